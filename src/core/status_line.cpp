@@ -1,0 +1,3 @@
+// Placeholder.
+#include "core/status_line.h"
+namespace core { void DrawStatusLine() {} }

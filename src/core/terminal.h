@@ -1,0 +1,16 @@
+// The terminal loop: keys to the TNC, received bytes to the screen, the scanner and the
+// log, and the key commands on ALT keys and Shift-F1 to F3.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+extern uint8_t LastKey;
+extern uint8_t EchoAttr;
+extern uint8_t RecvAttr;
+
+void TerminalLoop();
+void KeyCommand(uint8_t scan);
+
+}  // namespace core

@@ -1,0 +1,3 @@
+// Placeholder.
+#include "link/tnc_port.h"
+namespace link { void OpenTncPort() {} }

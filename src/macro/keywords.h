@@ -1,0 +1,33 @@
+// The macro language: the word splitter and the keyword table.
+#pragma once
+
+#include <cstdint>
+
+#include "core/text.h"
+
+namespace macro {
+
+enum KeywordId : uint16_t {
+  kNoMatch = 0,
+  kSend = 1,
+  kBreak = 2,
+  kBell = 3,
+  kLog = 4,
+  kLogOn = 5,
+  kLogOff = 6,
+  kPrompt = 7,
+  kIf = 8,
+  kThen = 9,
+  kElse = 10,
+  kTransmit = 11,
+  kWaitFor = 12,
+  kCarriageReturn = 13,
+  kDelay = 14,
+  kNoWord = 98,
+  kControlSent = 99,
+};
+
+void NextWord(core::Text& text, core::Text& word);
+uint16_t LookupKeyword(const core::Text& word);
+
+}  // namespace macro

@@ -1,0 +1,6 @@
+// Placeholder.
+#include "ops/file_send.h"
+namespace ops {
+void SendFile(core::Text) {}
+bool CheckTncFlow() { return true; }
+}  // namespace ops

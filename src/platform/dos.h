@@ -1,0 +1,72 @@
+// DOS services: text files with an I/O result after every operation, running a program.
+//
+// Results are DOS error codes: 0 success, 2 file not found, 3 path not found, 4 too many
+// open files, 5 access denied, 101 disk write error, 103 file not open, 106 invalid number.
+// An empty file name fails like a missing file. Character 26 marks the end of a text file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+constexpr int kDosOk = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosTooManyOpenFiles = 4;
+constexpr int kDosAccessDenied = 5;
+constexpr int kDosDiskWriteError = 101;
+constexpr int kDosFileNotOpen = 103;
+constexpr int kDosInvalidNumber = 106;
+
+constexpr uint8_t kEofMark = 26;
+
+// A text file. Writing is buffered; every open file for writing is flushed when the
+// program ends by Halt or by a host signal.
+struct DosFile {
+  int fd = -1;
+  bool writing = false;
+  std::string path;            // as opened
+  std::string replaceTarget;   // DosRewriteWhole: the name the file gets at close
+  std::vector<uint8_t> buffer;
+  size_t bufferPos = 0;        // reading: next byte in buffer
+  size_t bufferLen = 0;        // reading: bytes in buffer; writing: bytes not yet written
+  bool physicalEnd = false;    // reading: the host file has no more bytes
+  bool DosFileIsOpen() const { return fd >= 0; }
+};
+
+int DosReset(DosFile& file, std::string_view name);    // open for reading
+int DosAppend(DosFile& file, std::string_view name);   // for appending; overwrites a final 26
+int DosRewrite(DosFile& file, std::string_view name);  // create, or empty an existing one
+// Like DosRewrite, but the old file is replaced whole only when the new one is closed, so
+// an interrupted write never leaves a half-written file.
+int DosRewriteWhole(DosFile& file, std::string_view name);
+int DosClose(DosFile& file);
+int DosFlush(DosFile& file);
+
+// Reading. At the end (physical, or a character 26) DosEof is true and reads give 26.
+bool DosEof(DosFile& file);
+int DosReadChar(DosFile& file, uint8_t& ch);
+int DosPeekChar(DosFile& file, uint8_t& ch);
+// One line by the DOS text rules: it ends with CR, optionally followed by LF (an LF alone
+// is an ordinary character); at most maxChars are kept and the rest of the line skipped.
+int DosReadLine(DosFile& file, std::string& line, size_t maxChars = 255);
+
+// Writing.
+int DosWrite(DosFile& file, std::string_view bytes);
+int DosWriteChar(DosFile& file, uint8_t ch);
+
+// Runs a program file: the path as given, no shell and no search path, the command line as
+// its one argument (none when empty). The host terminal is handed to it and taken back;
+// the lines are serviced while it runs. dosError is 0 when it ran (2 when it could not be
+// started); exitCode is its exit code, not 0 when a signal ended it.
+struct ExecResult {
+  int dosError = 0;
+  int exitCode = 0;
+};
+ExecResult DosExec(std::string_view program, std::string_view commandLine);
+
+}  // namespace pc

@@ -1,0 +1,8 @@
+// Placeholder.
+#include "platform/host.h"
+namespace pc {
+void StartHost() {}
+void StopHost() {}
+bool HostQuitRequested() { return false; }
+void RenderNow() {}
+}  // namespace pc

@@ -1,0 +1,26 @@
+// The host side of the virtual PC for the real binary: the terminal (ncurses renderer and
+// keyboard on the host tty, headless without one), host signals, and the orderly end.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+// Takes the host terminal when standard input and output are a terminal: raw keyboard,
+// alternate screen, the renderer. Installs the signal handlers: SIGTERM and SIGHUP end
+// the program as ALT-X does; a fault never leaves the terminal raw or a file unflushed.
+void StartHost();
+
+// Gives the host terminal back and leaves the program's last screen readable on it (the
+// rows down to the cursor, written to the normal screen). Called by main after the stop
+// sequence and by Halt.
+void StopHost();
+
+// Set by SIGTERM or SIGHUP: the keyboard then delivers ALT-X.
+bool HostQuitRequested();
+
+// Draws what changed on the host terminal now (normally done when the program idles, and
+// at a bounded rate during bursts).
+void RenderNow();
+
+}  // namespace pc

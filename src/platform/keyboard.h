@@ -1,0 +1,36 @@
+// The PC keyboard as the BIOS delivers it: key codes one at a time. A plain key gives its
+// character (1..255, CP437); an extended key gives 0 and then its scan code.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// Whether a key code is waiting. Never blocks; when nothing at all is pending it yields
+// to the host for a moment (or, in tests, calls the idle hook and lets virtual time pass).
+bool KeyPressed();
+// Takes the next key code, waiting (and servicing the devices) until there is one.
+uint8_t ReadKey();
+
+// Tests and the host terminal: codes put into the keyboard buffer.
+void PushKeys(std::string_view codes);
+void PushExtendedKey(uint8_t scanCode);
+size_t KeysWaiting();
+
+// Turns the bytes a host terminal sends into PC key codes: UTF-8 letters that CP437 has
+// become their CP437 codes, ESC + letter is ALT-letter, xterm-style sequences are the
+// function and cursor keys. Keeps its state across calls, so a sequence split between two
+// reads decodes the same. A lone ESC is given out by Flush() when no more bytes follow.
+class KeyDecoder {
+ public:
+  void Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes);
+  void Flush(std::vector<uint8_t>& codes);
+  bool Pending() const { return !pending_.empty(); }
+
+ private:
+  std::vector<uint8_t> pending_;
+};
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+// A line is what a serial card is wired to: a host tty, a network serial server, the TNC
+// simulator, a memory line for tests, a loopback plug. The card knows registers and timing;
+// a line knows the host. Lines never see registers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+struct LineParams {
+  uint32_t baud = 9600;  // bit/s (115200 / divisor)
+  int dataBits = 8;      // 5..8
+  char parity = 'N';     // 'N', 'O', 'E', 'M' (mark), 'S' (space)
+  int stopBits = 1;      // 1 or 2
+  bool operator==(const LineParams&) const = default;
+};
+
+struct ModemStatus {
+  bool cts = true;
+  bool dsr = true;
+};
+
+class Line {
+ public:
+  virtual ~Line() = default;
+
+  // Framing and speed, applied when the card's divisor or LCR change.
+  virtual void Apply(const LineParams& params) = 0;
+  // DTR and RTS as the card's MCR drives them.
+  virtual void SetModemControl(bool dtr, bool rts) = 0;
+  virtual void SetBreak(bool on) = 0;
+  virtual ModemStatus GetModemStatus() = 0;
+
+  // One byte out; a failed line drops it.
+  virtual void Send(uint8_t byte) = 0;
+  // Takes the next received byte, if one is waiting; never blocks. A failed line delivers
+  // nothing.
+  virtual bool Receive(uint8_t& byte) = 0;
+
+  // Lets the line do its work for the current time (read its descriptor, run a simulated
+  // TNC). Called by the machine at every service pass.
+  virtual void Service(uint64_t nowUs) = 0;
+  // The host descriptor to poll for input, or -1.
+  virtual int PollDescriptor() const { return -1; }
+  // The time of the line's next own event (a simulated TNC's output), or UINT64_MAX.
+  virtual uint64_t NextEventUs() const { return UINT64_MAX; }
+
+  // Empty while the line works; otherwise why it failed (German, for the host terminal).
+  virtual std::string Failure() const { return {}; }
+};
+
+}  // namespace pc

@@ -1,0 +1,41 @@
+// The virtual PC as a whole: its reset, the lines wired to its four serial cards, the test
+// hook for idle moments, and the program's end.
+//
+// Cards: COM1 3F8h IRQ 4, COM2 2F8h IRQ 3, COM3 3E8h IRQ 5, COM4 2E8h IRQ 2. A card
+// without a working line is absent: its addresses read FFh.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/line.h"
+
+namespace pc {
+
+// A fresh machine: vectors empty, interrupt flag set, PIC at power-on (all lines masked),
+// no lines on the cards, console cleared (mode 3, attribute 07h, whole-screen window),
+// keyboard and speaker log empty, clock at 0. Keeps the clock kind (real or virtual).
+void ResetMachine();
+
+// Wires a line to card com (1..4); the card answers from then on. A card whose line is
+// opened lazily (the port map) gets a LineOpener instead: it is called at the first access
+// to the card's addresses, and again at most once a second while it fails.
+void AttachLine(int com, std::unique_ptr<Line> line);
+using LineOpener = std::function<std::unique_ptr<Line>(std::string& why)>;
+void AttachLineOpener(int com, std::string device, LineOpener opener);
+void DetachLine(int com);
+Line* AttachedLine(int com);
+
+// Tests: called whenever the program waits with nothing to do (a key is asked for and none
+// is waiting, Idle(), a wait for a child). The hook plays the keyboard and the TNC.
+void SetIdleHook(std::function<void()> hook);
+
+// Ends the program: restores the host terminal, leaves the last screen readable on it,
+// prints the host messages (an absent port's device and why it failed), flushes open
+// files and exits with the code. Tests install a handler that leaves by other means.
+[[noreturn]] void Halt(int exitCode);
+using HaltHandler = void (*)(int exitCode);
+void SetHaltHandler(HaltHandler handler);
+
+}  // namespace pc
