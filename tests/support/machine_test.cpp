@@ -1,0 +1,89 @@
+#include "support/machine_test.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/settings.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace support {
+
+namespace {
+
+[[noreturn]] void ThrowHalt(int exitCode) { throw ProgramHalted{exitCode}; }
+
+}  // namespace
+
+void MachineTest::SetUp() {
+  oldDir_ = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-test-XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  ASSERT_NE(made, nullptr);
+  dir_ = made;
+  std::filesystem::current_path(dir_);
+
+  pc::UseVirtualClock(true);
+  pc::ResetMachine();
+  pc::SetDateTime({2026, 12, 22, 18, 30, 0});
+  pc::SetHaltHandler(ThrowHalt);
+  auto line = std::make_unique<pc::MemoryLine>();
+  tnc_ = line.get();
+  pc::AttachLine(1, std::move(line));
+
+  core::LocalEcho = false;
+  core::BellOn = true;
+  core::RemoteOn = false;
+  core::SetDefaults();
+}
+
+void MachineTest::TearDown() {
+  pc::SetIdleHook(nullptr);
+  pc::ResetMachine();
+  std::filesystem::current_path(oldDir_);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+uint8_t MachineTest::CharAt(int column, int row) const {
+  return pc::VideoMemory(0xB800)[(row - 1) * 160 + (column - 1) * 2];
+}
+
+uint8_t MachineTest::AttrAt(int column, int row) const {
+  return pc::VideoMemory(0xB800)[(row - 1) * 160 + (column - 1) * 2 + 1];
+}
+
+std::string MachineTest::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= pc::kScreenColumns; ++column) {
+    text.push_back(static_cast<char>(CharAt(column, row)));
+  }
+  return text;
+}
+
+bool MachineTest::ScreenShows(std::string_view text) const {
+  for (int row = 1; row <= pc::kScreenRows; ++row) {
+    if (RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void MachineTest::WriteFile(const std::string& name, std::string_view contents) const {
+  std::ofstream out(dir_ / name, std::ios::binary);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+}
+
+std::string MachineTest::ReadFile(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool MachineTest::FileExists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
+
+}  // namespace support
