@@ -13,5 +13,6 @@ int DosPeekChar(DosFile&, uint8_t& ch) { ch = kEofMark; return kDosOk; }
 int DosReadLine(DosFile&, std::string& line, size_t) { line.clear(); return kDosOk; }
 int DosWrite(DosFile&, std::string_view) { return kDosOk; }
 int DosWriteChar(DosFile&, uint8_t) { return kDosOk; }
+void FlushOpenFiles() {}
 ExecResult DosExec(std::string_view, std::string_view) { return {kDosFileNotFound, 0}; }
 }  // namespace pc

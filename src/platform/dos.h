@@ -59,6 +59,9 @@ int DosReadLine(DosFile& file, std::string& line, size_t maxChars = 255);
 int DosWrite(DosFile& file, std::string_view bytes);
 int DosWriteChar(DosFile& file, uint8_t ch);
 
+// Writes out the buffers of every file open for writing (Halt and host signals use it).
+void FlushOpenFiles();
+
 // Runs a program file: the path as given, no shell and no search path, the command line as
 // its one argument (none when empty). The host terminal is handed to it and taken back;
 // the lines are serviced while it runs. dosError is 0 when it ran (2 when it could not be

@@ -5,4 +5,6 @@ void StartHost() {}
 void StopHost() {}
 bool HostQuitRequested() { return false; }
 void RenderNow() {}
+void SuspendHost() {}
+void ResumeHost() {}
 }  // namespace pc

@@ -16,6 +16,11 @@ void StartHost();
 // sequence and by Halt.
 void StopHost();
 
+// Hands the host terminal to a child program (cooked mode, normal screen) and takes it back
+// (raw mode, the program's screen redrawn whole). No-ops without a host terminal.
+void SuspendHost();
+void ResumeHost();
+
 // Set by SIGTERM or SIGHUP: the keyboard then delivers ALT-X.
 bool HostQuitRequested();
 

@@ -1,0 +1,23 @@
+// The machine's one wait: every wait of the program (a key asked for, Delay, Idle, a child
+// program) comes here, so that every wait services every device and host descriptor.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Host descriptors besides the lines' (the keyboard's tty), polled in every wait; the
+// callback runs when the descriptor is readable.
+void WatchDescriptor(int fd, void (*onReadable)());
+void UnwatchDescriptor(int fd);
+
+// Work for the moments when the program goes idle (the renderer's redraw).
+void AddIdleTask(void (*task)());
+
+// The program has nothing to do: services the devices, runs the idle tasks and the test's
+// idle hook, and waits at most maxWaitUs for the next event (a readable descriptor, a
+// device's next timed event, an interrupt). It returns as soon as anything happened.
+// Under the virtual clock the wait moves virtual time on instead of sleeping.
+void WaitForEvent(uint64_t maxWaitUs);
+
+}  // namespace pc
