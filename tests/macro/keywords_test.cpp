@@ -1,0 +1,97 @@
+#include "macro/keywords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/settings.h"
+#include "link/serial.h"
+#include "link/tnc_port.h"
+#include "support/machine_test.h"
+
+namespace macro {
+namespace {
+
+struct SplitCase {
+  std::string text;
+  std::string word;
+  std::string textAfter;
+};
+
+TEST(NextWord, TakesTheFirstBlankDelimitedWordAndKeepsTheRestFromItsBlank) {
+  const std::string longLine = "SEND:" + std::string(250, 'x');
+  const SplitCase cases[] = {
+      {"  ABC  DEF", "ABC", "  DEF"},
+      {"ABC", "ABC", "ABC"},  // no blank after the word: the text stays as it is
+      {"   ", "", "   "},
+      {"", "", ""},
+      {"  ABC", "ABC", "  ABC"},
+      {"A B", "A", " B"},
+      {"SEND: Hallo ", "SEND:", " Hallo "},
+      {"SEND:Hallo", "SEND:Hallo", "SEND:Hallo"},
+      {"a\tb c", "a\tb", " c"},  // only the blank separates words
+      {longLine, longLine, longLine},
+  };
+  for (const SplitCase& c : cases) {
+    core::Text text = c.text;
+    core::Text word = "stale";
+    NextWord(text, word);
+    EXPECT_EQ(word.Str(), c.word) << '"' << c.text << '"';
+    EXPECT_EQ(text.Str(), c.textAfter) << '"' << c.text << '"';
+  }
+}
+
+class LookupKeywordTest : public support::MachineTest {
+ protected:
+  void SetUp() override {
+    support::MachineTest::SetUp();
+    core::Settings.Handshake = 'K';
+    link::OpenTncPort();
+    Tnc().TakeSent();
+  }
+  void TearDown() override {
+    link::ClosePort();
+    support::MachineTest::TearDown();
+  }
+};
+
+struct LookupCase {
+  std::string word;
+  uint16_t result;
+  std::string sent;  // what the lookup sends to the TNC
+};
+
+TEST_F(LookupKeywordTest, FindsKeywordsInAnyCaseAndSendsControlCharacterWords) {
+  const LookupCase cases[] = {
+      {"SEND:", kSend, ""},
+      {"send:", kSend, ""},
+      {"Log-Off:", kLogOff, ""},
+      {"delay:", kDelay, ""},
+      {"IF:", kIf, ""},
+      {"<CR>", kCarriageReturn, ""},
+      {"<cr>", kCarriageReturn, ""},
+      {"SEND", kNoMatch, ""},  // the colon belongs to the keyword
+      {"SEND:Hallo", kNoMatch, ""},
+      {"END:", kNoMatch, ""},
+      {"S\x84ND:", kNoMatch, ""},
+      {"", kNoWord, ""},
+      {"<^C>", kControlSent, "\x03"},
+      {"<^c>", kControlSent, "\x03"},
+      {"<^C>XYZ", kControlSent, "\x03"},
+      {"<^A>", kControlSent, "\x01"},
+      {"<^Z>", kControlSent, "\x1A"},
+      {"<^C", kNoMatch, ""},
+      {"<^3>", kNoMatch, ""},
+      {"<^[>", kNoMatch, ""},
+      {"^C>", kNoMatch, ""},
+  };
+  for (const LookupCase& c : cases) {
+    core::Text word = c.word;
+    EXPECT_EQ(LookupKeyword(word), c.result) << '"' << c.word << '"';
+    EXPECT_EQ(word.Str(), c.word) << "the word itself is not changed";
+    EXPECT_EQ(Tnc().TakeSent(), c.sent) << '"' << c.word << '"';
+  }
+}
+
+}  // namespace
+}  // namespace macro
