@@ -1,7 +1,110 @@
-// Placeholder.
+// The banner over the patterned backdrop at start, and the help window of ALT-H, both in
+// the status colours.
 #include "core/info_screens.h"
+
+#include <string_view>
+
+#include "core/settings.h"
+#include "core/text.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "screen/popup.h"
+#include "screen/video.h"
+
 namespace core {
-void PaintBackdrop() {}
-void ShowBanner() {}
-void ShowHelp() {}
+
+namespace {
+
+constexpr std::string_view kVersion = "2.10";
+constexpr uint8_t kBackdropChar = 0xB0;  // light shade
+constexpr uint8_t kBackdropAttr = 0x70;  // black on light grey
+
+constexpr int kBannerLeft = 15, kBannerTop = 4, kBannerRight = 63, kBannerBottom = 18;
+constexpr int kHelpLeft = 3, kHelpTop = 1, kHelpRight = 75, kHelpBottom = 23;
+constexpr std::string_view kHelpTitle =
+    " -------- KORVIAN Version 2.10 - Hilfe -------------------";
+
+// The key table of the help window: rows 1 to 12, then the callsign row, then rows 14 to 19.
+constexpr std::string_view kHelpKeyRows[] = {
+    "ALT-B = Sende BREAK           ALT-",
+    "ALT-C = Sende Konfigurierung  ALT-",
+    "ALT-D = Sende PC-Zeit an TNC  ALT-",
+    "ALT-E = EDITOR [...]          ALT-",
+    "ALT-F = Farben                ALT-",
+    "ALT-I = EDITOR [LOG-Datei]    ALT-",
+    "ALT-K = Local Echo[Ein/Aus]   ALT-",
+    "ALT-L = LOG-Datei [Ein/Aus]   ALT-",
+    "ALT-M = Starte MAKRO-Datei    ALT-N = Klingel   [Ein/Aus]",
+    "ALT-P = Portparameter         ALT-",
+    "ALT-R = Remote    [Ein/Aus]   ALT-",
+    "ALT-S = Sende Datei           ALT-",
+};
+constexpr std::string_view kHelpRowsAfterCallsign[] = {
+    "ALT-X = DOS",
+    "",
+    "ShF 1,2,3 = Stream A,B,C : TAPR Streamswitch = $7F Default",
+    "",
+    "Weitere Befehle f\x81r TNC2 sind dem TAPR Handbuch zu entnehmen",
+    "",
+};
+
+void WriteLine(std::string_view text) {
+  pc::WriteText(text);
+  pc::WriteLn();
+}
+
+}  // namespace
+
+void PaintBackdrop() {
+  uint8_t* cell = screen::ScreenMemory();
+  for (int i = 0; i < pc::kScreenColumns * pc::kScreenRows; ++i, cell += 2) {
+    cell[0] = kBackdropChar;
+    cell[1] = kBackdropAttr;
+  }
+}
+
+void ShowBanner() {
+  PaintBackdrop();
+  screen::PopupWindow window;
+  screen::OpenPopup(window, kBannerLeft, kBannerTop, kBannerRight, kBannerBottom, Text(),
+                    screen::AttrOf(Settings.StatusColors));
+  screen::CursorOff();
+  pc::GotoXY(4, 3);
+  pc::WriteText("         KORVIAN Version ");
+  pc::WriteText(kVersion);
+  pc::WriteLn();
+  pc::GotoXY(4, 11);
+  pc::WriteText("    Universelles  Terminalprogramm");
+  pc::GotoXY(4, 12);
+  pc::WriteText("          f\x81r Packet Radio");
+  // The key is left waiting: the terminal loop takes it as its first key.
+  while (!pc::KeyPressed()) {
+  }
+  screen::ClosePopup(window);
+  screen::CursorOn();
+}
+
+void ShowHelp() {
+  screen::PopupWindow window;
+  screen::OpenPopup(window, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, Text(kHelpTitle),
+                    screen::AttrOf(Settings.StatusColors));
+  screen::CursorOff();
+  for (std::string_view text : kHelpKeyRows) WriteLine(text);
+  pc::WriteText("ALT-T = Sende 73 de ");
+  pc::WriteText(Settings.MyCall.View());
+  WriteLine(" ,Zeit & Datum");
+  for (std::string_view text : kHelpRowsAfterCallsign) WriteLine(text);
+  // The last row ends without a line end: when long paths wrap it onto the window's last
+  // row, a line end there would scroll the first row of the help out of the window.
+  pc::WriteText("LOGDATEI: ");
+  pc::WriteText(Settings.LogDir.View());
+  pc::WriteText(Settings.LogName.View());
+  pc::WriteText("  EDITOR: ");
+  pc::WriteText(Settings.EditorPath.View());
+  // One key code closes the window; of an extended key the scan code stays waiting.
+  pc::ReadKey();
+  screen::CursorOn();
+  screen::ClosePopup(window);
+}
+
 }  // namespace core
