@@ -1,3 +1,64 @@
-// Placeholder.
+// Row 25: the callsign, the line settings, the port's address and IRQ, the log name and
+// state, the bell and remote marks and the help hint, in the status colours.
 #include "core/status_line.h"
-namespace core { void DrawStatusLine() {} }
+
+#include "core/settings.h"
+#include "platform/console.h"
+#include "screen/video.h"
+
+namespace core {
+
+namespace {
+
+constexpr int kStatusRow = 25;
+constexpr int kClearedColumns = 79;  // column 80 is never written, so the row never scrolls
+constexpr int kBellColumn = 65;
+constexpr int kRemoteColumn = 66;
+constexpr int kHelpColumn = 68;
+constexpr uint8_t kBellMark = 14;  // a musical note in CP437
+
+bool PortNumberValid(int port) {
+  return port >= 1 && port <= 4;
+}
+
+}  // namespace
+
+void DrawStatusLine() {
+  screen::SetColors(Settings.StatusColors.Fg, Settings.StatusColors.Bg);
+  pc::Window(1, kStatusRow, 80, kStatusRow);
+  for (int i = 0; i < kClearedColumns; ++i) pc::WriteChar(' ');
+  pc::GotoXY(1, 1);
+
+  const int port = Settings.ComPort;
+  const uint16_t base = PortNumberValid(port) ? Settings.PortBase[port] : 0;
+  const uint16_t irq = PortNumberValid(port) ? Settings.PortIrq[port] : 0;
+  pc::WriteText("<");
+  pc::WriteText(Settings.MyCall.View());
+  pc::WriteText("> COM:");
+  pc::WriteNumber(port);
+  pc::WriteText(":");
+  pc::WriteNumber(Settings.Baud);
+  pc::WriteText(":");
+  pc::WriteChar(static_cast<uint8_t>(Settings.Parity));
+  pc::WriteText(":");
+  pc::WriteNumber(Settings.DataBits);
+  pc::WriteText(":");
+  pc::WriteNumber(Settings.StopBits);
+  pc::WriteText(" : ");
+  pc::WriteText(screen::HexText(base).View());
+  pc::WriteText(":IRQ");
+  pc::WriteNumber(irq);
+  pc::WriteText("  LOG:");
+  pc::WriteText(Settings.LogName.View());
+  pc::WriteText(">");
+  pc::WriteText(LogOn ? "ON" : "OFF");
+
+  pc::GotoXY(kBellColumn, 1);
+  pc::WriteChar(BellOn ? kBellMark : ' ');
+  pc::GotoXY(kRemoteColumn, 1);
+  pc::WriteChar(RemoteOn ? 'R' : ' ');
+  pc::GotoXY(kHelpColumn, 1);
+  pc::WriteText("Hilfe=ALT-H");
+}
+
+}  // namespace core

@@ -7,7 +7,10 @@
 
 #include "platform/cpu.h"
 
-namespace link {
+// POSIX declares a function ::link in <unistd.h> (which <memory> and GoogleTest pull in),
+// so the subsystem's namespace cannot be a global one of that name. It lives in korvian,
+// and the using-directive lets every caller name it link:: as usual.
+namespace korvian::link {
 
 constexpr uint16_t kRingSize = 2048;
 constexpr uint16_t kHighWaterMark = 2032;
@@ -15,6 +18,11 @@ constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
 
 void SetPortAddress(uint8_t port, uint16_t base, uint8_t irq);
+// Whether the port number is 1..4 and its IRQ 1..7, the lines the driver serves.
+bool PortUsable(uint8_t port);
+// Does nothing when a port is open or the port is not usable. Line parameters beyond the
+// driver's limits are taken to the nearest limit: a speed below 4 bit/s as 4, data bits
+// into 5..8, stop bits into 1..2.
 void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_t stopBits,
               char handshake);
 void ClosePort();
@@ -24,6 +32,13 @@ uint16_t RxCount();
 uint8_t ReadByte();
 bool WriteByte(uint8_t b);
 void SendBreak(uint16_t ms);
+
+// The divisor latch value for a speed: 115200 / baud, rounded to the nearest integer with
+// an exact half to the even neighbour.
+uint16_t BaudDivisor(uint16_t baud);
+// The LCR value of a framing: word length, stop bits and the parity of the letter (O or U
+// odd, E or G even, in either case; any other letter none).
+uint8_t LineControlValue(uint8_t dataBits, char parity, uint8_t stopBits);
 
 // The driver's state, readable for tests and diagnostics.
 struct DriverState {
@@ -52,4 +67,6 @@ struct DriverState {
 };
 const DriverState& Driver();
 
-}  // namespace link
+}  // namespace korvian::link
+
+using namespace korvian;
