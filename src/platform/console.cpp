@@ -1,26 +1,276 @@
-// Placeholder.
+// The console: the 80x25 cell memory, the BIOS mode byte, the cursor shape, the current
+// attribute and the active window, with the text output of a DOS compiler's runtime.
 #include "platform/console.h"
+
+#include <cstring>
+
+#include "platform/cpu.h"
+#include "platform/screen_internal.h"
+
 namespace pc {
-namespace { uint8_t video[kVideoBytes]; uint8_t attr = 7; }
-uint8_t* VideoMemory(uint16_t) { return video; }
-uint8_t BiosVideoMode() { return 3; }
-void SetBiosVideoMode(uint8_t) {}
-void SetCursorType(uint8_t, uint8_t) {}
-bool CursorVisible() { return true; }
-uint8_t TextAttr() { return attr; }
-void SetTextAttr(uint8_t a) { attr = a; }
-void Window(int, int, int, int) {}
-uint16_t WindowMin() { return 0; }
-uint16_t WindowMax() { return 0; }
-void GotoXY(int, int) {}
-int WhereX() { return 1; }
-int WhereY() { return 1; }
-void WriteChar(uint8_t) {}
-void WriteText(std::string_view) {}
-void WriteNumber(long) {}
-void WriteLn() {}
-void ClrScr() {}
-void ClrEol() {}
-std::string ReadLine() { return {}; }
-int ConsoleBellCount() { return 0; }
+
+namespace {
+
+constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint8_t kColourMode = 3;
+constexpr uint8_t kMonoMode = 7;
+constexpr uint8_t kPowerOnAttr = 0x07;
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kCursorHiddenBit = 0x20;
+constexpr uint8_t kPowerOnCursorStart = 6;
+constexpr uint8_t kPowerOnCursorEnd = 7;
+constexpr int kRowBytes = kScreenColumns * 2;
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+
+// All coordinates 0-based and absolute; the window's corners are inclusive.
+struct Console {
+  uint8_t cells[kVideoBytes] = {};
+  uint8_t mode = kColourMode;
+  uint8_t cursorStart = kPowerOnCursorStart;
+  uint8_t cursorEnd = kPowerOnCursorEnd;
+  uint8_t attr = kPowerOnAttr;
+  int left = 0;
+  int top = 0;
+  int right = kScreenColumns - 1;
+  int bottom = kScreenRows - 1;
+  int cursorX = 0;
+  int cursorY = 0;
+  int bellCount = 0;
+};
+
+Console PowerOnConsole() {
+  Console fresh;
+  for (size_t i = 0; i < kVideoBytes; i += 2) {
+    fresh.cells[i] = kBlank;
+    fresh.cells[i + 1] = kPowerOnAttr;
+  }
+  return fresh;
+}
+
+Console console = PowerOnConsole();
+
+uint8_t* CellAt(int x, int y) {
+  return console.cells + y * kRowBytes + x * 2;
+}
+
+void FillRow(int y, int fromX, int toX) {
+  for (int x = fromX; x <= toX; ++x) {
+    uint8_t* cell = CellAt(x, y);
+    cell[0] = kBlank;
+    cell[1] = console.attr;
+  }
+}
+
+void ScrollWindowUp() {
+  const size_t widthBytes = static_cast<size_t>(console.right - console.left + 1) * 2;
+  for (int y = console.top; y < console.bottom; ++y) {
+    std::memmove(CellAt(console.left, y), CellAt(console.left, y + 1), widthBytes);
+  }
+  FillRow(console.bottom, console.left, console.right);
+}
+
+void NextRow() {
+  if (console.cursorY < console.bottom) {
+    ++console.cursorY;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void PutChar(uint8_t code) {
+  switch (code) {
+    case kBell:
+      ++console.bellCount;
+      internal::RingHostBell();
+      return;
+    case kBackspace:
+      if (console.cursorX > console.left) --console.cursorX;
+      return;
+    case kLineFeed:
+      NextRow();
+      return;
+    case kCarriageReturn:
+      console.cursorX = console.left;
+      return;
+    default:
+      break;
+  }
+  uint8_t* cell = CellAt(console.cursorX, console.cursorY);
+  cell[0] = code;
+  cell[1] = console.attr;
+  if (console.cursorX < console.right) {
+    ++console.cursorX;
+  } else {
+    console.cursorX = console.left;
+    NextRow();
+  }
+}
+
+}  // namespace
+
+namespace internal {
+
+void ResetConsole() {
+  console = PowerOnConsole();
+  ResetLineInput();
+}
+
+const uint8_t* ScreenCells() {
+  return console.cells;
+}
+int CursorColumn() {
+  return console.cursorX;
+}
+int CursorRow() {
+  return console.cursorY;
+}
+bool CursorShown() {
+  return (console.cursorStart & kCursorHiddenBit) == 0;
+}
+
+}  // namespace internal
+
+uint8_t* VideoMemory(uint16_t segment) {
+  ServiceMachine();
+  if (segment == kColourSegment) return console.cells;
+  if (segment == kMonoSegment && console.mode == kMonoMode) return console.cells;
+  return nullptr;
+}
+
+uint8_t BiosVideoMode() {
+  ServiceMachine();
+  return console.mode;
+}
+
+void SetBiosVideoMode(uint8_t mode) {
+  ServiceMachine();
+  console.mode = mode;
+}
+
+void SetCursorType(uint8_t startLine, uint8_t endLine) {
+  ServiceMachine();
+  console.cursorStart = startLine;
+  console.cursorEnd = endLine;
+}
+
+bool CursorVisible() {
+  ServiceMachine();
+  return internal::CursorShown();
+}
+
+uint8_t CursorStartLine() {
+  ServiceMachine();
+  return console.cursorStart;
+}
+
+uint8_t CursorEndLine() {
+  ServiceMachine();
+  return console.cursorEnd;
+}
+
+uint8_t TextAttr() {
+  ServiceMachine();
+  return console.attr;
+}
+
+void SetTextAttr(uint8_t attr) {
+  ServiceMachine();
+  console.attr = attr;
+}
+
+void Window(int left, int top, int right, int bottom) {
+  ServiceMachine();
+  const bool possible = left >= 1 && top >= 1 && left <= right && top <= bottom &&
+                        right <= kScreenColumns && bottom <= kScreenRows;
+  if (!possible) return;
+  console.left = left - 1;
+  console.top = top - 1;
+  console.right = right - 1;
+  console.bottom = bottom - 1;
+  console.cursorX = console.left;
+  console.cursorY = console.top;
+}
+
+uint16_t WindowMin() {
+  ServiceMachine();
+  return static_cast<uint16_t>(console.top << 8 | console.left);
+}
+
+uint16_t WindowMax() {
+  ServiceMachine();
+  return static_cast<uint16_t>(console.bottom << 8 | console.right);
+}
+
+void GotoXY(int x, int y) {
+  ServiceMachine();
+  const int column = console.left + x - 1;
+  const int row = console.top + y - 1;
+  if (x < 1 || y < 1 || column > console.right || row > console.bottom) return;
+  console.cursorX = column;
+  console.cursorY = row;
+}
+
+int WhereX() {
+  ServiceMachine();
+  return console.cursorX - console.left + 1;
+}
+
+int WhereY() {
+  ServiceMachine();
+  return console.cursorY - console.top + 1;
+}
+
+void WriteChar(uint8_t code) {
+  ServiceMachine();
+  PutChar(code);
+}
+
+void WriteText(std::string_view bytes) {
+  ServiceMachine();
+  for (char c : bytes) PutChar(static_cast<uint8_t>(c));
+}
+
+void WriteNumber(long value) {
+  ServiceMachine();
+  char digits[24];
+  int count = 0;
+  // Negative values are built from their negative digits, so the most negative long works.
+  const bool negative = value < 0;
+  do {
+    const long digit = value % 10;
+    digits[count++] = static_cast<char>('0' + (negative ? -digit : digit));
+    value /= 10;
+  } while (value != 0);
+  if (negative) PutChar('-');
+  while (count > 0) PutChar(static_cast<uint8_t>(digits[--count]));
+}
+
+void WriteLn() {
+  ServiceMachine();
+  PutChar(kCarriageReturn);
+  PutChar(kLineFeed);
+}
+
+void ClrScr() {
+  ServiceMachine();
+  for (int y = console.top; y <= console.bottom; ++y) FillRow(y, console.left, console.right);
+  console.cursorX = console.left;
+  console.cursorY = console.top;
+}
+
+void ClrEol() {
+  ServiceMachine();
+  FillRow(console.cursorY, console.cursorX, console.right);
+}
+
+int ConsoleBellCount() {
+  ServiceMachine();
+  return console.bellCount;
+}
+
 }  // namespace pc

@@ -31,6 +31,8 @@ void SetBiosVideoMode(uint8_t mode);  // tests
 // BIOS interrupt 10h function 01h: bit 5 of the start line hides the cursor.
 void SetCursorType(uint8_t startLine, uint8_t endLine);
 bool CursorVisible();
+uint8_t CursorStartLine();
+uint8_t CursorEndLine();
 
 uint8_t TextAttr();
 void SetTextAttr(uint8_t attr);

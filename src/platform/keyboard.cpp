@@ -1,11 +1,90 @@
-// Placeholder.
+// The BIOS keyboard buffer: key codes waiting for the program, filled by the host
+// terminal's input (and by tests), and the ALT-X that a host request to quit delivers.
 #include "platform/keyboard.h"
+
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/event_loop.h"
+#include "platform/host.h"
+#include "platform/screen_internal.h"
+
 namespace pc {
-bool KeyPressed() { return false; }
-uint8_t ReadKey() { return 0; }
-void PushKeys(std::string_view) {}
-void PushExtendedKey(uint8_t) {}
-size_t KeysWaiting() { return 0; }
-void KeyDecoder::Feed(const uint8_t*, size_t, std::vector<uint8_t>&) {}
-void KeyDecoder::Flush(std::vector<uint8_t>&) {}
+
+namespace {
+
+constexpr uint8_t kExtendedKey = 0;
+constexpr uint8_t kScanAltX = 45;
+// How long a look at an empty keyboard lets the host rest: short enough for a received
+// byte or a redraw to follow at once, long enough for an idle program to cost nothing.
+constexpr uint64_t kKeyWaitRealUs = 20000;
+constexpr uint64_t kKeyWaitVirtualUs = 1000;
+// Keys beyond this are dropped, as the BIOS buffer drops them (with room to spare for a
+// paste). A batch is taken whole or not at all, so an extended key is never cut in two.
+constexpr size_t kBufferCodes = 4096;
+
+struct Keyboard {
+  std::deque<uint8_t> codes;
+  bool quitDelivered = false;
+};
+
+Keyboard keyboard;
+
+// A quit asked for by the host (SIGTERM, SIGHUP) arrives as ALT-X, once.
+void DeliverHostQuit() {
+  if (keyboard.quitDelivered || !HostQuitRequested()) return;
+  keyboard.quitDelivered = true;
+  keyboard.codes.push_back(kExtendedKey);
+  keyboard.codes.push_back(kScanAltX);
+}
+
+bool CodeWaiting() {
+  ServiceMachine();
+  DeliverHostQuit();
+  return !keyboard.codes.empty();
+}
+
+void WaitForKeyEvent() {
+  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : kKeyWaitRealUs);
+}
+
+}  // namespace
+
+namespace internal {
+
+void ResetKeyboard() {
+  keyboard = Keyboard{};
+}
+
+}  // namespace internal
+
+bool KeyPressed() {
+  if (CodeWaiting()) return true;
+  WaitForKeyEvent();
+  return CodeWaiting();
+}
+
+uint8_t ReadKey() {
+  while (!CodeWaiting()) WaitForKeyEvent();
+  const uint8_t code = keyboard.codes.front();
+  keyboard.codes.pop_front();
+  return code;
+}
+
+void PushKeys(std::string_view codes) {
+  if (keyboard.codes.size() + codes.size() > kBufferCodes) return;
+  for (char c : codes) keyboard.codes.push_back(static_cast<uint8_t>(c));
+}
+
+void PushExtendedKey(uint8_t scanCode) {
+  if (keyboard.codes.size() + 2 > kBufferCodes) return;
+  keyboard.codes.push_back(kExtendedKey);
+  keyboard.codes.push_back(scanCode);
+}
+
+size_t KeysWaiting() {
+  return keyboard.codes.size();
+}
+
 }  // namespace pc

@@ -25,12 +25,25 @@ size_t KeysWaiting();
 // reads decodes the same. A lone ESC is given out by Flush() when no more bytes follow.
 class KeyDecoder {
  public:
+  // Where terminals disagree: the shifted function keys as ESC [ n ~ without a modifier.
+  // xterm-style terminals send modifiers (ESC [ 1 ; 2 P); rxvt and the Linux console
+  // number the shifted keys on, each in its own way.
+  enum class FunctionKeyForm : uint8_t { kXterm, kRxvt, kLinux };
+  void SetFunctionKeyForm(FunctionKeyForm form) { form_ = form; }
+
   void Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes);
   void Flush(std::vector<uint8_t>& codes);
   bool Pending() const { return !pending_.empty(); }
 
  private:
+  size_t DecodeOne(size_t at, bool flushing, std::vector<uint8_t>& codes);
+  size_t DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& codes);
+  size_t DecodeHighByte(size_t at, bool flushing, std::vector<uint8_t>& codes);
+  void DecodeBuffered(bool flushing, std::vector<uint8_t>& codes);
+
   std::vector<uint8_t> pending_;
+  FunctionKeyForm form_ = FunctionKeyForm::kXterm;
+  bool afterCarriageReturn_ = false;  // an LF right after a CR is the same Enter
 };
 
 }  // namespace pc
