@@ -1,7 +1,8 @@
 // DOS services: text files with an I/O result after every operation, running a program.
 //
 // Results are DOS error codes: 0 success, 2 file not found, 3 path not found, 4 too many
-// open files, 5 access denied, 101 disk write error, 103 file not open, 106 invalid number.
+// open files, 5 access denied, 100 disk read error, 101 disk write error, 103 file not open,
+// 104 not open for input, 105 not open for output, 106 invalid number.
 // An empty file name fails like a missing file. Character 26 marks the end of a text file.
 #pragma once
 
@@ -18,14 +19,19 @@ constexpr int kDosFileNotFound = 2;
 constexpr int kDosPathNotFound = 3;
 constexpr int kDosTooManyOpenFiles = 4;
 constexpr int kDosAccessDenied = 5;
+constexpr int kDosDiskReadError = 100;
 constexpr int kDosDiskWriteError = 101;
 constexpr int kDosFileNotOpen = 103;
+constexpr int kDosNotOpenForInput = 104;
+constexpr int kDosNotOpenForOutput = 105;
 constexpr int kDosInvalidNumber = 106;
 
 constexpr uint8_t kEofMark = 26;
 
 // A text file. Writing is buffered; every open file for writing is flushed when the
-// program ends by Halt or by a host signal.
+// program ends by Halt or by a host signal. An open file must stay where it is (the list
+// of files open for writing knows it by its address); one that goes out of scope open is
+// closed, and an unfinished DosRewriteWhole then leaves the old file as it was.
 struct DosFile {
   int fd = -1;
   bool writing = false;
@@ -35,7 +41,12 @@ struct DosFile {
   size_t bufferPos = 0;        // reading: next byte in buffer
   size_t bufferLen = 0;        // reading: bytes in buffer; writing: bytes not yet written
   bool physicalEnd = false;    // reading: the host file has no more bytes
+  bool writeFailed = false;    // writing: a write has failed since the file was opened
   bool DosFileIsOpen() const { return fd >= 0; }
+  DosFile() = default;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
 };
 
 int DosReset(DosFile& file, std::string_view name);    // open for reading

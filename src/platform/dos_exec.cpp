@@ -1,0 +1,176 @@
+// Running a program file for the virtual PC's DOS: the path as given (no shell, no search
+// path), the command line as its one argument, the host terminal handed over for the time
+// it runs, and the machine serviced while the program waits for its end.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/dos.h"
+#include "platform/event_loop.h"
+#include "platform/host.h"
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+// How long one wait for the child lasts when its end cannot wake the event loop, and, under
+// the virtual clock, the real time that passes per wait (the child runs in real time).
+constexpr uint64_t kChildCheckUs = 20000;
+constexpr int kChildCheckMs = 20;
+constexpr int kSignalEndBase = 128;
+// The end of a child that someone else collected: its exit code is unknown, so not 0.
+constexpr int kUnknownEndExitCode = 255;
+constexpr int kStatusUnknown = -1;
+
+// The terminal's break keys reach the child and this program alike (one process group):
+// while the child runs they must end only the child. SIGCHLD stays at its default so that
+// the child's end can be collected.
+class ChildSignals {
+ public:
+  ChildSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction standard = ignore;
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGINT, &ignore, &oldInt_);
+    sigaction(SIGQUIT, &ignore, &oldQuit_);
+    sigaction(SIGCHLD, &standard, &oldChld_);
+  }
+  ~ChildSignals() {
+    sigaction(SIGINT, &oldInt_, nullptr);
+    sigaction(SIGQUIT, &oldQuit_, nullptr);
+    sigaction(SIGCHLD, &oldChld_, nullptr);
+  }
+  ChildSignals(const ChildSignals&) = delete;
+  ChildSignals& operator=(const ChildSignals&) = delete;
+
+ private:
+  struct sigaction oldInt_ {};
+  struct sigaction oldQuit_ {};
+  struct sigaction oldChld_ {};
+};
+
+// The child starts with every signal at its default and none blocked, whatever this
+// program has set up for itself.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attr_);
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr_, &all);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* Get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_{};
+};
+
+int OpenProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// The event loop's wake-up is all that a readable process descriptor needs.
+void OnChildEnded() {}
+
+bool Collected(pid_t pid, int& status) {
+  pid_t got = waitpid(pid, &status, WNOHANG);
+  if (got == pid) return true;
+  if (got < 0 && errno == ECHILD) {
+    status = kStatusUnknown;
+    return true;
+  }
+  return false;
+}
+
+// Lets real time pass for the child under the virtual clock, where the event loop's wait
+// takes none: until the child ends or one check period is over.
+void RestForChild(int processFd) {
+  if (processFd >= 0) {
+    struct pollfd watch = {processFd, POLLIN, 0};
+    poll(&watch, 1, kChildCheckMs);
+    return;
+  }
+  struct timespec rest = {0, static_cast<long>(kChildCheckUs) * 1000};
+  nanosleep(&rest, nullptr);
+}
+
+// Waits for the child's end through the event loop, so that the lines are serviced and the
+// receive interrupt keeps storing bytes meanwhile. Returns the wait status, or kStatusUnknown.
+int WaitForChild(pid_t pid) {
+  int processFd = OpenProcessDescriptor(pid);
+  if (processFd >= 0) WatchDescriptor(processFd, OnChildEnded);
+  int status = 0;
+  while (!Collected(pid, status)) {
+    WaitForEvent(kChildCheckUs);
+    if (VirtualClockOn()) RestForChild(processFd);
+  }
+  if (processFd >= 0) {
+    UnwatchDescriptor(processFd);
+    close(processFd);
+  }
+  return status;
+}
+
+int ExitCodeOf(int status) {
+  if (status == kStatusUnknown) return kUnknownEndExitCode;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return kSignalEndBase + WTERMSIG(status);
+  return kUnknownEndExitCode;
+}
+
+}  // namespace
+
+ExecResult DosExec(std::string_view program, std::string_view commandLine) {
+  ServiceMachine();
+  if (program.empty() || program.find('\0') != std::string_view::npos ||
+      commandLine.find('\0') != std::string_view::npos) {
+    return {kDosFileNotFound, 0};
+  }
+  std::string name(program);
+  std::string path = name.find('/') == std::string::npos ? "./" + name : name;
+  std::string argument(commandLine);
+  char* argv[] = {name.data(), argument.empty() ? nullptr : argument.data(), nullptr};
+
+  SuspendHost();
+  ExecResult result;
+  {
+    ChildSignals signals;
+    SpawnAttributes attributes;
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv, environ);
+    if (error == 0) {
+      result.exitCode = ExitCodeOf(WaitForChild(pid));
+    } else {
+      result.dosError = error == EACCES || error == EPERM ? kDosAccessDenied : kDosFileNotFound;
+    }
+  }
+  ResumeHost();
+  return result;
+}
+
+}  // namespace pc

@@ -1,0 +1,93 @@
+// Running a program file: how it is started, its argument, and how its end is reported.
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "support/machine_test.h"
+
+namespace pc {
+namespace {
+
+class RunningPrograms : public support::MachineTest {
+ protected:
+  // A shell script in the test's directory, executable unless told otherwise.
+  void WriteScript(const std::string& name, const std::string& body, bool executable = true) {
+    WriteFile(name, "#!/bin/sh\n" + body + "\n");
+    std::filesystem::permissions(dir_ / name, executable ? std::filesystem::perms::owner_all
+                                                         : std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write);
+  }
+};
+
+TEST_F(RunningPrograms, TheEndOfTheProgramIsReported) {
+  WriteScript("ok.sh", "exit 0");
+  WriteScript("three.sh", "exit 3");
+  WriteScript("killed.sh", "kill -TERM $$");
+  WriteScript("broken.sh", "kill -INT $$");
+  WriteScript("plain.sh", "exit 0", false);
+  std::filesystem::create_directory(dir_ / "folder");
+  struct Case {
+    const char* program;
+    int dosError;
+    int exitCode;
+  } const cases[] = {
+      {"ok.sh", kDosOk, 0},
+      {"./three.sh", kDosOk, 3},
+      {"killed.sh", kDosOk, 128 + SIGTERM},
+      {"broken.sh", kDosOk, 128 + SIGINT},
+      {"missing.sh", kDosFileNotFound, 0},
+      {"nodir/ok.sh", kDosFileNotFound, 0},
+      {"plain.sh", kDosAccessDenied, 0},
+      {"folder", kDosAccessDenied, 0},
+      {"", kDosFileNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    ExecResult result = DosExec(c.program, "");
+    EXPECT_EQ(result.dosError, c.dosError) << c.program;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.program;
+  }
+}
+
+TEST_F(RunningPrograms, TheCommandLineIsTheOneArgument) {
+  WriteScript("args.sh", "printf '%s|' \"$#\" \"$@\" > args.out");
+  struct Case {
+    const char* commandLine;
+    const char* arguments;
+  } const cases[] = {
+      {"", "0|"},
+      {"KORVIAN.LOG", "1|KORVIAN.LOG|"},
+      {"two words; $(echo no) *", "1|two words; $(echo no) *|"},
+  };
+  for (const Case& c : cases) {
+    ExecResult result = DosExec("args.sh", c.commandLine);
+    EXPECT_EQ(result.dosError, kDosOk) << c.commandLine;
+    EXPECT_EQ(ReadFile("args.out"), c.arguments) << c.commandLine;
+  }
+}
+
+TEST_F(RunningPrograms, NoSearchPathIsUsed) {
+  EXPECT_EQ(DosExec("sh", "-c true").dosError, kDosFileNotFound);
+}
+
+TEST_F(RunningPrograms, TheBreakKeyEndsOnlyTheProgram) {
+  // The terminal's break key reaches the whole process group: this process must outlive it.
+  WriteScript("break.sh", "kill -INT $PPID; kill -QUIT $PPID; sleep 0.1; exit 0");
+  ExecResult result = DosExec("break.sh", "");
+  EXPECT_EQ(result.dosError, kDosOk);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+TEST_F(RunningPrograms, TheMachineIsServicedWhileTheProgramRuns) {
+  WriteScript("slow.sh", "sleep 0.3");
+  int idleMoments = 0;
+  SetIdleHook([&idleMoments] { ++idleMoments; });
+  ExecResult result = DosExec("slow.sh", "");
+  SetIdleHook(nullptr);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GT(idleMoments, 1);
+}
+
+}  // namespace
+}  // namespace pc
