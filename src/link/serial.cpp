@@ -269,12 +269,21 @@ bool PortIsOpen() {
   return state.PortOpened;
 }
 
+bool LineStatusOfIdleUart(uint8_t lsr) {
+  return lsr != kLsrAbsent && (lsr & kLsrIdle) == kLsrIdle;
+}
+
+bool InterruptIdOf8250(uint8_t iir) {
+  return iir <= kIirHighest8250Value;
+}
+
 bool PortPresent(uint8_t port) {
   if (!PortNumberValid(port)) return false;
   pc::Delay(kProbeWaitMs);
-  const uint8_t lsr = pc::PortIn(static_cast<uint16_t>(UartBase[port] + kLsr));
-  if (lsr == kLsrAbsent || (lsr & kLsrIdle) != kLsrIdle) return false;
-  return pc::PortIn(static_cast<uint16_t>(UartBase[port] + kIir)) <= kIirHighest8250Value;
+  if (!LineStatusOfIdleUart(pc::PortIn(static_cast<uint16_t>(UartBase[port] + kLsr)))) {
+    return false;
+  }
+  return InterruptIdOf8250(pc::PortIn(static_cast<uint16_t>(UartBase[port] + kIir)));
 }
 
 uint16_t RxCount() {

@@ -39,6 +39,11 @@ uint16_t BaudDivisor(uint16_t baud);
 // The LCR value of a framing: word length, stop bits and the parity of the letter (O or U
 // odd, E or G even, in either case; any other letter none).
 uint8_t LineControlValue(uint8_t dataBits, char parity, uint8_t stopBits);
+// The probe's two readings: an idle 8250 or 16450 shows THRE and TEMT in its LSR (FFh is
+// what an address without a device reads), and then an IIR of at most 7 (a 16550 with its
+// FIFOs on reads above).
+bool LineStatusOfIdleUart(uint8_t lsr);
+bool InterruptIdOf8250(uint8_t iir);
 
 // The driver's state, readable for tests and diagnostics.
 struct DriverState {

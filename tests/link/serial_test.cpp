@@ -1,0 +1,276 @@
+#include "link/serial.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "support/machine_test.h"
+
+namespace korvian::link {
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+constexpr uint16_t kLcrPort = kCom1 + 3;
+constexpr uint16_t kPicMaskPort = 0x21;
+constexpr uint8_t kCom1Vector = 0x0C;
+constexpr uint8_t kIrq4Mask = 0x10;
+
+std::string Bytes(size_t count, char first = 'a') {
+  std::string bytes;
+  for (size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>(first + i % 26));
+  return bytes;
+}
+
+class SerialDriverTest : public support::MachineTest {
+ protected:
+  void TearDown() override {
+    ClosePort();
+    support::MachineTest::TearDown();
+  }
+
+  void Open(char handshake, uint16_t baud = 9600) {
+    SetPortAddress(1, kCom1, 4);
+    OpenPort(1, baud, 8, 'N', 1, handshake);
+  }
+  // The TNC sends bytes and the line has the time to carry them all (about 1 ms a byte at
+  // 9600 bit/s).
+  void Receive(const std::string& bytes) {
+    Tnc().Deliver(bytes);
+    pc::Delay(static_cast<uint32_t>(bytes.size() * 2 + 10));
+  }
+  std::string ReadAll() {
+    std::string read;
+    while (RxCount() > 0) read.push_back(static_cast<char>(ReadByte()));
+    return read;
+  }
+};
+
+TEST_F(SerialDriverTest, OpeningProgramsTheLineHooksTheIrqAndInvitesTheTnc) {
+  SetPortAddress(1, kCom1, 4);
+  OpenPort(1, 1200, 7, 'e', 1, 'S');
+  ASSERT_TRUE(PortIsOpen());
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{1200, 7, 'E', 1}));
+  EXPECT_EQ(pc::PortIn(kLcrPort), 0x1A);
+  EXPECT_TRUE(Tnc().Dtr());
+  EXPECT_TRUE(Tnc().Rts());
+  EXPECT_EQ(pc::PortIn(kPicMaskPort) & kIrq4Mask, 0);
+  EXPECT_NE(pc::GetVector(kCom1Vector), nullptr);
+  EXPECT_EQ(Tnc().Sent(), "\x11");  // XON under software handshake
+  EXPECT_EQ(Driver().LineParity, 'E');
+}
+
+TEST_F(SerialDriverTest, HandshakeLettersInEitherCaseAndAnyOtherMeansNone) {
+  const struct {
+    char letter;
+    char normalised;
+    bool software;
+    bool hardware;
+  } cases[] = {{'s', 'S', true, false},  {'S', 'S', true, false},  {'h', 'H', false, true},
+               {'H', 'H', false, true},  {'n', 'N', false, false}, {'k', 'N', false, false},
+               {'K', 'N', false, false}, {'x', 'N', false, false}};
+  for (const auto& c : cases) {
+    Open(c.letter);
+    EXPECT_EQ(Driver().LineHandshake, c.normalised) << c.letter;
+    EXPECT_EQ(Driver().SoftwareFlow, c.software) << c.letter;
+    EXPECT_EQ(Driver().HardwareFlow, c.hardware) << c.letter;
+    EXPECT_EQ(Tnc().TakeSent(), c.software ? "\x11" : "") << c.letter;
+    ClosePort();
+  }
+}
+
+TEST_F(SerialDriverTest, UnderSoftwareHandshakeTheTncsXoffHoldsTheSenderUntilItsXon) {
+  Open('S');
+  Tnc().TakeSent();
+  Receive(
+      "a\x13"
+      "b");
+  EXPECT_FALSE(Driver().TxEnabled);
+  EXPECT_FALSE(WriteByte('x'));
+  EXPECT_EQ(Tnc().Sent(), "");
+  Receive(
+      "\x11"
+      "c");
+  EXPECT_TRUE(Driver().TxEnabled);
+  EXPECT_TRUE(WriteByte('x'));
+  EXPECT_EQ(Tnc().Sent(), "x");
+  EXPECT_EQ(ReadAll(), "abc");  // neither XOFF nor XON is delivered
+}
+
+TEST_F(SerialDriverTest, WithoutSoftwareHandshakeXonAndXoffAreData) {
+  for (char handshake : {'N', 'H'}) {
+    Open(handshake);
+    Receive("a\x13\x11");
+    EXPECT_EQ(ReadAll(), "a\x13\x11") << handshake;
+    EXPECT_TRUE(WriteByte('x')) << handshake;
+    ClosePort();
+  }
+}
+
+TEST_F(SerialDriverTest, UnderHardwareHandshakeSendingNeedsCtsAndDsr) {
+  Open('H');
+  const struct {
+    bool cts, dsr, sends;
+  } cases[] = {
+      {false, true, false}, {true, false, false}, {false, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    Tnc().SetCts(c.cts);
+    Tnc().SetDsr(c.dsr);
+    Tnc().TakeSent();
+    EXPECT_EQ(WriteByte('x'), c.sends) << c.cts << c.dsr;
+    EXPECT_EQ(Tnc().Sent(), c.sends ? "x" : "") << c.cts << c.dsr;
+  }
+}
+
+TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenTheRingIsEmpty) {
+  for (char handshake : {'S', 'H'}) {
+    SCOPED_TRACE(handshake);
+    Open(handshake);
+    Tnc().TakeSent();
+    const std::string sent = Bytes(kHighWaterMark);
+    Receive(sent.substr(0, kHighWaterMark - 1));
+    EXPECT_TRUE(Driver().RxEnabled);
+    EXPECT_TRUE(Tnc().Rts());
+    EXPECT_EQ(Tnc().Sent(), "");
+
+    Receive(sent.substr(kHighWaterMark - 1));
+    EXPECT_EQ(RxCount(), kHighWaterMark);
+    EXPECT_FALSE(Driver().RxEnabled);
+    if (handshake == 'S') EXPECT_EQ(Tnc().TakeSent(), "\x13");
+    if (handshake == 'H') EXPECT_FALSE(Tnc().Rts());
+    EXPECT_TRUE(Tnc().Dtr());
+
+    std::string read;
+    while (RxCount() > 1) read.push_back(static_cast<char>(ReadByte()));
+    EXPECT_FALSE(Driver().RxEnabled);
+    EXPECT_EQ(Tnc().Sent(), "");
+    read.push_back(static_cast<char>(ReadByte()));
+    EXPECT_TRUE(Driver().RxEnabled);
+    if (handshake == 'S') EXPECT_EQ(Tnc().TakeSent(), "\x11");
+    EXPECT_TRUE(Tnc().Rts());
+    EXPECT_EQ(read, sent);
+    ClosePort();
+  }
+}
+
+TEST_F(SerialDriverTest, EveryByteAboveTheHighWaterMarkRepeatsTheStop) {
+  Open('S');
+  Tnc().TakeSent();
+  Receive(Bytes(kHighWaterMark + 3));
+  EXPECT_EQ(Tnc().Sent(), "\x13\x13\x13\x13");
+}
+
+TEST_F(SerialDriverTest, TheRingWrapsInOrder) {
+  Open('N');
+  const std::string first = Bytes(kRingSize - 8);
+  Receive(first);
+  EXPECT_EQ(ReadAll(), first);
+  const std::string across = Bytes(20, 'A');
+  Receive(across);
+  EXPECT_EQ(Driver().RxHead, 13);  // 2041 + 20 wraps past 2048 to 13
+  EXPECT_EQ(ReadAll(), across);
+  EXPECT_EQ(Driver().RxTail, 13);
+}
+
+TEST_F(SerialDriverTest, AFullRingDropsAndCountsFurtherBytesAndHandsOutOnlyWhatItKept) {
+  Open('N');
+  const std::string sent = Bytes(kRingSize + 5);
+  Receive(sent);
+  EXPECT_EQ(RxCount(), kRingSize);
+  EXPECT_EQ(Driver().DroppedBytes, 5u);
+  EXPECT_EQ(ReadAll(), sent.substr(0, kRingSize));
+}
+
+TEST_F(SerialDriverTest, TheProbeFindsAnIdle8250AndNothingElse) {
+  SetPortAddress(1, kCom1, 4);
+  SetPortAddress(2, 0x2F8, 3);
+  EXPECT_TRUE(PortPresent(1));
+  EXPECT_FALSE(PortPresent(2));  // no line on COM2: its addresses read FFh
+  EXPECT_FALSE(PortPresent(0));
+  EXPECT_FALSE(PortPresent(5));
+
+  EXPECT_TRUE(LineStatusOfIdleUart(0x60));
+  EXPECT_TRUE(LineStatusOfIdleUart(0x61));
+  EXPECT_FALSE(LineStatusOfIdleUart(0xFF));
+  EXPECT_FALSE(LineStatusOfIdleUart(0x20));  // transmitter still busy
+  EXPECT_TRUE(InterruptIdOf8250(0x01));
+  EXPECT_FALSE(InterruptIdOf8250(0xC1));  // a 16550 with its FIFOs on
+}
+
+TEST_F(SerialDriverTest, BreakHoldsTheLineAndKeepsTheOtherLineControlBits) {
+  Open('N');
+  const uint8_t lcr = pc::PortIn(kLcrPort);
+  SendBreak(300);
+  ASSERT_EQ(Tnc().Breaks().size(), 1u);
+  // 300 ms, give or take the port accesses around the wait
+  EXPECT_NEAR(double(Tnc().Breaks()[0].endUs - Tnc().Breaks()[0].startUs), 300000.0, 50.0);
+  EXPECT_FALSE(Tnc().InBreak());
+  EXPECT_EQ(pc::PortIn(kLcrPort), lcr);
+}
+
+void ForeignHandler() {}
+
+TEST_F(SerialDriverTest, ClosingRestoresWhatOpeningFoundAndASecondCloseDoesNothing) {
+  // A UART and controller as another program left them: 2400 bit/s 7O2, DTR only, the
+  // modem status interrupt, IRQ 4 masked among others, a foreign vector.
+  pc::PortOut(kLcrPort, 0x80);
+  pc::PortOut(kCom1, 0x30);
+  pc::PortOut(kCom1 + 1, 0x00);
+  pc::PortOut(kLcrPort, 0x0E);
+  pc::PortOut(kCom1 + 4, 0x01);
+  pc::PortOut(kCom1 + 1, 0x08);
+  pc::PortOut(kPicMaskPort, 0xB8);
+  pc::SetVector(kCom1Vector, ForeignHandler);
+
+  Open('S');
+  ClosePort();
+  EXPECT_FALSE(PortIsOpen());
+  EXPECT_EQ(pc::PortIn(kLcrPort), 0x0E);
+  EXPECT_EQ(pc::PortIn(kCom1 + 4), 0x01);
+  EXPECT_EQ(pc::PortIn(kCom1 + 1), 0x08);
+  EXPECT_EQ(pc::PortIn(kPicMaskPort), 0xB8);
+  EXPECT_EQ(pc::GetVector(kCom1Vector), &ForeignHandler);
+  pc::PortOut(kLcrPort, 0x8E);
+  EXPECT_EQ(pc::PortIn(kCom1), 0x30);
+  EXPECT_EQ(pc::PortIn(kCom1 + 1), 0x00);
+  pc::PortOut(kLcrPort, 0x0E);
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{2400, 7, 'O', 2}));
+  EXPECT_TRUE(Tnc().Dtr());
+  EXPECT_FALSE(Tnc().Rts());
+
+  pc::PortOut(kCom1 + 4, 0x03);
+  Tnc().TakeSent();
+  ClosePort();
+  EXPECT_EQ(pc::PortIn(kCom1 + 4), 0x03);
+  EXPECT_EQ(Tnc().Sent(), "");
+}
+
+TEST_F(SerialDriverTest, OpeningAnOpenPortChangesNothing) {
+  Open('N', 9600);
+  OpenPort(1, 1200, 7, 'E', 2, 'S');
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 8, 'N', 1}));
+  EXPECT_EQ(Driver().LineHandshake, 'N');
+}
+
+TEST_F(SerialDriverTest, AnIrqTheDriverDoesNotServeLeavesThePortClosed) {
+  for (uint8_t irq : {0, 8, 15}) {
+    SetPortAddress(1, kCom1, irq);
+    EXPECT_FALSE(PortUsable(1)) << int(irq);
+    OpenPort(1, 9600, 8, 'N', 1, 'N');
+    EXPECT_FALSE(PortIsOpen()) << int(irq);
+  }
+}
+
+TEST_F(SerialDriverTest, LineParametersBeyondTheLimitsOpenAtTheNearestLimit) {
+  SetPortAddress(1, kCom1, 4);
+  OpenPort(1, 0, 9, 'N', 0, 'N');
+  ASSERT_TRUE(PortIsOpen());
+  EXPECT_EQ(Driver().LineBaud, 4);
+  EXPECT_EQ(Driver().LineDataBits, 8);
+  EXPECT_EQ(Driver().LineStopBits, 1);
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{4, 8, 'N', 1}));
+}
+
+}  // namespace
+}  // namespace korvian::link
