@@ -1,13 +1,271 @@
-// Placeholder.
+// The machine as a whole: the PIC and the four serial cards behind the I/O ports, the
+// lines wired to the cards (opened lazily where the port map asks for it), reset, and the
+// program's end.
 #include "platform/machine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/machine_internal.h"
+#include "platform/pic.h"
+#include "platform/uart.h"
+
 namespace pc {
-void ResetMachine() {}
-void AttachLine(int, std::unique_ptr<Line>) {}
-void AttachLineOpener(int, std::string, LineOpener) {}
-void DetachLine(int) {}
-Line* AttachedLine(int) { return nullptr; }
-void SetIdleHook(std::function<void()>) {}
-void Halt(int exitCode) { std::exit(exitCode); }
-void SetHaltHandler(HaltHandler) {}
+
+namespace {
+
+constexpr uint16_t kPicCommandPort = 0x20;
+constexpr uint16_t kPicDataPort = 0x21;
+constexpr int kCards = 4;
+constexpr uint64_t kOpenRetryUs = 1000000;
+// Reading a host descriptor at every port access would cost a system call per access in
+// the program's polled loops; lines are read this often at most, and at every wait.
+constexpr uint64_t kLineServiceIntervalUs = 50;
+
+struct SerialCard {
+  SerialCard(uint16_t base, uint8_t irq) : uart(base, irq) {}
+  // Back to power-on with nothing wired to it.
+  void Unplug() { *this = SerialCard(uart.Base(), uart.Irq()); }
+
+  Uart8250 uart;
+  std::unique_ptr<Line> line;
+  LineOpener opener;
+  std::string device;
+  bool openTried = false;
+  uint64_t nextOpenTryUs = 0;
+  std::string openFailure;
+};
+
+struct Machine {
+  Pic8259 pic;
+  std::array<SerialCard, kCards> cards{
+      {SerialCard(0x3F8, 4), SerialCard(0x2F8, 3), SerialCard(0x3E8, 5), SerialCard(0x2E8, 2)}};
+  uint64_t lastLineServiceUs = 0;
+  bool linesServiced = false;
+  uint64_t activity = 0;
+  // The card whose last access found it absent (1..4), 0 when none.
+  int absentCom = 0;
+  HaltHandler haltHandler = nullptr;
+};
+
+Machine& M() {
+  static Machine machine;
+  return machine;
+}
+
+std::vector<void (*)()>& ResetHooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+
+SerialCard* CardAt(uint16_t port, int* com = nullptr) {
+  for (int i = 0; i < kCards; ++i) {
+    if (M().cards[i].uart.Decodes(port)) {
+      if (com) *com = i + 1;
+      return &M().cards[i];
+    }
+  }
+  return nullptr;
+}
+
+// The card's line, opening it first when it is opened lazily and an attempt is due.
+Line* Connect(SerialCard& card) {
+  if (card.line) return card.line.get();
+  if (!card.opener) return nullptr;
+  uint64_t nowUs = NowUs();
+  if (card.openTried && nowUs < card.nextOpenTryUs) return nullptr;
+  card.openTried = true;
+  std::string why;
+  card.line = card.opener(why);
+  if (!card.line) {
+    card.openFailure = why;
+    card.nextOpenTryUs = nowUs + kOpenRetryUs;
+    return nullptr;
+  }
+  card.openFailure.clear();
+  card.uart.Reset();
+  return card.line.get();
+}
+
+// A card answers only with a line; the last access to each card is remembered so that an
+// end caused by an absent port can say why the port was absent.
+Line* Probe(SerialCard& card, int com) {
+  Line* line = Connect(card);
+  if (!line) {
+    M().absentCom = com;
+  } else if (M().absentCom == com) {
+    M().absentCom = 0;
+  }
+  return line;
+}
+
+void DriveIrq(const SerialCard& card) {
+  M().pic.SetLine(card.uart.Irq(), card.line && card.uart.IrqAsserted());
+}
+
+void PrintAbsentPort() {
+  if (M().absentCom == 0) return;
+  const SerialCard& card = M().cards[M().absentCom - 1];
+  std::string device = card.device.empty() ? "(keine Leitung)" : card.device;
+  std::string why = card.openFailure;
+  if (why.empty()) {
+    why = card.opener ? "noch nicht ge\u00f6ffnet" : "in KORVIAN.PRT keine g\u00fcltige Zuordnung";
+  }
+  std::fprintf(stderr,
+               "KORVIAN: COM%d (%s) ist nicht verf\u00fcgbar: %s. Die Zuordnung der Ports "
+               "steht in KORVIAN.PRT.\n",
+               M().absentCom, device.c_str(), why.c_str());
+}
+
+}  // namespace
+
+namespace internal {
+
+void AddResetHook(void (*hook)()) {
+  auto& hooks = ResetHooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+bool DevicePortIn(uint16_t port, uint8_t& value) {
+  if (port == kPicCommandPort || port == kPicDataPort) {
+    value = M().pic.Read(port);
+    return true;
+  }
+  int com = 0;
+  SerialCard* card = CardAt(port, &com);
+  if (!card) return false;
+  Line* line = Probe(*card, com);
+  if (!line) return false;
+  value = card->uart.Read(port, *line, NowUs());
+  DriveIrq(*card);
+  return true;
+}
+
+void DevicePortOut(uint16_t port, uint8_t value) {
+  if (port == kPicCommandPort || port == kPicDataPort) {
+    M().pic.Write(port, value);
+    return;
+  }
+  int com = 0;
+  SerialCard* card = CardAt(port, &com);
+  if (!card) return;
+  Line* line = Probe(*card, com);
+  if (!line) return;
+  card->uart.Write(port, value, *line, NowUs());
+  DriveIrq(*card);
+}
+
+void ServiceDevices(bool forceLines) {
+  Machine& m = M();
+  uint64_t nowUs = NowUs();
+  bool serviceLines =
+      forceLines || !m.linesServiced || nowUs - m.lastLineServiceUs >= kLineServiceIntervalUs;
+  if (serviceLines) {
+    m.linesServiced = true;
+    m.lastLineServiceUs = nowUs;
+  }
+  for (SerialCard& card : m.cards) {
+    if (!card.line) continue;
+    if (serviceLines) card.line->Service(nowUs);
+    card.uart.Service(*card.line, nowUs);
+    DriveIrq(card);
+  }
+}
+
+int DeliverableIrq() {
+  return M().pic.DeliverableIrq();
+}
+void AcknowledgeIrq(int irq) {
+  M().pic.Acknowledge(irq);
+}
+void EndOfInterrupt(int irq) {
+  M().pic.Write(kPicCommandPort, static_cast<uint8_t>(0x60 | irq));
+}
+
+uint64_t NextDeviceEventUs() {
+  uint64_t next = UINT64_MAX;
+  for (const SerialCard& card : M().cards) {
+    if (!card.line) continue;
+    next = std::min({next, card.uart.NextEventUs(), card.line->NextEventUs()});
+  }
+  return next;
+}
+
+int LineDescriptors(int* fds, int capacity) {
+  int count = 0;
+  for (const SerialCard& card : M().cards) {
+    if (!card.line || count >= capacity) continue;
+    int fd = card.line->PollDescriptor();
+    if (fd >= 0 && card.line->Failure().empty()) fds[count++] = fd;
+  }
+  return count;
+}
+
+void NoteActivity() {
+  ++M().activity;
+}
+uint64_t ActivityCount() {
+  return M().activity;
+}
+
+}  // namespace internal
+
+void ResetMachine() {
+  Machine& m = M();
+  internal::ResetCpu();
+  internal::ResetClock();
+  m.pic.Reset();
+  for (SerialCard& card : m.cards) card.Unplug();
+  m.lastLineServiceUs = 0;
+  m.linesServiced = false;
+  m.absentCom = 0;
+  internal::ClearIdleHook();
+  for (auto hook : ResetHooks()) hook();
+}
+
+void AttachLine(int com, std::unique_ptr<Line> line) {
+  if (com < 1 || com > kCards) return;
+  SerialCard& card = M().cards[com - 1];
+  card.Unplug();
+  card.line = std::move(line);
+}
+
+void AttachLineOpener(int com, std::string device, LineOpener opener) {
+  if (com < 1 || com > kCards) return;
+  SerialCard& card = M().cards[com - 1];
+  card.Unplug();
+  card.device = std::move(device);
+  card.opener = std::move(opener);
+}
+
+void DetachLine(int com) {
+  if (com < 1 || com > kCards) return;
+  SerialCard& card = M().cards[com - 1];
+  card.Unplug();
+  M().pic.SetLine(card.uart.Irq(), false);
+}
+
+Line* AttachedLine(int com) {
+  if (com < 1 || com > kCards) return nullptr;
+  return M().cards[com - 1].line.get();
+}
+
+void SetHaltHandler(HaltHandler handler) {
+  M().haltHandler = handler;
+}
+
+void Halt(int exitCode) {
+  if (M().haltHandler) M().haltHandler(exitCode);
+  FlushOpenFiles();
+  StopHost();
+  PrintAbsentPort();
+  std::exit(exitCode);
+}
+
 }  // namespace pc

@@ -1,0 +1,66 @@
+// What the virtual PC's own files share among themselves: the devices behind the I/O
+// ports, the clock's virtual time, the count of things that happened, and the reset hooks.
+// Nothing outside src/platform/ includes this header.
+//
+// For the other platform modules (console, keyboard, speaker, dos): to be put back to
+// power-on by ResetMachine, register a reset function once, e.g. at static initialisation:
+//
+//   namespace { const bool kResetRegistered = (pc::internal::AddResetHook(&ResetConsole), true); }
+//
+// The hooks run at the end of every ResetMachine, after the CPU, clock, PIC and cards have
+// been reset, in the order they were added. A function added twice runs once.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::internal {
+
+// Sets a flag for the lifetime of a scope and puts the old value back on the way out, also
+// when an exception (a test's halt or stuck script) unwinds through platform frames.
+class FlagScope {
+ public:
+  FlagScope(bool& flag, bool value) : flag_(flag), old_(flag) { flag_ = value; }
+  ~FlagScope() { flag_ = old_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+void AddResetHook(void (*hook)());
+
+// Clock (clock.cpp). Under the real clock these do nothing.
+void ResetClock();
+void AdvanceVirtualUs(uint64_t us);
+void AdvanceVirtualTo(uint64_t nowUs);  // never moves time backwards
+
+// CPU (cpu.cpp): flag set, vectors empty.
+void ResetCpu();
+// ServiceMachine, with the lines read now whatever the time since they were last read.
+void ServiceAndDeliver(bool forceLines);
+
+// Devices behind the ports (machine.cpp).
+bool DevicePortIn(uint16_t port, uint8_t& value);  // false: no device answers
+void DevicePortOut(uint16_t port, uint8_t value);
+// Services lines and cards for the current time and drives the PIC's request lines.
+// Lines are read at most every few tens of microseconds unless forceLines is set.
+void ServiceDevices(bool forceLines);
+int DeliverableIrq();
+void AcknowledgeIrq(int irq);
+void EndOfInterrupt(int irq);
+// The earliest time a card or line changes by itself, or UINT64_MAX.
+uint64_t NextDeviceEventUs();
+// The host descriptors of the working lines (at most four).
+int LineDescriptors(int* fds, int capacity);
+
+// Things that happened (an interrupt taken, a watched descriptor read): a wait that sees
+// the count move returns at once.
+void NoteActivity();
+uint64_t ActivityCount();
+
+// Event loop (event_loop.cpp).
+void ClearIdleHook();
+
+}  // namespace pc::internal

@@ -1,0 +1,97 @@
+// One 8250 serial card (8250/16450 register set, no FIFO): registers and timing only. The
+// card reaches the outside world through the Line it is given on every call; it never
+// sees the host.
+//
+// Modelled, by offset from the base address:
+//   0 read   RBR, the one received byte (DLAB 0); reading it clears DR
+//   0 write  THR: the byte goes to the line; THRE and TEMT clear and set again one
+//            character time later (DLAB 0)
+//   0/1      DLL/DLM, the divisor latch (DLAB 1)
+//   1        IER bits 0-3: received data, THR empty, line status, modem status
+//   2 read   IIR: 01h nothing pending; by priority 04h received data, 02h THR empty
+//            (cleared by this read), 00h modem status; bits 3-7 always 0 (no FIFO). The
+//            line status interrupt (06h) never arises: see LSR
+//   3        LCR: bits 0-1 word length, bit 2 stop bits, bits 3-5 parity (incl. stick
+//            parity), bit 6 break, bit 7 DLAB
+//   4        MCR: DTR bit 0, RTS bit 1, OUT1 bit 2, OUT2 bit 3 (gates the IRQ), loop bit 4
+//            (kept, not modelled)
+//   5 read   LSR: DR bit 0, THRE bit 5, TEMT bit 6 (60h idle, 61h with a byte waiting);
+//            OE/PE/FE/BI never arise: the card takes a byte from the line only when RBR
+//            is free, and the lines report no framing errors
+//   6 read   MSR: CTS bit 4, DSR bit 5 from the line; delta bits 0-1 since the last read
+//   7        scratch register
+// Writing the divisor or LCR applies speed (115200 / divisor; divisor 0 keeps the speed)
+// and framing to the line when they change. The receiver loads the next byte into RBR only
+// after RBR has been read, and no sooner than one character time after the previous one.
+// The IRQ output is high while an enabled interrupt is pending and OUT2 is on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/line.h"
+
+namespace pc {
+
+class Uart8250 {
+ public:
+  static constexpr uint32_t kClockBaud = 115200;
+
+  Uart8250(uint16_t base, uint8_t irq) : base_(base), irq_(irq) {}
+
+  uint16_t Base() const { return base_; }
+  uint8_t Irq() const { return irq_; }
+  bool Decodes(uint16_t port) const { return port >= base_ && port < base_ + 8; }
+
+  // Power-on state: divisor 12 and LCR 03h (9600 bit/s, 8N1), everything else 0.
+  void Reset();
+
+  uint8_t Read(uint16_t port, Line& line, uint64_t nowUs);
+  void Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs);
+
+  // Finishes what is due by now: the transmitter empties, the next byte is taken from the
+  // line when RBR is free and its character time has come.
+  void Service(Line& line, uint64_t nowUs);
+  // When the card next changes state by itself, or UINT64_MAX.
+  uint64_t NextEventUs() const;
+
+  bool IrqAsserted() const;
+  // The parameters the card's registers give the line now.
+  LineParams Params() const;
+  uint64_t CharTimeUs() const;
+
+ private:
+  uint8_t InterruptId() const;
+  void ApplyParams(Line& line);
+  void SampleModemStatus(Line& line);
+
+  uint16_t base_;
+  uint8_t irq_;
+
+  uint8_t rbr_ = 0;
+  bool dataReady_ = false;
+  uint8_t ier_ = 0;
+  uint8_t lcr_ = 0x03;
+  uint8_t mcr_ = 0;
+  uint8_t scratch_ = 0;
+  uint16_t divisor_ = 12;
+  uint8_t msr_ = 0;  // CTS/DSR in bits 4-5, deltas in bits 0-1
+  bool modemSampled_ = false;
+
+  bool transmitting_ = false;
+  uint64_t txDoneUs_ = 0;
+  bool threInterrupt_ = false;  // THR-empty interrupt waiting to be reported by IIR
+
+  bool holding_ = false;  // a byte taken from the line, waiting for its character time
+  uint8_t held_ = 0;
+  uint64_t rxReadyUs_ = 0;
+  bool anyLoaded_ = false;
+  uint64_t lastLoadUs_ = 0;
+
+  uint32_t baud_ = kClockBaud / 12;  // from the last nonzero divisor
+  bool paramsApplied_ = false;
+  LineParams applied_;
+  bool modemControlApplied_ = false;
+  bool breakOn_ = false;
+};
+
+}  // namespace pc
