@@ -1,6 +1,224 @@
-// Placeholder.
+// ALT-M: asks for a macro file and carries its lines out one after the other, from the
+// first to the last or to the first line in error, then shows "END:". WAITFOR: reads the
+// received data itself, logging it, until the awaited text has come within one line or a
+// key is waiting.
 #include "macro/runner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "core/number_text.h"
+#include "core/output.h"
+#include "core/settings.h"
+#include "link/serial.h"
+#include "macro/keywords.h"
+#include "ops/file_send.h"
+#include "ops/log_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "screen/input.h"
+
 namespace macro {
-void RunMacro() {}
-void WaitForText(core::Text) {}
+
+namespace {
+
+constexpr uint16_t kBreakMs = 300;
+constexpr uint32_t kOpenFailurePauseMs = 1000;
+constexpr int64_t kLongestDelayMs = 32767;
+constexpr size_t kShortestLogName = 3;
+constexpr char kCommentMark = '!';
+constexpr uint8_t kBellChar = 7;
+// The receive window of WAITFOR: is emptied after this many characters without a CR.
+constexpr size_t kReceiveWindowChars = 254;
+constexpr uint16_t kFoundToneHz = 1500;
+constexpr uint16_t kFoundToneMs = 200;
+
+// The state of one run; it lives only while RunMacro runs.
+struct MacroRun {
+  // Counted wide, so that an error beyond line 32767 still names its true line.
+  int32_t LineNumber = 1;
+  bool MacroStop = false;
+  core::Text Line;
+  core::Text Keyword;
+  core::Text ArgumentText;
+  uint16_t Lookup = kNoMatch;
+};
+MacroRun CurrentRun;
+
+// Cuts the comment, splits the line into keyword and argument, and looks the keyword up
+// (which sends a control-character word at once).
+void PrepareLine(const std::string& raw) {
+  CurrentRun.Line = core::Text(raw);
+  size_t comment = CurrentRun.Line.View().find(kCommentMark);
+  if (comment != std::string_view::npos) CurrentRun.Line.Truncate(comment);
+  CurrentRun.ArgumentText = CurrentRun.Line;
+  NextWord(CurrentRun.ArgumentText, CurrentRun.Keyword);
+  CurrentRun.Lookup = LookupKeyword(CurrentRun.Keyword);
+}
+
+// The first word of the argument, for the statements that take one.
+core::Text NextArgumentWord() {
+  core::Text argument = CurrentRun.ArgumentText;
+  NextWord(argument, CurrentRun.Keyword);
+  return CurrentRun.Keyword;
+}
+
+void ChooseLogName() {
+  core::Text name = NextArgumentWord();
+  if (name.Length() < kShortestLogName) return;
+  core::LogNameGiven = true;
+  core::Settings.LogName = name;
+}
+
+// A number outside 0..32767 is held to that range; anything that is no number pauses not.
+void Pause() {
+  int64_t ms = 0;
+  if (!core::ParseNumber(NextArgumentWord().View(), ms)) return;
+  pc::Delay(static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, kLongestDelayMs)));
+}
+
+void ReportLineInError() {
+  pc::WriteLn();
+  pc::WriteChar(kBellChar);
+  pc::WriteText("### Fehler in Zeile:");
+  pc::WriteNumber(CurrentRun.LineNumber);
+  pc::WriteText(" ->");
+  pc::WriteText(CurrentRun.Keyword.View());
+  pc::WriteText("<");
+  pc::WriteLn();
+  CurrentRun.MacroStop = true;
+}
+
+void ExecuteMacroLine() {
+  switch (CurrentRun.Lookup) {
+    case kSend:
+      // The CR goes separately, so that an argument of 255 characters is sent whole.
+      core::SendText(CurrentRun.ArgumentText);
+      core::SendChar(core::kCr);
+      break;
+    case kBreak:
+      link::SendBreak(kBreakMs);
+      break;
+    case kBell:
+      pc::WriteChar(kBellChar);
+      pc::WriteLn();
+      break;
+    case kLog:
+      ChooseLogName();
+      break;
+    case kLogOn:
+      if (!core::LogOn) {
+        core::LogNameGiven = true;
+        ops::ToggleLog();
+      }
+      break;
+    case kLogOff:
+      if (core::LogOn) {
+        core::LogNameGiven = false;
+        ops::ToggleLog();
+      }
+      break;
+    case kPrompt:
+      pc::WriteText(" >");
+      pc::WriteText(CurrentRun.ArgumentText.View());
+      pc::WriteLn();
+      break;
+    case kTransmit:
+      ops::SendFile(NextArgumentWord());
+      break;
+    case kWaitFor:
+      WaitForText(CurrentRun.ArgumentText);
+      break;
+    case kCarriageReturn:
+      core::SendReturn();
+      break;
+    case kDelay:
+      Pause();
+      break;
+    case kNoWord:
+    case kControlSent:
+      break;
+    default:  // no keyword, and IF:, THEN:, ELSE:, which have no statement
+      ReportLineInError();
+      break;
+  }
+}
+
+// A macro file that cannot be read any further ends the program, after the log and the
+// port are closed; the settings file is not written.
+[[noreturn]] void EndOnReadError(pc::DosFile& file, int error) {
+  pc::WriteNumber(error);
+  pc::WriteText("Fehler - mit DateIFormat");
+  pc::DosClose(file);
+  if (core::LogOn) ops::ToggleLog();
+  link::ClosePort();
+  pc::Halt(0);
+}
+
+}  // namespace
+
+void RunMacro() {
+  CurrentRun = MacroRun();
+  pc::WriteLn();
+  pc::WriteText("Program: [ ");
+  pc::WriteText(core::MacroFileName.View());
+  pc::WriteText(" ]:");
+  screen::InputLine(core::MacroFileName, static_cast<uint8_t>(pc::WhereX()));
+
+  pc::DosFile file;
+  int error = pc::DosReset(file, core::MacroFileName.View());
+  if (error != pc::kDosOk) {
+    pc::WriteNumber(error);
+    pc::WriteText(
+        "MAKRO nicht zu \x94"
+        "ffnen");
+    pc::Delay(kOpenFailurePauseMs);
+    return;
+  }
+
+  while (!pc::DosEof(file) && !CurrentRun.MacroStop) {
+    std::string raw;
+    error = pc::DosReadLine(file, raw);
+    if (error != pc::kDosOk) EndOnReadError(file, error);
+    PrepareLine(raw);
+    ExecuteMacroLine();
+    ++CurrentRun.LineNumber;
+  }
+
+  pc::WriteLn();
+  pc::WriteText("END:");
+  pc::WriteLn();
+  if (pc::DosClose(file) != pc::kDosOk) {
+    pc::WriteText("Fehler mit makro-Datei");
+    pc::WriteLn();
+  }
+}
+
+void WaitForText(core::Text text) {
+  core::Text window;  // what came since the last CR, at most kReceiveWindowChars
+  bool found = false;
+  core::SendChar(core::kXon);
+  for (;;) {
+    // Every waiting byte is taken before Found is looked at, so the bytes that follow the
+    // awaited text in the same burst are consumed and logged too.
+    while (link::RxCount() > 0) {
+      uint8_t b = link::ReadByte();
+      if (core::LogOn) ops::LogWriteByte(b);
+      window += static_cast<char>(b);
+      if (window.View().find(text.View()) != std::string_view::npos) found = true;
+      if (b == core::kCr || window.Length() >= kReceiveWindowChars) window = "";
+    }
+    if (core::LogOn) ops::LogBurstEnded();
+    // The key is only looked at, not read: it ends this wait and every later one of the
+    // run, and the terminal loop takes it afterwards.
+    if (found || pc::KeyPressed()) break;
+  }
+  if (found) core::Tone(kFoundToneHz, kFoundToneMs);
+  core::SendChar(core::kXoff);
+}
+
 }  // namespace macro

@@ -1,6 +1,78 @@
-// Placeholder.
+// ALT-C sends the TNC configuration file KORVIAN.INI line by line, then the own callsign;
+// ALT-T (and the end of every file transfer) sends the greeting line with the callsign and
+// the time and date read at that moment.
 #include "ops/tnc_config.h"
+
+#include <string>
+
+#include "core/output.h"
+#include "core/settings.h"
+#include "ops/clock_text.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
 namespace ops {
-void UploadTncConfig() {}
-void SendGreeting() {}
+
+namespace {
+
+constexpr const char* kConfigFileName = "KORVIAN.INI";
+constexpr uint32_t kSettleMs = 200;
+constexpr uint32_t kAfterUploadMs = 1000;
+constexpr uint16_t kHighToneHz = 800;
+constexpr uint16_t kLowToneHz = 400;
+constexpr uint16_t kToneMs = 110;
+
+// Sends every line of the open file followed by CR and shows a dot for each. The loop runs
+// at least once, so an empty file sends one CR. A read that fails ends the upload as the
+// end of the file does: the failed line is not sent.
+void SendConfigLines(pc::DosFile& file) {
+  do {
+    std::string line;
+    if (pc::DosReadLine(file, line) != pc::kDosOk) break;
+    // The CR goes separately, so that a line of 255 characters is sent whole.
+    core::SendText(core::Text(line));
+    core::SendChar(core::kCr);
+    pc::WriteChar('.');
+  } while (!pc::DosEof(file));
+}
+
+}  // namespace
+
+void UploadTncConfig() {
+  pc::WriteLn();
+  pc::WriteText(">> Lade TNC - Konfiguration");
+  pc::WriteLn();
+  pc::Delay(kSettleMs);
+  core::SendChar(core::kXoff);
+
+  pc::DosFile file;
+  if (pc::DosReset(file, kConfigFileName) != pc::kDosOk) {
+    pc::WriteText("KORVIAN.INI nicht vorhanden");
+    pc::WriteLn();
+  } else {
+    pc::WriteLn();
+    SendConfigLines(file);
+    pc::DosClose(file);
+  }
+
+  core::SendText("MYCALL " + core::Settings.MyCall);
+  core::SendChar(core::kCr);
+
+  pc::Delay(kAfterUploadMs);
+  pc::WriteLn();
+  core::SendChar(core::kXon);
+  core::Tone(kHighToneHz, kToneMs);
+  core::Tone(kLowToneHz, kToneMs);
+}
+
+void SendGreeting() {
+  core::Text greeting = "\r73 from: ";
+  greeting += core::Settings.MyCall;
+  greeting += "  ";
+  greeting += BuildDateTimeText();
+  greeting += static_cast<char>(core::kCr);
+  core::SendText(greeting);
+}
+
 }  // namespace ops

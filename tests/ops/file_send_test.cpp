@@ -1,0 +1,188 @@
+// Sending a text file to the TNC: what goes out of the file, the greeting and the end text,
+// the report, the prompt, the failure message, and the TNC's XOFF and XON.
+#include "ops/file_send.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "link/serial.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "support/open_port_test.h"
+#include "support/script.h"
+
+namespace {
+
+// The greeting at the fixture's clock (the transfers here take well under a minute).
+constexpr const char* kGreeting = "\r73 from:    18:30:";
+
+class FileSendTest : public support::OpenPortTest {
+ protected:
+  void Send(const std::string& name) {
+    support::Script script(Tnc());
+    script.Run([&name] { ops::SendFile(core::Text(name)); });
+  }
+  // What the TNC got before the greeting: the characters of the file.
+  std::string FilePartSent() {
+    const std::string& sent = Tnc().Sent();
+    return sent.substr(0, sent.find(kGreeting));
+  }
+  // What the TNC got after the greeting line: the end text.
+  std::string EndTextSent() {
+    const std::string& sent = Tnc().Sent();
+    size_t greeting = sent.find(kGreeting);
+    if (greeting == std::string::npos) return "(no greeting)";
+    return sent.substr(sent.find('\r', greeting + 1) + 1);
+  }
+};
+
+TEST_F(FileSendTest, LineFeedsAreLeftOutButCountedAndTheReportNamesTheFile) {
+  WriteFile("T.TXT", "abcd\r\nef\r\n");
+  Send("T.TXT");
+
+  EXPECT_EQ(FilePartSent(), "abcd\ref\r");
+  EXPECT_TRUE(ScreenShows(">> 10 Zeichen aus T.TXT an TNC gesendet"));
+  EXPECT_TRUE(
+      ScreenShows(">> Datei\x81"
+                  "bertragung beendet !"));
+}
+
+struct ContentCase {
+  const char* what;
+  std::string contents;
+  std::string sent;
+  const char* report;
+};
+
+TEST_F(FileSendTest, TheFileGoesOutAsTypedUpToItsEnd) {
+  const std::vector<ContentCase> cases = {
+      {"lines ending in LF alone lose their breaks", "ab\ncd\n", "abcd", ">> 6 Zeichen"},
+      {"mark 26 ends the file",
+       "ab\x1A"
+       "cd",
+       "ab", ">> 2 Zeichen"},
+      {"an empty file", "", "", ">> 0 Zeichen"},
+  };
+  for (const ContentCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("T.TXT", c.contents);
+    Tnc().TakeSent();
+    Send("T.TXT");
+    EXPECT_EQ(FilePartSent(), c.sent);
+    EXPECT_NE(Tnc().Sent().find(kGreeting), std::string::npos);
+    EXPECT_TRUE(ScreenShows(c.report));
+  }
+}
+
+TEST_F(FileSendTest, AFileOverThirtyTwoThousandCharactersIsCountedInFull) {
+  WriteFile("BIG.TXT", std::string(40000, 'x'));
+  Send("BIG.TXT");
+
+  EXPECT_EQ(FilePartSent().size(), 40000u);
+  EXPECT_TRUE(ScreenShows(">> 40000 Zeichen aus BIG.TXT"));
+}
+
+struct EndCase {
+  const char* what;
+  bool remoteOn;
+  std::string bbsEnd;
+  std::string endText;
+};
+
+TEST_F(FileSendTest, TheEndTextFollowsTheGreeting) {
+  const std::string longEnd(255, 'E');
+  const std::vector<EndCase> cases = {
+      {"remote mode", true, "NNNN", "ENDE Remote-File Transfer\r"},
+      {"no mailbox end text", false, "", "\r"},
+      {"a mailbox end text", false, "/EX", "/EX\r"},
+      {"a mailbox end text of 255 characters", false, longEnd, longEnd + "\r"},
+  };
+  WriteFile("T.TXT", "x");
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::RemoteOn = c.remoteOn;
+    core::Settings.BbsEnd = c.bbsEnd;
+    Tnc().TakeSent();
+    Send("T.TXT");
+    EXPECT_EQ(EndTextSent(), c.endText);
+  }
+}
+
+TEST_F(FileSendTest, AFileThatCannotBeOpenedSendsNothingAndPausesTwoSeconds) {
+  uint64_t startUs = pc::NowUs();
+  Send("MISSING.TXT");
+
+  EXPECT_EQ(Tnc().Sent(), "");
+  EXPECT_TRUE(ScreenShows("Fehler mit ASCII-Datei "));
+  EXPECT_GE(pc::NowUs() - startUs, 2200000u);
+}
+
+TEST_F(FileSendTest, AShortNameAsksForTheFile) {
+  WriteFile("T.TXT", "hallo");
+  support::Script script(Tnc());
+  script.WaitScreen("[ SENDE ASCII-Text: ").Keys("T.TXT\r");
+  script.Run([] { ops::SendFile(" "); });
+
+  EXPECT_EQ(FilePartSent(), "hallo");
+  EXPECT_TRUE(ScreenShows(">> 5 Zeichen aus T.TXT an TNC gesendet"));
+}
+
+TEST_F(FileSendTest, EnterAloneAtThePromptKeepsTheBlankNameAndFails) {
+  support::Script script(Tnc());
+  script.WaitScreen("[ SENDE ASCII-Text: ").Keys("\r");
+  script.Run([] { ops::SendFile(" "); });
+
+  EXPECT_EQ(Tnc().Sent(), "");
+  EXPECT_TRUE(ScreenShows("Fehler mit ASCII-Datei "));
+}
+
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
+  WriteFile("T.TXT", kAlphabet);
+  size_t sentAtXoff = 0;
+  size_t sentAfterHold = 0;
+  support::Script script(Tnc());
+  script.WaitSent("ABCDE")
+      .Do([&] { sentAtXoff = Tnc().Sent().size(); }, "note")
+      .TncSends("\x13text")
+      .WaitMs(2000)
+      .Do([&] { sentAfterHold = Tnc().Sent().size(); }, "note")
+      .TncSends("\x11");
+  script.Run([] { ops::SendFile("T.TXT"); });
+
+  // A character or two may be on its way while the XOFF comes in, no more.
+  EXPECT_LE(sentAfterHold - sentAtXoff, 3u);
+  // Nothing is lost by the hold, and the TNC's text is dropped, not left waiting.
+  EXPECT_EQ(FilePartSent(), kAlphabet);
+  EXPECT_EQ(link::RxCount(), 0);
+}
+
+TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheNextCharacterGo) {
+  Tnc().Deliver("\x13\x11");
+  pc::Delay(10);
+  ASSERT_EQ(link::RxCount(), 2);
+  bool ready = false;
+  support::Script script(Tnc());
+  script.Run([&ready] { ready = ops::CheckTncFlow(); }, 5000);
+
+  EXPECT_TRUE(ready);
+  EXPECT_EQ(link::RxCount(), 0);
+}
+
+TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAtTheCostOfOneCharacter) {
+  WriteFile("T.TXT", kAlphabet);
+  support::Script script(Tnc());
+  script.WaitSent("ABCDE").TncSends("\x13").WaitMs(500).Keys("k");
+  script.Run([] { ops::SendFile("T.TXT"); });
+
+  EXPECT_EQ(FilePartSent().size(), kAlphabet.size() - 1);
+  EXPECT_NE(Tnc().Sent().find(kGreeting), std::string::npos);
+  // The key is left for the terminal loop.
+  EXPECT_EQ(pc::KeysWaiting(), 1u);
+}
+
+}  // namespace
