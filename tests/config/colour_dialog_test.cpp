@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "screen/video.h"
 #include "support/machine_test.h"
@@ -145,9 +146,11 @@ TEST_F(ColourDialogTest, PgDnEndsTheDialogAfterTheTwoSecondMessage) {
   pc::WriteText("terminal text");
   const std::vector<uint8_t> before = Snapshot();
   const core::SettingsRecord settingsBefore = Settings;
+  uint64_t pauseStartUs = 0;
   Script script(Tnc());
-  script.Extended(81).WaitMs(1990).Do(
-      [this] {
+  script.Extended(81).Do(
+      [&] {
+        pauseStartUs = pc::NowUs();
         std::string message = "Nicht alle Farben werden sofort aktiviert !";
         EXPECT_EQ(InsideRow(1), message + std::string(kInsideWidth - message.size(), ' '));
         for (int row = 2; row <= 19; ++row) {
@@ -156,8 +159,9 @@ TEST_F(ColourDialogTest, PgDnEndsTheDialogAfterTheTwoSecondMessage) {
         EXPECT_EQ(InsideAttr(1, 1), kRxAttr);
         EXPECT_EQ(InsideAttr(71, 19), kRxAttr);
       },
-      "the message is still shown");
+      "the message is shown");
   RunDialog(script);
+  EXPECT_GE(pc::NowUs() - pauseStartUs, 1999000u);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Colors(Settings.RxColors), Colors(settingsBefore.RxColors));
   EXPECT_EQ(Colors(Settings.MsgColors), Colors(settingsBefore.MsgColors));

@@ -161,12 +161,18 @@ TEST_F(PortDialogTest, FinishedFormStaysOneSecondThenTheScreenComesBack) {
   pc::Window(1, 1, 80, 24);
   pc::WriteText("terminal text");
   const std::string rowsBefore = RowText(1) + RowText(7) + RowText(19);
+  uint64_t pauseStartUs = 0;
   Script script(Tnc());
   script.Keys(Lines({"", "", "g", "", "", "", "/tmp/"}))
-      .WaitMs(990)
-      .Do([this] { EXPECT_EQ(FormRow(10), Padded(" LOG-Pfad :[/tmp/] :")); },
-          "the finished form is still shown");
+      .Do(
+          [&] {
+            pauseStartUs = pc::NowUs();
+            // The last answer stands where it was typed; the form is not drawn again.
+            EXPECT_EQ(FormRow(10), Padded(" LOG-Pfad :[] :" + std::string(16, ' ') + "/tmp/"));
+          },
+          "the finished form is shown");
   script.Run([] { config::PortParameterDialog(); });
+  EXPECT_GE(pc::NowUs() - pauseStartUs, 999000u);
   EXPECT_EQ(RowText(1) + RowText(7) + RowText(19), rowsBefore);
   EXPECT_EQ(Settings.LogDir.Str(), "/tmp/");
 }
@@ -180,7 +186,10 @@ TEST_F(PortDialogTest, PortIsReopenedWithTheNewSettingsAndTheStatusLineShowsThem
       .Keys(Lines({"1200", "8", "k", "2", "h", "", ""}))
       .WaitUntil([this] { return Tnc().Params().baud == 1200; }, "the port reopened")
       .WaitScreen("COM:1:1200:k:8:2 :")
-      .Do([this] { EXPECT_EQ(Tnc().Params(), (pc::LineParams{1200, 8, 'N', 2})); },
+      .Do(
+          [this] {
+            EXPECT_EQ(Tnc().Params(), (pc::LineParams{1200, 8, 'N', 2}));
+          },
           "look at the line")
       .Alt('x');
   EXPECT_EQ(script.RunProgram(), 0);
