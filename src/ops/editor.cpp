@@ -1,6 +1,57 @@
-// Placeholder.
+// ALT-E and ALT-I: the operator's own editor (EditorPath) on a file named at a prompt, or
+// on the log file. The terminal screen is saved around the editor and brought back after
+// it; the log is closed while the editor has it and opened again afterwards.
 #include "ops/editor.h"
+
+#include <string_view>
+
+#include "core/settings.h"
+#include "ops/log_file.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "screen/input.h"
+#include "screen/popup.h"
+
 namespace ops {
-void EditFile() {}
-void EditLog() {}
+
+namespace {
+
+constexpr std::string_view kEditorFailed = "Fehler mit dem Editor / falscher Pfad / Name ?:";
+
+// Runs the editor with the command line as its one argument. The editor is started
+// without a shell and without a search path, so a typed name is only ever a name.
+void RunEditor(const core::Text& commandLine) {
+  screen::SaveScreen();
+  pc::ExecResult result = pc::DosExec(core::Settings.EditorPath.View(), commandLine.View());
+  screen::RestoreScreen();
+  if (result.dosError != pc::kDosOk || result.exitCode != 0) {
+    pc::WriteText(kEditorFailed);
+    pc::WriteText(core::Settings.EditorPath.View());
+    pc::WriteLn();
+  }
+}
+
+}  // namespace
+
+void EditFile() {
+  pc::WriteText(core::Settings.EditorPath.View());
+  pc::WriteText(": [ ");
+  pc::WriteText(core::EditFileName.View());
+  pc::WriteText(" ]: ");
+  screen::InputLine(core::EditFileName, static_cast<uint8_t>(pc::WhereX()));
+  RunEditor(core::EditFileName);
+}
+
+void EditLog() {
+  const bool logWasOpen = core::LogOn;
+  // Closing writes out every logged byte, so that the editor sees them all.
+  if (logWasOpen) ToggleLog();
+  RunEditor(core::Settings.LogDir + core::Settings.LogName);
+  if (logWasOpen) {
+    core::LogNameGiven = true;
+    ToggleLog();
+    core::LogNameGiven = false;
+  }
+}
+
 }  // namespace ops

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -24,10 +25,10 @@ namespace pc {
 
 namespace {
 
-// How long one wait for the child lasts when its end cannot wake the event loop, and, under
-// the virtual clock, the real time that passes per wait (the child runs in real time).
+// How long one wait for the child lasts at most (its end may not wake the event loop).
 constexpr uint64_t kChildCheckUs = 20000;
-constexpr int kChildCheckMs = 20;
+// Under the virtual clock, the least real time a wait for the child lasts.
+constexpr uint64_t kMinRealRestUs = 1000;
 constexpr int kSignalEndBase = 128;
 // The end of a child that someone else collected: its exit code is unknown, so not 0.
 constexpr int kUnknownEndExitCode = 255;
@@ -107,15 +108,18 @@ bool Collected(pid_t pid, int& status) {
   return false;
 }
 
-// Lets real time pass for the child under the virtual clock, where the event loop's wait
-// takes none: until the child ends or one check period is over.
-void RestForChild(int processFd) {
+// Under the virtual clock the event loop's wait takes no real time, while the child runs in
+// real time: as much real time passes as the wait moved the virtual clock on (the child's
+// end cuts it short), so that the two keep pace without a busy loop.
+void RestForChild(int processFd, uint64_t restUs) {
+  restUs = std::max(restUs, kMinRealRestUs);
+  struct timespec rest = {static_cast<time_t>(restUs / 1000000),
+                          static_cast<long>(restUs % 1000000) * 1000};
   if (processFd >= 0) {
     struct pollfd watch = {processFd, POLLIN, 0};
-    poll(&watch, 1, kChildCheckMs);
+    ppoll(&watch, 1, &rest, nullptr);
     return;
   }
-  struct timespec rest = {0, static_cast<long>(kChildCheckUs) * 1000};
   nanosleep(&rest, nullptr);
 }
 
@@ -126,8 +130,9 @@ int WaitForChild(pid_t pid) {
   if (processFd >= 0) WatchDescriptor(processFd, OnChildEnded);
   int status = 0;
   while (!Collected(pid, status)) {
+    uint64_t beforeUs = NowUs();
     WaitForEvent(kChildCheckUs);
-    if (VirtualClockOn()) RestForChild(processFd);
+    if (VirtualClockOn()) RestForChild(processFd, NowUs() - beforeUs);
   }
   if (processFd >= 0) {
     UnwatchDescriptor(processFd);
