@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/cpu.h"
+#include "platform/machine_internal.h"
 #include "platform/screen_internal.h"
 
 namespace pc {
@@ -134,6 +135,10 @@ bool CursorShown() {
 }
 
 }  // namespace internal
+
+namespace {
+const bool kResetRegistered = (internal::AddResetHook(&internal::ResetConsole), true);
+}  // namespace
 
 uint8_t* VideoMemory(uint16_t segment) {
   ServiceMachine();

@@ -8,6 +8,7 @@
 #include "platform/cpu.h"
 #include "platform/event_loop.h"
 #include "platform/host.h"
+#include "platform/machine_internal.h"
 #include "platform/screen_internal.h"
 
 namespace pc {
@@ -58,6 +59,10 @@ void ResetKeyboard() {
 }
 
 }  // namespace internal
+
+namespace {
+const bool kResetRegistered = (internal::AddResetHook(&internal::ResetKeyboard), true);
+}  // namespace
 
 bool KeyPressed() {
   if (CodeWaiting()) return true;

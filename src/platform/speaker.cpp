@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/machine_internal.h"
 #include "platform/screen_internal.h"
 
 namespace pc {
@@ -54,6 +55,10 @@ uint64_t HostBellsRung() {
 }
 
 }  // namespace internal
+
+namespace {
+const bool kResetRegistered = (internal::AddResetHook(&internal::ResetSpeaker), true);
+}  // namespace
 
 void Sound(uint16_t hz) {
   ServiceMachine();

@@ -1,0 +1,160 @@
+// The keyboard: host terminal bytes decoded into PC key codes, and the key buffer.
+#include "platform/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/machine_test.h"
+
+namespace {
+
+using Codes = std::vector<uint8_t>;
+
+Codes Ext(uint8_t scan) {
+  return {0, scan};
+}
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  Codes codes;
+  bool waitsForFlush = false;  // the codes come only when no further byte followed
+};
+
+Codes Decode(pc::KeyDecoder& decoder, const std::string& bytes) {
+  Codes codes;
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), codes);
+  return codes;
+}
+
+void CheckCases(const std::vector<DecodeCase>& cases,
+                pc::KeyDecoder::FunctionKeyForm form = pc::KeyDecoder::FunctionKeyForm::kXterm) {
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::KeyDecoder decoder;
+    decoder.SetFunctionKeyForm(form);
+    Codes before = Decode(decoder, c.bytes);
+    EXPECT_EQ(before, c.waitsForFlush ? Codes{} : c.codes);
+    Codes after;
+    decoder.Flush(after);
+    before.insert(before.end(), after.begin(), after.end());
+    EXPECT_EQ(before, c.codes);
+    EXPECT_FALSE(decoder.Pending());
+  }
+}
+
+TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
+  CheckCases({
+      {"ESC x is ALT-X", "\x1bx", Ext(45)},
+      {"ESC X is ALT-X too", "\x1bX", Ext(45)},
+      {"ALT-Q", "\x1bq", Ext(16)},
+      {"ALT-M", "\x1bm", Ext(50)},
+      {"meta x", "\xf8", Ext(45)},
+      {"meta a, which could start UTF-8", "\xe1", Ext(30), true},
+      {"F1 as SS3", "\x1bOP", Ext(59)},
+      {"F4 as SS3", "\x1bOS", Ext(62)},
+      {"F1 as CSI 11~", "\x1b[11~", Ext(59)},
+      {"F5", "\x1b[15~", Ext(63)},
+      {"F6", "\x1b[17~", Ext(64)},
+      {"F10", "\x1b[21~", Ext(68)},
+      {"F1 of the Linux console", "\x1b[[A", Ext(59)},
+      {"F5 of the Linux console", "\x1b[[E", Ext(63)},
+      {"Shift-F1", "\x1b[1;2P", Ext(84)},
+      {"Shift-F2", "\x1b[1;2Q", Ext(85)},
+      {"Shift-F3", "\x1b[1;2R", Ext(86)},
+      {"Shift-F5", "\x1b[15;2~", Ext(88)},
+      {"Shift-F10", "\x1b[21;2~", Ext(93)},
+      {"Shift-F1 of old xterms", "\x1bO2P", Ext(84)},
+      {"Up", "\x1b[A", Ext(72)},
+      {"Down", "\x1b[B", Ext(80)},
+      {"Right", "\x1b[C", Ext(77)},
+      {"Left", "\x1b[D", Ext(75)},
+      {"Up in application mode", "\x1bOA", Ext(72)},
+      {"Ctrl-Up", "\x1b[1;5A", Ext(72)},
+      {"Home", "\x1b[H", Ext(71)},
+      {"End", "\x1b[F", Ext(79)},
+      {"Home as 1~", "\x1b[1~", Ext(71)},
+      {"Ins", "\x1b[2~", Ext(82)},
+      {"Del", "\x1b[3~", Ext(83)},
+      {"End as 4~", "\x1b[4~", Ext(79)},
+      {"PgUp", "\x1b[5~", Ext(73)},
+      {"PgDn", "\x1b[6~", Ext(81)},
+      {"Ctrl-A", "\x01", {1}},
+      {"Ctrl-C reaches the program", "\x03", {3}},
+      {"Ctrl-S", "\x13", {19}},
+      {"Ctrl-Z", "\x1a", {26}},
+      {"Tab", "\t", {9}},
+      {"Backspace", "\x08", {8}},
+      {"DEL is backspace", "\x7f", {8}},
+      {"Enter", "\r", {13}},
+      {"LF alone is Enter", "\n", {13}},
+      {"CR LF is one Enter", "\r\n", {13}},
+      {"two Enters", "\r\r", {13, 13}},
+      {"printable ASCII", "Az 9~", {'A', 'z', ' ', '9', '~'}},
+      {"a umlaut", "\xc3\xa4", {0x84}},
+      {"o umlaut", "\xc3\xb6", {0x94}},
+      {"u umlaut", "\xc3\xbc", {0x81}},
+      {"A umlaut", "\xc3\x84", {0x8E}},
+      {"O umlaut", "\xc3\x96", {0x99}},
+      {"U umlaut", "\xc3\x9c", {0x9A}},
+      {"sharp s", "\xc3\x9f", {0xE1}},
+      {"e acute", "\xc3\xa9", {0x82}},
+      {"a character CP437 lacks", "\xe2\x82\xac", {}},
+      {"an emoji", "\xf0\x9f\x98\x80", {}},
+      {"lone Esc", "\x1b", {27}, true},
+      {"Esc, then ALT-X", "\x1b\x1bx", {27, 0, 45}},
+      {"a terminal's answer", "\x1b[?1;2c", {}},
+      {"unknown tilde key", "\x1b[99~", {}},
+      {"Ctrl-F1", "\x1b[1;5P", {}},
+      {"paste brackets", "\x1b[200~a\x1b[201~", {'a'}},
+      {"a sequence cut off by a control", "\x1b[1\x01", {1}},
+      {"NUL is dropped", std::string("a\0b", 3), {'a', 'b'}},
+      {"keys one after another", "a\x1bOPb\x1b[Ac", {'a', 0, 59, 'b', 0, 72, 'c'}},
+  });
+}
+
+TEST(KeyDecoderTest, NumberedShiftedFunctionKeysFollowTheTerminal) {
+  CheckCases({{"xterm F11", "\x1b[23~", Ext(133)}, {"xterm F13", "\x1b[25~", {}}});
+  CheckCases({{"rxvt Shift-F1", "\x1b[23~", Ext(84)},
+              {"rxvt Shift-F3", "\x1b[25~", Ext(86)},
+              {"rxvt Shift-F10", "\x1b[34~", Ext(93)}},
+             pc::KeyDecoder::FunctionKeyForm::kRxvt);
+  CheckCases({{"linux F11", "\x1b[23~", Ext(133)},
+              {"linux Shift-F1", "\x1b[25~", Ext(84)},
+              {"linux Shift-F3", "\x1b[28~", Ext(86)}},
+             pc::KeyDecoder::FunctionKeyForm::kLinux);
+}
+
+TEST(KeyDecoderTest, ASequenceSplitAcrossReadsDecodesTheSame) {
+  const std::string whole[] = {"\x1b[1;2P", "\xc3\xa4", "\x1bOP", "\x1b[15;2~", "\x1bx", "\r\n"};
+  for (const std::string& bytes : whole) {
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE(testing::PrintToString(bytes) + " cut at " + std::to_string(cut));
+      pc::KeyDecoder decoder;
+      pc::KeyDecoder reference;
+      Codes codes = Decode(decoder, bytes.substr(0, cut));
+      Codes rest = Decode(decoder, bytes.substr(cut));
+      codes.insert(codes.end(), rest.begin(), rest.end());
+      EXPECT_EQ(codes, Decode(reference, bytes));
+    }
+  }
+}
+
+class KeyboardTest : public support::MachineTest {};
+
+TEST_F(KeyboardTest, KeysComeOutInOrderAndExtendedKeysAsTwoCodes) {
+  EXPECT_FALSE(pc::KeyPressed());
+  pc::PushKeys("a");
+  pc::PushExtendedKey(45);
+  EXPECT_EQ(pc::KeysWaiting(), 3u);
+  EXPECT_TRUE(pc::KeyPressed());
+  EXPECT_EQ(pc::KeysWaiting(), 3u) << "asking takes nothing";
+  EXPECT_EQ(pc::ReadKey(), 'a');
+  EXPECT_EQ(pc::ReadKey(), 0);
+  EXPECT_EQ(pc::ReadKey(), 45);
+  EXPECT_FALSE(pc::KeyPressed());
+}
+
+}  // namespace
