@@ -15,6 +15,7 @@
 #include "platform/speaker.h"
 #include "support/open_port_test.h"
 #include "support/script.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -284,6 +285,30 @@ TEST_F(MacroTest, TheBytesAfterTheAwaitedTextInTheSameBurstAreConsumedAndLogged)
 
   EXPECT_EQ(link::RxCount(), 0);
   EXPECT_EQ(ReadFile("W.LOG"), burst);
+}
+
+// The read error ends the whole program, so it is shown with the program running.
+class MacroProgramTest : public support::MachineTest {};
+
+TEST_F(MacroProgramTest, AReadErrorInTheMacroFileEndsTheProgramAfterClosingLogAndPort) {
+  // The comment line reaches beyond the first block that the file's buffer reads.
+  WriteFile("KORVIAN.MAC",
+            "LOG: R.LOG\r\nLOG-ON:\r\nSEND: a\r\n!" + std::string(5000, 'x') + "\r\nSEND: b\r\n");
+  support::Script script(Tnc());
+  script.Keys(" ")
+      .Alt('m')
+      .Keys("\r")
+      .WaitSent(" a\r")
+      .Do([] { support::MakeOpenFileUnreadable("KORVIAN.MAC"); }, "make KORVIAN.MAC unreadable");
+  EXPECT_EQ(script.RunProgram(), 0);
+
+  EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
+  EXPECT_TRUE(ScreenShows("Logdatei geschlossen"));
+  EXPECT_FALSE(core::LogOn);
+  EXPECT_FALSE(link::PortIsOpen());
+  EXPECT_EQ(Tnc().Sent().find(" b\r"), std::string::npos);
+  // The stop sequence did not run: no settings file was written.
+  EXPECT_FALSE(FileExists("KORVIAN.DEF"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "support/open_port_test.h"
 #include "support/script.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ class FileSendTest : public support::OpenPortTest {
   void Send(const std::string& name) {
     support::Script script(Tnc());
     script.Run([&name] { ops::SendFile(core::Text(name)); });
+  }
+  // Long files go out on a fast line, which keeps the test short.
+  void UseFastLine() {
+    link::ClosePort();
+    link::OpenPort(1, 57600, 8, 'N', 1, 'N');
   }
   // What the TNC got before the greeting: the characters of the file.
   std::string FilePartSent() {
@@ -79,10 +85,25 @@ TEST_F(FileSendTest, TheFileGoesOutAsTypedUpToItsEnd) {
 
 TEST_F(FileSendTest, AFileOverThirtyTwoThousandCharactersIsCountedInFull) {
   WriteFile("BIG.TXT", std::string(40000, 'x'));
+  UseFastLine();
   Send("BIG.TXT");
 
   EXPECT_EQ(FilePartSent().size(), 40000u);
   EXPECT_TRUE(ScreenShows(">> 40000 Zeichen aus BIG.TXT"));
+}
+
+TEST_F(FileSendTest, AReadErrorEndsTheTransferAsTheEndOfTheFileDoes) {
+  // The file's buffer reads 4096 characters at a time; the next block cannot be read.
+  WriteFile("T.TXT", std::string(5000, 'x'));
+  UseFastLine();
+  support::Script script(Tnc());
+  script.WaitSent("xxxxx").Do([] { support::MakeOpenFileUnreadable("T.TXT"); },
+                              "make T.TXT unreadable");
+  script.Run([] { ops::SendFile("T.TXT"); });
+
+  EXPECT_EQ(FilePartSent(), std::string(4096, 'x'));
+  EXPECT_EQ(EndTextSent(), "\r");
+  EXPECT_TRUE(ScreenShows(">> 4096 Zeichen aus T.TXT an TNC gesendet"));
 }
 
 struct EndCase {

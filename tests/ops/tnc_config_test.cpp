@@ -12,6 +12,7 @@
 #include "platform/speaker.h"
 #include "support/open_port_test.h"
 #include "support/script.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -91,6 +92,17 @@ TEST_F(TncConfigTest, AMissingFileIsReportedAndTheCallsignStillSent) {
   EXPECT_EQ(Tnc().Sent(), std::string(1, kXoff) + "MYCALL  \r" + kXon);
   EXPECT_TRUE(ScreenShows("KORVIAN.INI nicht vorhanden"));
   EXPECT_EQ(pc::SpeakerLog().size(), 2u);
+}
+
+TEST_F(TncConfigTest, AReadErrorEndsTheLinesAsTheEndOfTheFileDoes) {
+  // The second line lies beyond the first block that the file's buffer reads.
+  WriteFile("KORVIAN.INI", "TXD 30\r\n" + std::string(5000, 'x') + "\r\nPACLEN 128\r\n");
+  support::Script script(Tnc());
+  script.WaitSent("TXD 30\r")
+      .Do([] { support::MakeOpenFileUnreadable("KORVIAN.INI"); }, "make KORVIAN.INI unreadable");
+  script.Run([] { ops::UploadTncConfig(); });
+
+  EXPECT_EQ(Tnc().Sent(), std::string(1, kXoff) + "TXD 30\r" + "MYCALL  \r" + kXon);
 }
 
 TEST_F(TncConfigTest, TheGreetingCarriesTheCallsignAndTheTimeOfEachCall) {
