@@ -1,0 +1,53 @@
+#include "core/output.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/speaker.h"
+#include "support/open_port_test.h"
+
+namespace core {
+namespace {
+
+using OutputTest = support::OpenPortTest;
+
+TEST_F(OutputTest, TextsReturnsAndControlCharactersReachTheTncAsTheirBytes) {
+  const struct {
+    void (*send)();
+    std::string bytes;
+  } cases[] = {
+      {[] { SendText(""); }, ""},
+      {[] { SendText("|A"); }, "|A"},
+      {[] { SendReturn(); }, "\r"},
+      {[] { SendControl('C'); }, "\x03"},
+      {[] { SendControl('A'); }, "\x01"},
+      {[] { SendControl('Z'); }, "\x1A"},
+      {[] { SendControl('@'); }, std::string(1, '\0')},
+      {[] { SendChar(0xFF); }, "\xFF"},
+  };
+  for (const auto& c : cases) {
+    c.send();
+    EXPECT_EQ(Tnc().TakeSent(), c.bytes);
+  }
+}
+
+TEST_F(OutputTest, ToneSoundsForItsMilliseconds) {
+  Tone(800, 110);
+  ASSERT_EQ(pc::SpeakerLog().size(), 1u);
+  EXPECT_EQ(pc::SpeakerLog()[0].hz, 800);
+  EXPECT_EQ(pc::SpeakerLog()[0].endUs - pc::SpeakerLog()[0].startUs, 110000u);
+}
+
+TEST_F(OutputTest, TerminalWindowIsRowsOneToTwentyFourInTheReceiveColours) {
+  pc::GotoXY(10, 10);
+  TerminalWindow();
+  EXPECT_EQ(pc::TextAttr(), 0x1F);
+  EXPECT_EQ(pc::WindowMin(), 0x0000);
+  EXPECT_EQ(pc::WindowMax(), 0x174F);
+  EXPECT_EQ(pc::WhereX(), 1);
+  EXPECT_EQ(pc::WhereY(), 1);
+}
+
+}  // namespace
+}  // namespace core

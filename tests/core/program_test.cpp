@@ -1,0 +1,81 @@
+#include "core/program.h"
+
+#include <gtest/gtest.h>
+
+#include "core/program_fixture.h"
+#include "core/settings.h"
+#include "link/serial.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+
+namespace core {
+namespace {
+
+TEST_F(ProgramTest, ADefaultStartOpensCom1At9600SevenEvenOneWithSoftwareHandshake) {
+  // The banner's key is the loop's first key.
+  Steps()
+      .WaitScreen("KORVIAN Version 2.10")
+      .Keys("a")
+      .WaitScreen("Hilfe=ALT-H")
+      .Do(
+          [this] {
+            EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
+            EXPECT_TRUE(link::Driver().SoftwareFlow);
+          },
+          "check the line");
+  EXPECT_EQ(RunToQuit(), 0);
+  EXPECT_EQ(Tnc().Sent(), kStartBytes + "a" + kQuitBytes);
+}
+
+TEST_F(ProgramTest, AltXLeavesTheClosingScreenAndEndsWithExitCodeZero) {
+  EXPECT_EQ(RunToQuit(), 0);
+  EXPECT_EQ(Tnc().Sent(), kStartBytes + kQuitBytes);  // XON, then XOFF as the last bytes
+  EXPECT_FALSE(link::PortIsOpen());
+  const std::string blank(80, ' ');
+  EXPECT_EQ(RowText(1), blank);
+  EXPECT_EQ(RowText(2), "Ende KORVIAN:2.10" + blank.substr(17));
+  EXPECT_EQ(RowText(3), blank);
+  EXPECT_EQ(RowText(4).substr(0, 24), "Auf Wiederh\x94ren und 73 !");
+  for (int column = 1; column <= 17; ++column) EXPECT_EQ(AttrAt(column, 2), 0x07);
+  for (int column = 1; column <= 24; ++column) EXPECT_EQ(AttrAt(column, 4), 0x07);
+  EXPECT_EQ(pc::WhereX(), 1);
+  EXPECT_EQ(pc::WhereY(), 5);
+  EXPECT_TRUE(pc::CursorVisible());
+  EXPECT_TRUE(FileExists("KORVIAN.DEF"));
+}
+
+TEST_F(ProgramTest, AMissingPortEndsWithTheFatalLineBeforeAnythingIsSent) {
+  pc::DetachLine(1);
+  EXPECT_EQ(Steps().RunProgram(), 0);
+  // at the cursor, after the settings file's message (which has no line end)
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += RowText(row);
+  EXPECT_NE(screen.find("Standardparametern"
+                        "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"),
+            std::string::npos);
+  EXPECT_FALSE(FileExists("KORVIAN.DEF"));
+}
+
+TEST_F(ProgramTest, EveryStartHasTheEchoOffTheBellOnAndRemoteModeOff) {
+  Steps().Alt('k').Alt('n').Alt('r');
+  RunToQuit();
+  EXPECT_TRUE(LocalEcho);
+  EXPECT_FALSE(BellOn);
+  EXPECT_TRUE(RemoteOn);
+  support::Script again(Tnc());
+  again.Alt('x');
+  EXPECT_EQ(again.RunProgram(), 0);
+  EXPECT_FALSE(LocalEcho);
+  EXPECT_TRUE(BellOn);
+  EXPECT_FALSE(RemoteOn);
+}
+
+TEST_F(ProgramTest, TheLogOpenAtTheEndIsClosedWithEveryReceivedByte) {
+  Steps().Alt('l').WaitScreen("]:").Keys("\r").TncSends(std::string("a\0b", 3)).WaitScreen("ab");
+  RunToQuit();
+  EXPECT_FALSE(LogOn);
+  EXPECT_EQ(ReadFile("KORVIAN.LOG"), std::string("a\0b", 3));
+}
+
+}  // namespace
+}  // namespace core
