@@ -4,10 +4,7 @@
 
 #include <string>
 
-#include "core/settings.h"
-#include "link/serial.h"
-#include "link/tnc_port.h"
-#include "support/machine_test.h"
+#include "support/open_port_test.h"
 
 namespace macro {
 namespace {
@@ -33,7 +30,7 @@ TEST(NextWord, TakesTheFirstBlankDelimitedWordAndKeepsTheRestFromItsBlank) {
       {longLine, longLine, longLine},
   };
   for (const SplitCase& c : cases) {
-    core::Text text = c.text;
+    core::Text text(c.text);
     core::Text word = "stale";
     NextWord(text, word);
     EXPECT_EQ(word.Str(), c.word) << '"' << c.text << '"';
@@ -41,19 +38,7 @@ TEST(NextWord, TakesTheFirstBlankDelimitedWordAndKeepsTheRestFromItsBlank) {
   }
 }
 
-class LookupKeywordTest : public support::MachineTest {
- protected:
-  void SetUp() override {
-    support::MachineTest::SetUp();
-    core::Settings.Handshake = 'K';
-    link::OpenTncPort();
-    Tnc().TakeSent();
-  }
-  void TearDown() override {
-    link::ClosePort();
-    support::MachineTest::TearDown();
-  }
-};
+using LookupKeywordTest = support::OpenPortTest;
 
 struct LookupCase {
   std::string word;
@@ -86,7 +71,7 @@ TEST_F(LookupKeywordTest, FindsKeywordsInAnyCaseAndSendsControlCharacterWords) {
       {"^C>", kNoMatch, ""},
   };
   for (const LookupCase& c : cases) {
-    core::Text word = c.word;
+    core::Text word(c.word);
     EXPECT_EQ(LookupKeyword(word), c.result) << '"' << c.word << '"';
     EXPECT_EQ(word.Str(), c.word) << "the word itself is not changed";
     EXPECT_EQ(Tnc().TakeSent(), c.sent) << '"' << c.word << '"';
