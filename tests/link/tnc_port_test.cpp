@@ -1,0 +1,78 @@
+#include "link/tnc_port.h"
+
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "link/serial.h"
+#include "platform/console.h"
+#include "support/machine_test.h"
+
+namespace korvian::link {
+namespace {
+
+class TncPortTest : public support::MachineTest {
+ protected:
+  void TearDown() override {
+    ClosePort();
+    support::MachineTest::TearDown();
+  }
+  // OpenTncPort, and the exit code when it ended the program (-1 when it did not).
+  int OpenOrEnd() {
+    try {
+      OpenTncPort();
+    } catch (const support::ProgramHalted& halted) {
+      return halted.exitCode;
+    }
+    return -1;
+  }
+};
+
+TEST_F(TncPortTest, OpensWithTheSettingsAndReopensWithChangedOnes) {
+  EXPECT_EQ(OpenOrEnd(), -1);
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
+  link::ReadByte();  // nothing waits; the ring stays empty
+  core::Settings.Baud = 1200;
+  core::Settings.DataBits = 8;
+  core::Settings.Parity = 'n';
+  core::Settings.Handshake = 'K';
+  EXPECT_EQ(OpenOrEnd(), -1);
+  EXPECT_TRUE(PortIsOpen());
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{1200, 8, 'N', 1}));
+  EXPECT_EQ(Driver().LineHandshake, 'N');
+}
+
+TEST_F(TncPortTest, APortThatCannotBeServedEndsTheProgramWithTheFatalLine) {
+  const struct {
+    uint8_t comPort;
+    uint16_t irq;
+    const char* line;
+  } cases[] = {
+      {2, 3, "KORVIAN Fataler Fehler: COM2 nicht vorhanden! Programm beendet"},  // no card
+      {5, 4, "KORVIAN Fataler Fehler: COM5 nicht vorhanden! Programm beendet"},
+      {0, 4, "KORVIAN Fataler Fehler: COM0 nicht vorhanden! Programm beendet"},
+      {1, 0, "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"},
+      {1, 9, "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"},
+      {1, 260, "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"},
+  };
+  for (const auto& c : cases) {
+    core::SetDefaults();
+    core::Settings.ComPort = c.comPort;
+    if (c.comPort >= 1 && c.comPort <= 4) core::Settings.PortIrq[c.comPort] = c.irq;
+    pc::ClrScr();
+    EXPECT_EQ(OpenOrEnd(), 0) << c.line;
+    EXPECT_EQ(RowText(1).substr(0, 62), c.line);
+    EXPECT_FALSE(PortIsOpen());
+  }
+}
+
+TEST_F(TncPortTest, APortGoneWhenReopenedIsReleasedBeforeTheEnd) {
+  ASSERT_EQ(OpenOrEnd(), -1);
+  ASSERT_TRUE(PortIsOpen());
+  core::Settings.PortIrq[1] = 9;
+  EXPECT_EQ(OpenOrEnd(), 0);
+  EXPECT_FALSE(PortIsOpen());
+  EXPECT_EQ(pc::GetVector(0x0C), nullptr);
+}
+
+}  // namespace
+}  // namespace korvian::link
