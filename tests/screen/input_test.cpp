@@ -26,7 +26,10 @@ class InputTest : public support::MachineTest {
 
 TEST_F(InputTest, AnEmptyLineKeepsTheValueAndATypedOneReplacesIt) {
   // C, cursor up, D, F1, Enter: extended keys put nothing into the line.
-  const std::string withExtendedKeys("C\0\x48D\0\x3B\r", 7);
+  const std::string withExtendedKeys(
+      "C\0H"
+      "D\0;\r",
+      7);
   const struct {
     const char* before;
     std::string keys;
