@@ -51,8 +51,13 @@ void OpenLog() {
   }
   core::Text path = core::Settings.LogDir + core::Settings.LogName;
   haveUnflushed = false;
-  if (pc::DosAppend(logFile, path.View()) == pc::kDosOk) return;
-  if (pc::DosRewrite(logFile, path.View()) == pc::kDosOk) return;
+  int appendError = pc::DosAppend(logFile, path.View());
+  if (appendError == pc::kDosOk) return;
+  // Only a missing file is created new: one that exists but cannot be appended to is
+  // never emptied.
+  if (appendError == pc::kDosFileNotFound && pc::DosRewrite(logFile, path.View()) == pc::kDosOk) {
+    return;
+  }
   pc::WriteChar(kBel);
   pc::WriteLn();
   pc::WriteText("LOG-Datei nicht vorhanden und kann nicht erstellt werden");
