@@ -1,0 +1,236 @@
+// The ncurses renderer. Colours: the PC numbers its colours blue-first (1 blue, 4 red), the
+// terminal red-first (ANSI 1 red, 4 blue); PC 8..15 are the bright colours, shown as
+// terminal colours 8..15 where it has sixteen, else as bold. Attribute bits 4-6 are the
+// background, bit 7 blink. A terminal without colour gets the monochrome rendering: a
+// background lighter than the foreground is reverse video, bright is bold.
+#include "platform/renderer.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kBackgrounds = 8;
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kBrightBit = 0x08;
+
+int Foreground(uint8_t attr) {
+  return attr & 0x0F;
+}
+int Background(uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+
+// ncursesw writes the glyphs in the locale's character set: make it UTF-8 unless the user
+// chose another one (the plain C locale is taken as "not chosen").
+void UseUtf8Characters() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  const char* chosen = std::setlocale(LC_CTYPE, nullptr);
+  if (chosen == nullptr || std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+}
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+FILE* OpenStream(int fd, const char* mode) {
+  const int copy = dup(fd);
+  if (copy < 0) return nullptr;
+  FILE* stream = fdopen(copy, mode);
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+}  // namespace
+
+Renderer::~Renderer() {
+  Detach();
+}
+
+bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
+  Detach();
+  UseUtf8Characters();
+  in_ = OpenStream(inFd, "r");
+  out_ = OpenStream(outFd, "w");
+  if (in_ != nullptr && out_ != nullptr) {
+    screen_ = newterm(termType.c_str(), out_, in_);
+  }
+  if (screen_ == nullptr) {
+    if (in_ != nullptr) fclose(in_);
+    if (out_ != nullptr) fclose(out_);
+    in_ = out_ = nullptr;
+    return false;
+  }
+  set_term(screen_);
+  raw();
+  noecho();
+  nonl();
+  MakeInputRaw(inFd);
+  def_prog_mode();
+  restoreSequence_ = Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  SetUpColours();
+  rows_ = LINES;
+  columns_ = COLS;
+  Invalidate();
+  return true;
+}
+
+// Every key byte as it is: Ctrl-C, Ctrl-S and Ctrl-Q are keys of the program, and the
+// eighth bit is kept for meta keys and UTF-8.
+void Renderer::MakeInputRaw(int inFd) {
+  termios modes{};
+  if (tcgetattr(inFd, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF | INPCK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(inFd, TCSANOW, &modes);
+}
+
+void Renderer::SetUpColours() {
+  colours_ = ColourDepth::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 16 * kBackgrounds;
+  colours_ = sixteen ? ColourDepth::kSixteen : ColourDepth::kEight;
+  const int foregrounds = sixteen ? 16 : 8;
+  // Pair 0 is the terminal's own; it is used only where there is no room above it.
+  pairOffset_ = COLOR_PAIRS > foregrounds * kBackgrounds ? 1 : 0;
+  for (int bg = 0; bg < kBackgrounds; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const int pair = bg * foregrounds + fg + pairOffset_;
+      if (pair == 0) continue;
+      const int ansiFg = kPcToAnsi[fg & 7] + (fg & kBrightBit);
+      init_pair(static_cast<short>(pair), static_cast<short>(ansiFg),
+                static_cast<short>(kPcToAnsi[bg]));
+    }
+  }
+}
+
+void Renderer::Detach() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  fclose(in_);
+  fclose(out_);
+  in_ = out_ = nullptr;
+}
+
+void Renderer::Invalidate() {
+  shownValid_ = false;
+}
+
+void Renderer::Resize(int rows, int columns) {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  resizeterm(rows, columns);
+  rows_ = LINES;
+  columns_ = COLS;
+  clearok(curscr, TRUE);
+  Invalidate();
+}
+
+void Renderer::Suspend() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  def_prog_mode();
+  endwin();
+}
+
+void Renderer::Resume() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  Invalidate();
+}
+
+void Renderer::PutCell(int column, int row, uint8_t character, uint8_t attr) {
+  const int fg = Foreground(attr);
+  const int bg = Background(attr);
+  attr_t look = (attr & kBlinkBit) ? A_BLINK : A_NORMAL;
+  short pair = 0;
+  switch (colours_) {
+    case ColourDepth::kSixteen:
+      pair = static_cast<short>(bg * 16 + fg + pairOffset_);
+      break;
+    case ColourDepth::kEight:
+      pair = static_cast<short>(bg * 8 + (fg & 7) + pairOffset_);
+      if (fg & kBrightBit) look |= A_BOLD;
+      break;
+    case ColourDepth::kNone:
+      if (bg > (fg & 7)) look |= A_REVERSE;
+      if (fg & kBrightBit) look |= A_BOLD;
+      break;
+  }
+  const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(character)), L'\0'};
+  cchar_t cell;
+  setcchar(&cell, glyph, look, pair, nullptr);
+  mvadd_wch(row, column, &cell);
+}
+
+bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                       uint64_t bells) const {
+  return !shownValid_ || bells != bellsRung_ || cursorColumn != shownCursorColumn_ ||
+         cursorRow != shownCursorRow_ || cursorVisible != shownCursorVisible_ ||
+         std::memcmp(cells, shown_, kVideoBytes) != 0;
+}
+
+void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                    uint64_t bells) {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  const int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
+  const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const size_t at = static_cast<size_t>(row * kScreenColumns + column) * 2;
+      if (shownValid_ && cells[at] == shown_[at] && cells[at + 1] == shown_[at + 1]) continue;
+      PutCell(column, row, cells[at], cells[at + 1]);
+    }
+  }
+  std::memcpy(shown_, cells, kVideoBytes);
+  shownValid_ = true;
+
+  // A cursor outside what the terminal shows waits at its last cell, hidden.
+  const bool cursorFits = cursorColumn < columns && cursorRow < rows;
+  if (rows > 0 && columns > 0) {
+    move(cursorFits ? cursorRow : rows - 1, cursorFits ? cursorColumn : columns - 1);
+  }
+  curs_set(cursorVisible && cursorFits ? 1 : 0);
+  shownCursorColumn_ = cursorColumn;
+  shownCursorRow_ = cursorRow;
+  shownCursorVisible_ = cursorVisible;
+
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (bells != bellsRung_) {
+    beep();
+    bellsRung_ = bells;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,82 @@
+// Shows the virtual PC's 80x25 cell memory on a host terminal through ncurses: CP437
+// glyphs as Unicode, the sixteen PC colours as the terminal's colours, blink, the cursor.
+// It keeps a copy of what the terminal shows and repaints only the cells that changed.
+// Every cell goes out as a glyph, so no byte from the radio ever acts on the terminal.
+//
+// The renderer works on any pair of descriptors, so tests run it on a pty and read it back
+// with a terminal emulator.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+
+struct screen;
+
+namespace pc {
+
+class Renderer {
+ public:
+  Renderer() = default;
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Takes the terminal on inFd / outFd as the given terminal type: the alternate screen,
+  // colours, and raw 8-bit input (no signals from keys, no flow control, CR stays CR).
+  // False, with nothing changed, when ncurses does not know the type.
+  bool Attach(int inFd, int outFd, const std::string& termType);
+  // Gives the terminal back (the normal screen, the modes found at Attach).
+  void Detach();
+  bool Attached() const { return screen_ != nullptr; }
+  // What leaves the alternate screen and shows the cursor again with plain attributes,
+  // for a signal handler that cannot call ncurses.
+  const std::string& RestoreSequence() const { return restoreSequence_; }
+
+  // Whether the terminal shows colours at all (else the PC's monochrome mode is used).
+  bool HasColour() const { return colours_ != ColourDepth::kNone; }
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+  // Whether Draw would change anything on the terminal.
+  bool Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+               uint64_t bells) const;
+  // Brings the terminal up to date: the cells that differ from what it shows, the cursor
+  // (0-based column and row), its visibility, and one bell if bells grew.
+  void Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+            uint64_t bells);
+  // The next Draw repaints every cell (after a resize or a child program).
+  void Invalidate();
+  // The terminal's new size: what fits of the 80x25 screen is shown.
+  void Resize(int rows, int columns);
+
+  // Hands the terminal to someone else (normal screen, the modes found at Attach), and
+  // takes it back; the next Draw repaints all.
+  void Suspend();
+  void Resume();
+
+ private:
+  enum class ColourDepth : uint8_t { kNone, kEight, kSixteen };
+  void SetUpColours();
+  void MakeInputRaw(int inFd);
+  void PutCell(int column, int row, uint8_t character, uint8_t attr);
+
+  screen* screen_ = nullptr;
+  std::string restoreSequence_;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+  ColourDepth colours_ = ColourDepth::kNone;
+  int pairOffset_ = 0;  // 1 when every colour pair fits above pair 0
+  int rows_ = 0;
+  int columns_ = 0;
+  uint8_t shown_[kVideoBytes] = {};
+  bool shownValid_ = false;
+  int shownCursorColumn_ = -1;
+  int shownCursorRow_ = -1;
+  bool shownCursorVisible_ = false;
+  uint64_t bellsRung_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,210 @@
+// The renderer on a pty, read back by a terminal emulator: colours, blink, glyphs, the
+// cursor, repainting only what changed, and cells that hold escape sequences.
+#include "platform/renderer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "support/vterm_screen.h"
+
+namespace {
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void Open(const std::string& term, int rows = 25, int columns = 80) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    vterm_ = std::make_unique<support::VtermScreen>(rows, columns);
+    ASSERT_TRUE(renderer_.Attach(slave_, slave_, term));
+    for (size_t i = 0; i < pc::kVideoBytes; i += 2) {
+      cells_[i] = ' ';
+      cells_[i + 1] = 0x07;
+    }
+  }
+
+  void TearDown() override {
+    renderer_.Detach();
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+
+  void Put(int column, int row, uint8_t character, uint8_t attr) {
+    uint8_t* cell = cells_ + ((row - 1) * 80 + (column - 1)) * 2;
+    cell[0] = character;
+    cell[1] = attr;
+  }
+
+  // Draws and returns what the renderer wrote, fed into the emulator.
+  std::string Draw(int cursorColumn = 0, int cursorRow = 0, bool cursorVisible = true) {
+    renderer_.Draw(cells_, cursorColumn, cursorRow, cursorVisible, bells_);
+    std::string written;
+    char buffer[8192];
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      written.append(buffer, static_cast<size_t>(n));
+    }
+    vterm_->Feed(written);
+    return written;
+  }
+
+  support::VtermCell Cell(int column, int row) const { return vterm_->CellAt(column, row); }
+
+  pc::Renderer renderer_;
+  std::unique_ptr<support::VtermScreen> vterm_;
+  uint8_t cells_[pc::kVideoBytes] = {};
+  uint64_t bells_ = 0;
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// PC colour number to the terminal's: PC 1 is blue (ANSI 4), PC 4 red (ANSI 1).
+constexpr int kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+TEST_F(RendererTest, SixteenForegroundsAndEightBackgroundsBecomeTheTerminalsColours) {
+  Open("xterm-256color");
+  ASSERT_TRUE(renderer_.HasColour());
+  for (int fg = 0; fg < 16; ++fg) Put(fg + 1, 1, 'A', static_cast<uint8_t>(fg));
+  for (int bg = 0; bg < 8; ++bg) Put(bg + 1, 2, 'B', static_cast<uint8_t>(bg << 4 | 0x0F));
+  Draw();
+  for (int fg = 0; fg < 16; ++fg) {
+    SCOPED_TRACE("foreground " + std::to_string(fg));
+    EXPECT_EQ(Cell(fg + 1, 1).foreground, kAnsiOfPc[fg]);
+    EXPECT_EQ(Cell(fg + 1, 1).background, 0);
+    EXPECT_FALSE(Cell(fg + 1, 1).blink);
+  }
+  for (int bg = 0; bg < 8; ++bg) {
+    SCOPED_TRACE("background " + std::to_string(bg));
+    EXPECT_EQ(Cell(bg + 1, 2).background, kAnsiOfPc[bg]);
+    EXPECT_EQ(Cell(bg + 1, 2).foreground, 15);
+  }
+}
+
+TEST_F(RendererTest, BitSevenBlinks) {
+  Open("xterm-256color");
+  Put(1, 1, 'X', 0x87);
+  Put(2, 1, 'Y', 0x07);
+  Draw();
+  EXPECT_TRUE(Cell(1, 1).blink);
+  EXPECT_EQ(Cell(1, 1).foreground, 7);
+  EXPECT_FALSE(Cell(2, 1).blink);
+}
+
+TEST_F(RendererTest, BrightColoursAreBoldOnAnEightColourTerminal) {
+  Open("xterm");
+  Put(1, 1, 'L', 0x09);  // light blue
+  Put(2, 1, 'b', 0x01);
+  Draw();
+  EXPECT_EQ(Cell(1, 1).foreground, 4);
+  EXPECT_TRUE(Cell(1, 1).bold);
+  EXPECT_EQ(Cell(2, 1).foreground, 4);
+  EXPECT_FALSE(Cell(2, 1).bold);
+}
+
+TEST_F(RendererTest, AMonochromeTerminalShowsLightBackgroundsReversed) {
+  Open("xterm-mono");
+  EXPECT_FALSE(renderer_.HasColour());
+  Put(1, 1, 'S', 0x71);
+  Put(2, 1, 'n', 0x07);
+  Draw();
+  EXPECT_TRUE(Cell(1, 1).reverse);
+  EXPECT_FALSE(Cell(2, 1).reverse);
+}
+
+TEST_F(RendererTest, Cp437CodesShowAsTheirGlyphs) {
+  Open("xterm-256color");
+  const struct {
+    uint8_t code;
+    char32_t glyph;
+  } cases[] = {{0xB0, U'\u2591'}, {0x0E, U'\u266B'}, {0x1B, U'\u2190'}, {0x00, U' '},
+               {0x07, U'\u2022'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'}, {0x7F, U'\u2302'},
+               {0x84, U'\u00E4'}, {0xE1, U'\u00DF'}, {0xC9, U'\u2554'}, {'A', U'A'}};
+  int column = 1;
+  for (const auto& c : cases) Put(column++, 3, c.code, 0x07);
+  Draw();
+  column = 1;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cell(column++, 3).character, c.glyph) << "code " << int{c.code};
+  }
+}
+
+TEST_F(RendererTest, AnEscapeSequenceInTheCellsIsShownAndNeverActs) {
+  Open("xterm-256color");
+  Put(1, 1, 'K', 0x07);
+  Put(1, 25, 'Z', 0x07);
+  Draw();
+  const std::string received =
+      "\x1b[2J\x1b]0;pwned\x07\x9b"
+      "1m";
+  for (size_t i = 0; i < received.size(); ++i) {
+    Put(static_cast<int>(i) + 1, 12, static_cast<uint8_t>(received[i]), 0x07);
+  }
+  const std::string written = Draw();
+  EXPECT_EQ(written.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(written.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(written.find('\x07'), std::string::npos);
+  EXPECT_EQ(vterm_->RowText(12), "\u2190[2J\u2190]0;pwned\u2022\u00A21m");
+  EXPECT_EQ(Cell(1, 1).character, U'K') << "the screen was not cleared";
+  EXPECT_EQ(Cell(1, 25).character, U'Z');
+}
+
+TEST_F(RendererTest, OnlyChangedCellsAreSentAgain) {
+  Open("xterm-256color");
+  for (int column = 1; column <= 80; ++column) Put(column, 10, 'x', 0x1E);
+  Draw();
+  EXPECT_EQ(Draw(), "") << "nothing changed, nothing sent";
+  EXPECT_FALSE(renderer_.Changed(cells_, 0, 0, true, bells_));
+
+  Put(40, 10, 'Q', 0x1E);
+  EXPECT_TRUE(renderer_.Changed(cells_, 0, 0, true, bells_));
+  const std::string written = Draw();
+  EXPECT_EQ(Cell(40, 10).character, U'Q');
+  // A repainted row alone would take 80 bytes; one cell and its colours take a few dozen.
+  EXPECT_LT(written.size(), 80u) << testing::PrintToString(written);
+}
+
+TEST_F(RendererTest, TheCursorGoesWhereTheConsoleHasItAndHides) {
+  Open("xterm-256color");
+  Draw(9, 4, true);
+  EXPECT_EQ(vterm_->CursorColumn(), 10);
+  EXPECT_EQ(vterm_->CursorRow(), 5);
+  EXPECT_TRUE(vterm_->CursorVisible());
+  Draw(9, 4, false);
+  EXPECT_FALSE(vterm_->CursorVisible());
+}
+
+TEST_F(RendererTest, ASmallTerminalShowsWhatFits) {
+  Open("xterm-256color", 20, 60);
+  for (int column = 1; column <= 80; ++column) Put(column, 1, 'a', 0x07);
+  Put(1, 25, 'S', 0x71);
+  Draw(70, 24, true);
+  EXPECT_EQ(vterm_->RowText(1), std::string(60, 'a'));
+  EXPECT_FALSE(vterm_->CursorVisible()) << "the cursor is outside what is shown";
+
+  renderer_.Resize(25, 80);
+  vterm_ = std::make_unique<support::VtermScreen>(25, 80);
+  Draw(70, 24, true);
+  EXPECT_EQ(Cell(1, 25).character, U'S') << "grown back, the whole screen is repainted";
+  EXPECT_TRUE(vterm_->CursorVisible());
+}
+
+TEST_F(RendererTest, ABellIsRungOncePerRequest) {
+  Open("xterm-256color");
+  Draw();
+  bells_ = 1;
+  Draw();
+  Draw();
+  EXPECT_EQ(vterm_->BellCount(), 1);
+}
+
+}  // namespace
