@@ -117,26 +117,28 @@ struct SettingsReader {
     if (!Failed()) error = result;
   }
 
+  // The next character, left in place; false at the end of the file or after a failure.
+  bool Peek(uint8_t& ch) {
+    if (Failed() || pc::DosEof(file)) return false;
+    Note(pc::DosPeekChar(file, ch));
+    return !Failed();
+  }
+  void Take() {
+    uint8_t ch = 0;
+    Note(pc::DosReadChar(file, ch));
+  }
+
   // Skips blanks, control codes and line ends, then takes one number. At the end of the
   // file the number is 0 and nothing has failed; text that is no number fails with 106.
   int64_t Number() {
-    if (Failed()) return 0;
     uint8_t ch = 0;
-    while (!pc::DosEof(file)) {
-      Note(pc::DosPeekChar(file, ch));
-      if (Failed()) return 0;
-      if (ch > kLastBlankCode) break;
-      Note(pc::DosReadChar(file, ch));
-    }
-    if (pc::DosEof(file)) return 0;
+    while (Peek(ch) && ch <= kLastBlankCode) Take();
     std::string token;
-    while (!pc::DosEof(file)) {
-      Note(pc::DosPeekChar(file, ch));
-      if (Failed()) return 0;
-      if (ch <= kLastBlankCode) break;
-      Note(pc::DosReadChar(file, ch));
+    while (Peek(ch) && ch > kLastBlankCode) {
       token.push_back(static_cast<char>(ch));
+      Take();
     }
+    if (Failed() || token.empty()) return 0;
     int64_t value = 0;
     if (!core::ParseNumber(token, value)) {
       Note(pc::kDosInvalidNumber);
