@@ -16,6 +16,13 @@ struct LineParams {
   bool operator==(const LineParams&) const = default;
 };
 
+// How long one character takes on the wire: start bit, data, parity, stop bits.
+inline uint64_t CharTimeUs(const LineParams& params) {
+  uint64_t bits = 1 + params.dataBits + (params.parity == 'N' ? 0 : 1) + params.stopBits;
+  uint64_t baud = params.baud > 0 ? params.baud : 1;
+  return (bits * 1000000 + baud - 1) / baud;
+}
+
 struct ModemStatus {
   bool cts = true;
   bool dsr = true;

@@ -112,15 +112,14 @@ void DriveIrq(const SerialCard& card) {
 void PrintAbsentPort() {
   if (M().absentCom == 0) return;
   const SerialCard& card = M().cards[M().absentCom - 1];
-  std::string device = card.device.empty() ? "(keine Leitung)" : card.device;
+  std::string port = "COM" + std::to_string(M().absentCom);
+  if (!card.device.empty()) port += " (" + card.device + ")";
   std::string why = card.openFailure;
-  if (why.empty()) {
-    why = card.opener ? "noch nicht ge\u00f6ffnet" : "in KORVIAN.PRT keine g\u00fcltige Zuordnung";
-  }
+  if (why.empty()) why = "keine Leitung angeschlossen";
   std::fprintf(stderr,
-               "KORVIAN: COM%d (%s) ist nicht verf\u00fcgbar: %s. Die Zuordnung der Ports "
-               "steht in KORVIAN.PRT.\n",
-               M().absentCom, device.c_str(), why.c_str());
+               "KORVIAN: %s ist nicht verf\u00fcgbar: %s. Welche Leitung an welchem Port "
+               "h\u00e4ngt, steht in KORVIAN.PRT.\n",
+               port.c_str(), why.c_str());
 }
 
 }  // namespace

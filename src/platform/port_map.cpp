@@ -1,8 +1,149 @@
-// Placeholder.
+// The port map: parsing KORVIAN.PRT, the line kinds the platform opens itself, the
+// registered ones, and the lazy openers on the cards.
 #include "platform/port_map.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "platform/loop_line.h"
+#include "platform/machine.h"
+#include "platform/tcp_line.h"
+#include "platform/tty_line.h"
+
 namespace pc {
-PortMap ParsePortMap(const std::string&) { return {}; }
-void RegisterLineFactory(const std::string&, LineFactory) {}
-std::unique_ptr<Line> OpenLine(const std::string&, std::string&) { return nullptr; }
-void ConnectPortsFromMap(const char*) {}
+
+namespace {
+
+constexpr int kPorts = 4;
+
+std::map<std::string, LineFactory>& Factories() {
+  static std::map<std::string, LineFactory> factories;
+  return factories;
+}
+
+// The registered kind a device text names: "sim" or "sim:..." for a factory "sim".
+LineFactory FactoryFor(const std::string& device) {
+  for (const auto& [name, factory] : Factories()) {
+    if (device == name || device.rfind(name + ":", 0) == 0) return factory;
+  }
+  return nullptr;
+}
+
+// Empty when the device text names a line this machine can open; otherwise what is wrong.
+std::string DeviceProblem(const std::string& device) {
+  if (device == "loop" || device[0] == '/' || FactoryFor(device)) return {};
+  for (const char* scheme : {"tcp:", "rfc2217:"}) {
+    if (device.rfind(scheme, 0) == 0) {
+      std::string host;
+      uint16_t port = 0;
+      if (!ParseHostPort(device.substr(std::string(scheme).size()), host, port)) {
+        return "\"" + device + "\": nach \"" + scheme + "\" wird HOST:PORT erwartet";
+      }
+      return {};
+    }
+  }
+  return "unbekannte Leitung \"" + device +
+         "\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, rfc2217:HOST:PORT)";
+}
+
+// "COM1".."COM4", any case; 0 for anything else.
+int PortNumber(const std::string& word) {
+  if (word.size() != 4) return 0;
+  std::string upper;
+  for (char c : word.substr(0, 3)) upper.push_back(static_cast<char>(c & ~0x20));
+  if (upper != "COM" || word[3] < '1' || word[3] > '0' + kPorts) return 0;
+  return word[3] - '0';
+}
+
+}  // namespace
+
+PortMap ParsePortMap(const std::string& contents) {
+  PortMap map;
+  int firstLine[kPorts] = {};
+  std::istringstream in(contents);
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    size_t comment = text.find('#');
+    if (comment != std::string::npos) text.erase(comment);
+    std::istringstream words(text);
+    std::string portWord, device, extra;
+    if (!(words >> portWord)) continue;
+    words >> device >> extra;
+    std::string where = "Zeile " + std::to_string(number) + ": ";
+    int com = PortNumber(portWord);
+    if (com == 0) {
+      map.errors.push_back(where + "\"" + portWord + "\" ist kein Port (COM1 bis COM4)");
+      continue;
+    }
+    std::string problem;
+    if (firstLine[com - 1] != 0) {
+      map.errors.push_back(where + portWord + " steht schon in Zeile " +
+                           std::to_string(firstLine[com - 1]));
+      continue;
+    }
+    firstLine[com - 1] = number;
+    if (device.empty()) {
+      problem = "nach " + portWord + " fehlt die Leitung";
+    } else if (!extra.empty()) {
+      problem = "nach \"" + device + "\" steht noch \"" + extra + "\"";
+    } else {
+      problem = DeviceProblem(device);
+    }
+    if (problem.empty()) {
+      map.devices[com - 1] = device;
+    } else {
+      map.devices[com - 1].clear();  // a faulty line leaves its port without a card
+      map.errors.push_back(where + problem);
+    }
+  }
+  return map;
+}
+
+void RegisterLineFactory(const std::string& name, LineFactory factory) {
+  Factories()[name] = factory;
+}
+
+std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
+  if (device.empty()) {
+    why = "keine Leitung angegeben";
+    return nullptr;
+  }
+  if (device == "loop") return std::make_unique<LoopLine>();
+  if (device.rfind("tcp:", 0) == 0) return TcpLine::Open(device.substr(4), false, why);
+  if (device.rfind("rfc2217:", 0) == 0) return TcpLine::Open(device.substr(8), true, why);
+  if (LineFactory factory = FactoryFor(device)) return factory(device, why);
+  if (device[0] != '/') {
+    why = DeviceProblem(device);
+    return nullptr;
+  }
+  return TtyLine::Open(device, why);
+}
+
+void ConnectPortsFromMap(const char* fileName) {
+  PortMap map;
+  std::ifstream in(fileName, std::ios::binary);
+  if (in) {
+    map = ParsePortMap(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  for (const std::string& error : map.errors) {
+    std::fprintf(stderr, "KORVIAN: %s, %s\n", fileName, error.c_str());
+  }
+  for (int com = 1; com <= kPorts; ++com) {
+    const std::string device = map.devices[com - 1];
+    if (device.empty()) {
+      // The port stays without a card; the opener only says why, should the program ask.
+      std::string reason = std::string("fehlerhafte Angabe in ") + fileName;
+      AttachLineOpener(com, "", [reason](std::string& why) -> std::unique_ptr<Line> {
+        why = reason;
+        return nullptr;
+      });
+    } else {
+      AttachLineOpener(com, device, [device](std::string& why) { return OpenLine(device, why); });
+    }
+  }
+}
+
 }  // namespace pc

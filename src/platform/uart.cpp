@@ -61,9 +61,7 @@ LineParams Uart8250::Params() const {
 }
 
 uint64_t Uart8250::CharTimeUs() const {
-  LineParams params = Params();
-  uint64_t bits = 1 + params.dataBits + (params.parity == 'N' ? 0 : 1) + params.stopBits;
-  return (bits * 1000000 + baud_ - 1) / baud_;
+  return pc::CharTimeUs(Params());
 }
 
 uint8_t Uart8250::InterruptId() const {

@@ -1,0 +1,62 @@
+// A host tty as a line: a real serial port or a pty. Raw 8-bit, non-blocking, CLOCAL; any
+// speed; data bits, parity and stop bits; DTR/RTS and CTS/DSR through the modem control
+// ioctls (a pty has none: CTS and DSR then read as on); break. The port is held exclusively
+// (flock and TIOCEXCL) while open. A device that goes away while open (an unplugged USB
+// adapter, a pty whose other end closed) makes the line failed: it drops what is sent,
+// delivers nothing and is no longer polled. The tty's settings are kept in three copies
+// (as found at open, in force, requested next) and the ones found are restored at close.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/line.h"
+
+namespace pc {
+
+class TtyLine : public Line {
+ public:
+  // nullptr with the reason (German) when the device cannot be opened.
+  static std::unique_ptr<TtyLine> Open(const std::string& path, std::string& why);
+  ~TtyLine() override;
+  TtyLine(const TtyLine&) = delete;
+  TtyLine& operator=(const TtyLine&) = delete;
+
+  void Apply(const LineParams& params) override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void SetBreak(bool on) override;
+  ModemStatus GetModemStatus() override;
+  void Send(uint8_t byte) override;
+  bool Receive(uint8_t& byte) override;
+  void Service(uint64_t nowUs) override;
+  int PollDescriptor() const override { return failure_.empty() ? fd_ : -1; }
+  std::string Failure() const override { return failure_; }
+
+  // The settings last asked of the tty, and the ones it reported back (a pty keeps the
+  // speed and stop bits but always reports 8 data bits without parity).
+  const termios& SettingsRequested() const { return requested_; }
+  const termios& SettingsInForce() const { return inForce_; }
+
+ private:
+  TtyLine(int fd, const termios& found, bool hasModemSignals);
+  bool SetSettings(const termios& settings);
+  void ReadInput();
+  void FlushOutput();
+  void Fail();
+
+  int fd_ = -1;
+  termios found_{};
+  termios inForce_{};
+  termios requested_{};
+  bool hasModemSignals_ = false;
+  std::vector<uint8_t> input_;
+  size_t inputPos_ = 0;
+  std::vector<uint8_t> output_;
+  std::string failure_;
+};
+
+}  // namespace pc

@@ -1,0 +1,209 @@
+// The host tty line on real ptys: what the card's registers do to the tty, bytes both ways,
+// exclusive use, devices that are refused, and a pty whose other end goes away.
+#include "platform/tty_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/tty_speed.h"
+
+namespace {
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+// Program divisor and LCR the way a driver does.
+void ProgramCard(uint16_t divisor, uint8_t lcr) {
+  pc::PortOut(kCom1 + 3, 0x80);
+  pc::PortOut(kCom1 + 0, static_cast<uint8_t>(divisor & 0xFF));
+  pc::PortOut(kCom1 + 1, static_cast<uint8_t>(divisor >> 8));
+  pc::PortOut(kCom1 + 3, lcr);
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A pty pair; the test plays the TNC on the master, the line opens the slave by its name.
+// The real clock: a pty passes bytes asynchronously.
+class TtyLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::UseVirtualClock(false);
+    pc::ResetMachine();
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    slaveName_ = name;
+  }
+  void TearDown() override {
+    pc::ResetMachine();
+    if (master_ >= 0) close(master_);
+    close(slave_);
+    pc::UseVirtualClock(true);
+  }
+
+  pc::TtyLine* AttachSlave() {
+    std::string why;
+    auto line = pc::TtyLine::Open(slaveName_, why);
+    EXPECT_TRUE(line) << why;
+    pc::TtyLine* raw = line.get();
+    pc::AttachLine(1, std::move(line));
+    return raw;
+  }
+
+  // Waits (servicing the machine) until the card has a byte, at most about a second.
+  static bool WaitForReceivedByte() {
+    for (int i = 0; i < 1000; ++i) {
+      if (pc::PortIn(kCom1 + 5) & 0x01) return true;
+      pc::Delay(1);
+    }
+    return false;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slaveName_;
+};
+
+// The kernel makes every pty 8 data bits without parity whatever is asked, so data bits
+// and parity are checked in what the line asked of the tty; speed, stop bits and raw mode
+// are checked on the pty itself.
+TEST_F(TtyLineTest, DivisorTwelveAndLcr1AGive9600SevenEvenOneOnTheTty) {
+  pc::TtyLine* line = AttachSlave();
+  ProgramCard(12, 0x1A);
+  termios t{};
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_FALSE(t.c_cflag & CSTOPB);
+  EXPECT_TRUE(t.c_cflag & CLOCAL);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(t.c_iflag & (IXON | ICRNL));
+  EXPECT_FALSE(t.c_oflag & OPOST);
+  const termios& asked = line->SettingsRequested();
+  EXPECT_EQ(asked.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
+  EXPECT_EQ(asked.c_cflag & (PARENB | PARODD | CMSPAR), static_cast<tcflag_t>(PARENB));
+
+  ProgramCard(96, 0x0F);  // 1200 bit/s, 8 data bits, odd parity, 2 stop bits
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B1200));
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_EQ(asked.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(asked.c_cflag & (PARENB | PARODD | CMSPAR), static_cast<tcflag_t>(PARENB | PARODD));
+}
+
+TEST_F(TtyLineTest, ASpeedWithoutAStandardCodeIsSetExactly) {
+  AttachSlave();
+  ProgramCard(7, 0x03);  // 115200 / 7 = 16457 bit/s
+  uint32_t baud = 0;
+  ASSERT_TRUE(pc::GetTtySpeed(slave_, baud));
+  EXPECT_EQ(baud, 16457u);
+  ProgramCard(3, 0x03);  // and back to a standard one
+  ASSERT_TRUE(pc::GetTtySpeed(slave_, baud));
+  EXPECT_EQ(baud, 38400u);
+}
+
+TEST_F(TtyLineTest, BytesPassBothWaysUnchangedAndModemSignalsReadAsOn) {
+  AttachSlave();
+  ProgramCard(1, 0x03);
+  for (int b : {0x00, 0x0D, 0x11, 0x13, 0x7F, 0xFF}) pc::PortOut(kCom1, static_cast<uint8_t>(b));
+  std::string got;
+  for (int i = 0; i < 1000 && got.size() < 6; ++i) {
+    char buffer[16];
+    ssize_t n = read(master_, buffer, sizeof(buffer));
+    if (n > 0) got.append(buffer, static_cast<size_t>(n));
+    pc::Delay(1);
+  }
+  EXPECT_EQ(got, std::string("\x00\x0D\x11\x13\x7F\xFF", 6));
+
+  const std::string fromTnc("\x03\x0D\xFF\x13", 4);
+  ASSERT_EQ(write(master_, fromTnc.data(), fromTnc.size()), 4);
+  std::string received;
+  while (received.size() < fromTnc.size() && WaitForReceivedByte()) {
+    received.push_back(static_cast<char>(pc::PortIn(kCom1)));
+  }
+  EXPECT_EQ(received, fromTnc);
+  EXPECT_EQ(pc::PortIn(kCom1 + 6) & 0x30, 0x30);  // a pty has no modem signals
+}
+
+TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
+  pc::TtyLine* line = AttachSlave();
+  ProgramCard(12, 0x03);
+  close(master_);
+  master_ = -1;
+  pc::Delay(5);
+  EXPECT_FALSE(line->Failure().empty());
+  EXPECT_EQ(line->PollDescriptor(), -1);
+  // The card stays present; what is sent is dropped, nothing arrives.
+  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x60);
+  pc::PortOut(kCom1, 'X');
+  uint8_t byte = 0;
+  EXPECT_FALSE(line->Receive(byte));
+  // Waiting on a machine with a hung-up line rests instead of spinning.
+  double cpuBefore = CpuSeconds();
+  auto wallBefore = std::chrono::steady_clock::now();
+  pc::Delay(200);
+  double wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  EXPECT_LT(CpuSeconds() - cpuBefore, wallSeconds / 2);
+}
+
+TEST_F(TtyLineTest, ADeviceHeldByAnotherOpenIsRefusedAndFreedAtClose) {
+  std::string why;
+  auto first = pc::TtyLine::Open(slaveName_, why);
+  ASSERT_TRUE(first) << why;
+  auto second = pc::TtyLine::Open(slaveName_, why);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(why, "wird schon von einem anderen Programm benutzt");
+  first.reset();
+  auto third = pc::TtyLine::Open(slaveName_, why);
+  EXPECT_TRUE(third) << why;
+}
+
+TEST_F(TtyLineTest, WhatIsNotASerialDeviceIsRefusedWithItsReason) {
+  struct Case {
+    std::string path;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"/dev/null", "keine serielle Schnittstelle"},
+      {"/nonexistent/ttyUSB9", "Ger\u00e4t nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(pc::TtyLine::Open(c.path, why)) << c.path;
+    EXPECT_EQ(why, c.why) << c.path;
+  }
+}
+
+TEST_F(TtyLineTest, ClosingGivesTheTtyBackTheSettingsItHadBefore) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  AttachSlave();
+  ProgramCard(7, 0x1A);
+  termios during{};
+  ASSERT_EQ(tcgetattr(slave_, &during), 0);
+  EXPECT_FALSE(during.c_lflag & ICANON);
+  pc::DetachLine(1);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+}
+
+}  // namespace
