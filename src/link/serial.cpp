@@ -5,6 +5,7 @@
 #include "link/serial.h"
 
 #include "platform/clock.h"
+#include "platform/cpu.h"
 
 namespace korvian::link {
 
@@ -310,8 +311,8 @@ uint8_t ReadByte() {
 bool WriteByte(uint8_t b) {
   if (state.HardwareFlow) state.TxEnabled = (In(kMsr) & kMsrCtsDsr) == kMsrCtsDsr;
   if (!state.TxEnabled) return false;
-  while ((In(kLsr) & kLsrThre) == 0) {
-  }
+  // The transmitter empties within a character time; the host CPU rests meanwhile.
+  while ((In(kLsr) & kLsrThre) == 0) pc::Idle();
   Out(kThr, b);
   return true;
 }
