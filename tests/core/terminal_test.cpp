@@ -172,7 +172,7 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
           },
           "bytes wait in the ring")
       .Keys(" ")
-      .WaitUntil([] { return link::RxCount() == 0; }, "ring read")
+      .WaitUntil([this] { return RowText(23).substr(0, 8) == "line0204"; }, "ring read")
       .Do(
           [this] {
             for (int row = 1; row <= 23; ++row) {
