@@ -55,6 +55,7 @@ class PtyProgram {
   VtermScreen& Screen() { return *screen_; }
   const std::string& Output() const { return output_; }  // every byte written so far
   pid_t Pid() const { return pid_; }
+  int MasterFd() const { return master_; }  // the terminal's modes, read with tcgetattr
   bool Running() const { return pid_ > 0 && !exited_; }
   const std::string& Error() const { return error_; }
 

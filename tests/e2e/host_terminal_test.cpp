@@ -1,0 +1,132 @@
+// The built program on a real pty as its host terminal: raw keys (Ctrl-C, Ctrl-S and
+// Ctrl-Q reach the TNC), the end by SIGTERM or SIGHUP as by ALT-X, the terminal given back
+// with the last screen readable on it, a fault that still restores the terminal, received
+// escape sequences that never reach the terminal, and a terminal smaller than 80x25.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/pty_program.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+constexpr char kXoff = 19;
+
+class HostTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-host-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    ASSERT_TRUE(tnc_.Open());
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Starts the program and takes it past the banner to the terminal loop.
+  void StartToTerminal(int rows = 25, int columns = 80) {
+    support::PtyOptions options;
+    options.binary = KORVIAN_BINARY;
+    options.workDir = dir_.string();
+    options.rows = rows;
+    options.columns = columns;
+    ASSERT_TRUE(program_.Start(options)) << program_.Error();
+    ASSERT_TRUE(program_.WaitForText("KORVIAN", kTimeoutMs)) << program_.Screen().Dump();
+    program_.Send(" ");
+    // The clock command with its CR, one more CR, then the key that closed the banner.
+    ASSERT_TRUE(tnc_.WaitForReceived("\r\r ", kTimeoutMs)) << tnc_.Received();
+  }
+
+  int ExitCode() {
+    int exitCode = -1;
+    EXPECT_TRUE(program_.WaitForExit(kTimeoutMs, exitCode)) << program_.Screen().Dump();
+    return exitCode;
+  }
+
+  // The terminal's modes after the end: a shell's cooked mode again.
+  void ExpectCookedMode() {
+    termios modes{};
+    ASSERT_EQ(tcgetattr(program_.MasterFd(), &modes), 0);
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
+    EXPECT_TRUE(modes.c_lflag & ISIG);
+  }
+
+  std::filesystem::path dir_;
+  support::PtyPeer tnc_;
+  support::PtyProgram program_;
+};
+
+TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {
+  StartToTerminal();
+  const size_t before = tnc_.Received().size();
+  program_.Send("\x03\x13\x11q");
+  ASSERT_TRUE(tnc_.WaitForReceived("q", kTimeoutMs));
+  EXPECT_EQ(tnc_.Received().substr(before), "\x03\x13\x11q");
+  EXPECT_TRUE(program_.Running()) << "Ctrl-C is a key, not an interrupt";
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
+  StartToTerminal();
+  program_.Signal(SIGTERM);
+  EXPECT_EQ(ExitCode(), 0);
+  tnc_.Receive(200);
+  ASSERT_FALSE(tnc_.Received().empty());
+  EXPECT_EQ(tnc_.Received().back(), kXoff) << "the stop sequence ran: XOFF is the last byte";
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
+  ExpectCookedMode();
+  EXPECT_NE(program_.Output().find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+  EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
+}
+
+TEST_F(HostTerminalTest, SighupInsideADialogEndsTheProgramAfterAGrace) {
+  StartToTerminal();
+  program_.Send("\x1bp");  // the port dialog reads lines and ignores ALT-X
+  ASSERT_TRUE(program_.WaitForText("Parameter", kTimeoutMs)) << program_.Screen().Dump();
+  program_.Signal(SIGHUP);
+  EXPECT_EQ(ExitCode(), 0);
+  ExpectCookedMode();
+}
+
+TEST_F(HostTerminalTest, AFaultRestoresTheTerminalAndEndsByItsSignal) {
+  StartToTerminal();
+  program_.Signal(SIGSEGV);
+  EXPECT_EQ(ExitCode(), 128 + SIGSEGV);
+  ExpectCookedMode();
+  EXPECT_NE(program_.Output().find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+}
+
+TEST_F(HostTerminalTest, ReceivedEscapeSequencesAreShownAndNeverReachTheTerminal) {
+  StartToTerminal();
+  const size_t before = program_.Output().size();
+  tnc_.Send("\x1b[2J\x1b]2;title\x07MARK");
+  ASSERT_TRUE(program_.WaitForText("MARK", kTimeoutMs)) << program_.Screen().Dump();
+  const std::string written = program_.Output().substr(before);
+  EXPECT_EQ(written.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(written.find("\x1b]"), std::string::npos);
+  EXPECT_TRUE(program_.Screen().Shows("\u2190[2J\u2190]2;title")) << program_.Screen().Dump();
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(HostTerminalTest, ASmallTerminalShowsWhatFits) {
+  StartToTerminal(20, 60);
+  tnc_.Send("hello\r");
+  ASSERT_TRUE(program_.WaitForText("hello", kTimeoutMs)) << program_.Screen().Dump();
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+}  // namespace

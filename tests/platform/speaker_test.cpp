@@ -1,0 +1,55 @@
+// The speaker: tones recorded with their times, and the host bell rung once per sound.
+#include "platform/speaker.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/screen_internal.h"
+#include "support/machine_test.h"
+
+namespace {
+
+class SpeakerTest : public support::MachineTest {};
+
+TEST_F(SpeakerTest, TonesAreRecordedWithTheirFrequencyAndTimes) {
+  const uint64_t start = pc::NowUs();
+  pc::Sound(1200);
+  pc::Delay(20);
+  pc::Sound(600);  // a new tone ends the one before
+  pc::Delay(20);
+  pc::NoSound();
+  pc::NoSound();
+
+  const auto& log = pc::SpeakerLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].hz, 1200);
+  EXPECT_EQ(log[0].startUs, start);
+  EXPECT_EQ(log[0].endUs, start + 20000);
+  EXPECT_EQ(log[1].hz, 600);
+  EXPECT_EQ(log[1].startUs, start + 20000);
+  EXPECT_EQ(log[1].endUs, start + 40000);
+
+  pc::ClearSpeakerLog();
+  EXPECT_TRUE(pc::SpeakerLog().empty());
+}
+
+TEST_F(SpeakerTest, TheTwoToneBellAndTheConsoleBellAfterItRingTheHostOnce) {
+  for (int i = 0; i < 8; ++i) {
+    pc::Sound(1200);
+    pc::Delay(20);
+    pc::NoSound();
+    pc::Sound(600);
+    pc::Delay(20);
+    pc::NoSound();
+  }
+  pc::WriteChar(7);
+  EXPECT_EQ(pc::internal::HostBellsRung(), 1u);
+  EXPECT_EQ(pc::ConsoleBellCount(), 1);
+
+  pc::Delay(1000);
+  pc::WriteChar(7);
+  EXPECT_EQ(pc::internal::HostBellsRung(), 2u) << "a sound a second later rings again";
+}
+
+}  // namespace
