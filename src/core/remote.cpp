@@ -27,6 +27,10 @@ uint8_t UpperCase(uint8_t b) {
   return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 32) : b;
 }
 
+bool IsRequestChar(uint8_t upper) {
+  return kRemoteChars.find(static_cast<char>(upper)) != std::string_view::npos;
+}
+
 bool WindowHolds(std::string_view request) {
   return RemoteWindow[0] == static_cast<uint8_t>(request[0]) &&
          RemoteWindow[1] == static_cast<uint8_t>(request[1]) &&
@@ -42,7 +46,7 @@ void ResetRemoteScanner() {
 
 void ScanRemoteByte(uint8_t b) {
   uint8_t c = UpperCase(b);
-  if (kRemoteChars.find(static_cast<char>(c)) == std::string_view::npos) {
+  if (!IsRequestChar(c)) {
     ResetRemoteScanner();
     return;
   }
@@ -56,6 +60,13 @@ void ScanRemoteByte(uint8_t b) {
   if (WindowHolds("/$R")) RemoteOn = true;
   if (WindowHolds("/$I") && RemoteOn) ops::SendFile(InfoFileName);
   if (WindowHolds("/$D") && RemoteOn) Disconnect();
+}
+
+// Without this, the CR that follows a request, dropped by the transfer that answers it,
+// would leave the request standing, and any later word beginning with d, h, i or r would
+// fetch the file again.
+void NoteDroppedByte(uint8_t b) {
+  if (!IsRequestChar(UpperCase(b))) ResetRemoteScanner();
 }
 
 void Disconnect() {

@@ -11,6 +11,10 @@ extern int RemotePos;
 
 void ResetRemoteScanner();
 void ScanRemoteByte(uint8_t b);
+// A received byte that was taken without being shown or scanned (a file transfer drops
+// what arrives meanwhile). It never starts or carries out a request, but one outside the
+// request characters ends the request standing in the window, as it would have on screen.
+void NoteDroppedByte(uint8_t b);
 void Disconnect();
 
 }  // namespace core

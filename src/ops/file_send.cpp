@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/output.h"
+#include "core/remote.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "ops/tnc_config.h"
@@ -91,15 +92,17 @@ void SendFile(core::Text name) {
 }
 
 bool CheckTncFlow() {
-  // Every byte taken here is dropped; only its effect as XOFF or XON counts. The last of
-  // them decides, also when both arrive in one burst, so that an XON that came with the
-  // XOFF is not lost and the transfer does not wait for a second one.
+  // Every byte taken here is dropped (the remote scanner only learns that it came); only its
+  // effect as XOFF or XON counts. The last of them decides, also when both arrive in one
+  // burst, so that an XON that came with the XOFF is not lost and the transfer does not
+  // wait for a second one.
   bool ready = true;
   for (;;) {
     while (link::RxCount() > 0) {
       uint8_t b = link::ReadByte();
       if (b == core::kXoff) ready = false;
       if (b == core::kXon) ready = true;
+      core::NoteDroppedByte(b);
     }
     // A waiting key ends the wait for XON; it stays unread for the terminal loop.
     if (ready || pc::KeyPressed()) return ready;

@@ -78,6 +78,14 @@ TEST_F(RemoteTest, RequestsAreObeyedAsTheFirstThreeAcceptedCharacters) {
   }
 }
 
+TEST_F(RemoteTest, ARequestIsNotRepeatedByLaterTextWhenItsTransferDroppedTheCr) {
+  // The CR after the request arrives while the help file goes out, and is dropped.
+  Tnc().Deliver("\r");
+  Receive("/$H");
+  Receive("hallo\r");
+  EXPECT_EQ(TimesSent(kHelpText), 1);
+}
+
 TEST_F(RemoteTest, TheWindowKeepsTheFirstThreeAcceptedCharactersUntilAnotherComes) {
   Receive("//////");
   EXPECT_EQ(Window(), "///");
@@ -117,8 +125,7 @@ class RemoteProgramTest : public support::MachineTest {};
 TEST_F(RemoteProgramTest, TheEchoOfTheLastKeyIsNoPartOfARequest) {
   WriteFile("KORVIAN.HLP", kHelpText);
   support::Script script(Tnc());
-  script.Keys(" ")
-      .Keys("/")
+  script.Keys("/")
       .WaitSent("/")
       .TncSends("/$H\r")
       .WaitMs(3000)

@@ -295,11 +295,8 @@ TEST_F(MacroProgramTest, AReadErrorInTheMacroFileEndsTheProgramAfterClosingLogAn
   WriteFile("KORVIAN.MAC",
             "LOG: R.LOG\r\nLOG-ON:\r\nSEND: a\r\n!" + std::string(5000, 'x') + "\r\nSEND: b\r\n");
   support::Script script(Tnc());
-  script.Keys(" ")
-      .Alt('m')
-      .Keys("\r")
-      .WaitSent(" a\r")
-      .Do([] { support::MakeOpenFileUnreadable("KORVIAN.MAC"); }, "make KORVIAN.MAC unreadable");
+  script.Alt('m').Keys("\r").WaitSent(" a\r").Do(
+      [] { support::MakeOpenFileUnreadable("KORVIAN.MAC"); }, "make KORVIAN.MAC unreadable");
   EXPECT_EQ(script.RunProgram(), 0);
 
   EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
