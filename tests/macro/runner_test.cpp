@@ -100,6 +100,8 @@ TEST_F(MacroTest, ALineInErrorIsNamedAndEndsTheRun) {
        "### Fehler in Zeile:7 ->sende:<"},
       {"IF: has no statement", "SEND: one\r\nIF: x\r\nSEND: three\r\n",
        "### Fehler in Zeile:2 ->IF:<"},
+      {"THEN: has none either", "SEND: one\r\nthen:\r\n", "### Fehler in Zeile:2 ->then:<"},
+      {"nor has ELSE:", "SEND: one\r\nELSE:\r\n", "### Fehler in Zeile:2 ->ELSE:<"},
       {"END: is no keyword", "SEND: one\r\nEND:\r\n", "### Fehler in Zeile:2 ->END:<"},
   };
   for (const ErrorCase& c : cases) {

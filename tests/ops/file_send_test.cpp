@@ -47,6 +47,7 @@ class FileSendTest : public support::OpenPortTest {
 
 TEST_F(FileSendTest, LineFeedsAreLeftOutButCountedAndTheReportNamesTheFile) {
   WriteFile("T.TXT", "abcd\r\nef\r\n");
+  uint64_t startUs = pc::NowUs();
   Send("T.TXT");
 
   EXPECT_EQ(FilePartSent(), "abcd\ref\r");
@@ -54,6 +55,8 @@ TEST_F(FileSendTest, LineFeedsAreLeftOutButCountedAndTheReportNamesTheFile) {
   EXPECT_TRUE(
       ScreenShows(">> Datei\x81"
                   "bertragung beendet !"));
+  // 200 ms before the transfer and 1000 ms after the report.
+  EXPECT_GE(pc::NowUs() - startUs, 1200000u);
 }
 
 struct ContentCase {
