@@ -1,2 +1,203 @@
-// Placeholder.
-int main() { return 0; }
+// korvian-tnc: the TNC-2 simulator for any terminal program. It serves the simulator on a
+// new pseudo-terminal (printing the slave's path) or on a TCP port of 127.0.0.1 (printing
+// "tcp:127.0.0.1:PORT"), and runs until it is killed, or until its standard input, when that
+// is a pipe, reaches its end (so that a test that started it cannot leave it behind).
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/tnc.h"
+#include "sim/tool/terminal_endpoint.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: korvian-tnc [--tcp PORT] [--baud BPS] [--air-baud BPS] [--txdelay MS]\n"
+    "                   [--buffer BYTES] [--quiet] [--record-sent FILE]\n"
+    "                   [--record-received FILE]\n"
+    "Serves a simulated TNC-2 on a new pty (its path is printed) or, with --tcp, on\n"
+    "127.0.0.1:PORT (0 picks a free port; \"tcp:127.0.0.1:PORT\" is printed).\n"
+    "  --baud BPS           speed of the TCP line (a pty takes the speed its terminal sets)\n"
+    "  --air-baud BPS       speed of the simulated radio channel (default 1200)\n"
+    "  --txdelay MS         transmitter keying delay per transmission (default 300)\n"
+    "  --buffer BYTES       the TNC's buffer for outgoing data (default 1024)\n"
+    "  --quiet              no traffic of other stations for the monitor\n"
+    "  --record-sent FILE   writes every byte the TNC sends to the terminal to FILE\n"
+    "  --record-received FILE  writes every byte the terminal sends to FILE\n";
+
+struct Options {
+  std::optional<uint16_t> tcpPort;
+  uint32_t tcpBaud = 9600;
+  sim::TncConfig config;
+  std::string recordSent;
+  std::string recordReceived;
+};
+
+bool ParseUnsigned(const char* text, uint64_t highest, uint64_t& value) {
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long parsed = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || parsed > highest) return false;
+  value = parsed;
+  return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--quiet") {
+      options.config.worldTraffic = false;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const char* value = argv[++i];
+    uint64_t number = 0;
+    if (option == "--tcp" && ParseUnsigned(value, 65535, number)) {
+      options.tcpPort = static_cast<uint16_t>(number);
+    } else if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
+      options.tcpBaud = static_cast<uint32_t>(number);
+    } else if (option == "--air-baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
+      options.config.air.bitsPerSecond = static_cast<uint32_t>(number);
+    } else if (option == "--txdelay" && ParseUnsigned(value, 10'000, number)) {
+      options.config.air.txDelayMs = static_cast<uint32_t>(number);
+    } else if (option == "--buffer" && ParseUnsigned(value, 1 << 20, number) && number >= 16) {
+      options.config.bufferBytes = static_cast<size_t>(number);
+    } else if (option == "--record-sent") {
+      options.recordSent = value;
+    } else if (option == "--record-received") {
+      options.recordReceived = value;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+uint64_t MonotonicUs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A file that gets every byte as it passes; flushed after each burst, since the tool ends by
+// a signal.
+class Recorder {
+ public:
+  bool Open(const std::string& path) {
+    if (path.empty()) return true;
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+  }
+  ~Recorder() {
+    if (file_) std::fclose(file_);
+  }
+  void Add(uint8_t byte) {
+    if (file_) std::fputc(byte, file_);
+  }
+  void Flush() {
+    if (file_) std::fflush(file_);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+bool StdinIsPipe() {
+  struct stat info {};
+  return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& sent,
+          Recorder& received) {
+  const uint64_t startUs = MonotonicUs();
+  auto now = [startUs] { return MonotonicUs() - startUs; };
+  sim::Tnc tnc(options.config, now());
+  const bool watchStdin = StdinIsPipe();
+  std::optional<uint8_t> unsent;  // taken from the simulator, not yet accepted by the host
+  std::vector<uint8_t> input;
+
+  for (;;) {
+    endpoint.Refresh();
+    tnc.SetRts(endpoint.TerminalPresent());
+    tnc.SetLineFormat(endpoint.Format());
+
+    input.clear();
+    while (endpoint.Read(input)) {
+    }
+    for (uint8_t byte : input) {
+      received.Add(byte);
+      tnc.Feed(byte, now());
+    }
+    received.Flush();
+
+    uint8_t byte = 0;
+    while (unsent || tnc.Poll(now(), byte)) {
+      if (unsent) byte = *unsent;
+      if (!endpoint.Write(byte)) {
+        unsent = endpoint.TerminalPresent() ? std::optional<uint8_t>(byte) : std::nullopt;
+        break;
+      }
+      unsent.reset();
+      sent.Add(byte);
+    }
+    sent.Flush();
+
+    uint64_t nowUs = now();
+    uint64_t nextUs = std::min(tnc.NextTimerUs(), unsent ? UINT64_MAX : tnc.NextOutputUs());
+    uint64_t waitUs = nextUs > nowUs ? nextUs - nowUs : 0;
+    if (endpoint.PollDescriptor() < 0) waitUs = std::min(waitUs, endpoint.kRecheckUs);
+
+    pollfd fds[2] = {};
+    nfds_t count = 0;
+    if (endpoint.PollDescriptor() >= 0) {
+      fds[count++] = {endpoint.PollDescriptor(), endpoint.PollEvents(unsent.has_value()), 0};
+    }
+    if (watchStdin) fds[count++] = {STDIN_FILENO, POLLIN, 0};
+    timespec timeout{static_cast<time_t>(waitUs / 1'000'000),
+                     static_cast<long>(waitUs % 1'000'000 * 1000)};
+    bool forever = waitUs > 3'600'000'000ull;
+    if (ppoll(fds, count, forever ? nullptr : &timeout, nullptr) < 0 && errno != EINTR) {
+      std::perror("korvian-tnc: ppoll");
+      return 1;
+    }
+    if (watchStdin && (fds[count - 1].revents & (POLLIN | POLLHUP))) {
+      char scratch[256];
+      if (read(STDIN_FILENO, scratch, sizeof scratch) <= 0) return 0;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  Recorder sent, received;
+  if (!sent.Open(options.recordSent) || !received.Open(options.recordReceived)) {
+    std::fprintf(stderr, "korvian-tnc: cannot write the record file: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::string error;
+  std::unique_ptr<tool::TerminalEndpoint> endpoint =
+      options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.tcpBaud, error)
+                      : tool::OpenPtyEndpoint(error);
+  if (!endpoint) {
+    std::fprintf(stderr, "korvian-tnc: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", endpoint->Name().c_str());
+  std::fflush(stdout);
+  return Serve(*endpoint, options, sent, received);
+}

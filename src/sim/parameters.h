@@ -1,0 +1,79 @@
+// The TNC's parameters: their factory defaults, how a value is written in an answer
+// ("ON", "$7C", "128", "CONVERSE") and how one is read from a command line.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sim/callsign.h"
+
+namespace sim {
+
+enum class Param {
+  kAutoLf,
+  kCmdTime,
+  kCommand,
+  kConMode,
+  kDayUsa,
+  kDelete,
+  kEcho,
+  kEightBitConv,
+  kFlow,
+  kFrack,
+  kMall,
+  kMaxFrame,
+  kMcom,
+  kMcon,
+  kMonitor,
+  kMrpt,
+  kNewMode,
+  kPacLen,
+  kRetry,
+  kStreamSwitch,
+  kUsers,
+  kXflow,
+  kCount
+};
+
+enum class ValueKind { kOnOff, kNumber, kChar, kConMode };
+
+// CONMODE values.
+constexpr int kConModeConverse = 0;
+constexpr int kConModeTrans = 1;
+
+struct ParamSpec {
+  Param param;
+  const char* name;  // full name, upper case
+  int minLength;     // shortest accepted abbreviation
+  ValueKind kind;
+  int lowest;
+  int highest;
+  int factory;
+};
+
+// In the order DISPLAY lists them.
+std::span<const ParamSpec> ParamSpecs();
+const ParamSpec& SpecOf(Param param);
+
+struct Parameters {
+  std::array<int, static_cast<size_t>(Param::kCount)> values{};
+  Callsign myCall;
+  Path unproto;
+
+  Parameters() { SetFactoryDefaults(); }
+  void SetFactoryDefaults();
+  int Get(Param p) const { return values[static_cast<size_t>(p)]; }
+  bool On(Param p) const { return Get(p) != 0; }
+  void Set(Param p, int value) { values[static_cast<size_t>(p)] = value; }
+};
+
+std::string FormatValue(const ParamSpec& spec, int value);
+
+enum class ValueError { kNone, kBad, kRange, kTooMany };
+
+// Reads the argument text of a parameter command (one word).
+ValueError ParseValue(const ParamSpec& spec, std::string_view args, int& value);
+
+}  // namespace sim

@@ -1,0 +1,330 @@
+// AX.25 links, the shared channel and the world's traffic.
+#include "sim/radio.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+namespace sim {
+namespace {
+
+constexpr size_t kFrameOverheadBytes = 20;  // flags, two addresses, control, PID, FCS
+constexpr size_t kDigipeaterAddressBytes = 7;
+constexpr uint64_t kTurnaroundUs = 50'000;     // from a frame heard to the answer keyed
+constexpr uint64_t kStationThinkUs = 200'000;  // a station prepares its answer
+constexpr size_t kStationPacLen = 128;
+constexpr size_t kStationMaxFrame = 7;
+
+}  // namespace
+
+// One stream's link, and the station at its other end.
+class Radio::Link final : public StationLink {
+ public:
+  Link(Radio& radio, int stream) : radio_(radio), stream(stream) {}
+
+  void Send(std::string_view text) override {
+    if (state != LinkState::kConnected || stationLeaving) return;
+    for (size_t at = 0; at < text.size(); at += kStationPacLen) {
+      incoming.emplace_back(text.substr(at, kStationPacLen));
+    }
+    radio_.KickStation(*this);
+  }
+  void Disconnect() override {
+    stationLeaving = true;
+    radio_.KickStation(*this);
+  }
+  void WakeAt(uint64_t timeUs) override {
+    radio_.scheduler_.Cancel(wakeId);
+    wakeId = radio_.scheduler_.At(timeUs, [this, gen = generation] {
+      if (gen == generation && station) station->Wake(*this);
+    });
+  }
+  uint64_t NowUs() const override { return radio_.scheduler_.NowUs(); }
+  std::string PeerCall() const override { return radio_.params_.myCall.Text(); }
+
+  size_t PendingBytes() const { return queuedBytes + inFlightBytes; }
+
+  Radio& radio_;
+  const int stream;
+  LinkState state = LinkState::kDisconnected;
+  Path path;
+  std::unique_ptr<Station> station;
+  uint64_t generation = 0;  // bumped when the link changes; older events are void
+  int tries = 0;
+  std::deque<std::string> outgoing;  // the TNC's frames waiting for the channel
+  size_t queuedBytes = 0;
+  std::vector<std::string> inFlight;  // on the air or not yet acknowledged
+  size_t inFlightBytes = 0;
+  std::deque<std::string> incoming;  // the station's frames waiting for the channel
+  std::vector<std::string> incomingInFlight;
+  bool sending = false;
+  bool stationSending = false;
+  bool stationLeaving = false;
+  Scheduler::Id wakeId = 0;
+};
+
+Radio::Radio(Scheduler& scheduler, const Parameters& params, const AirSettings& air,
+             RadioListener& listener)
+    : scheduler_(scheduler), params_(params), air_(air), listener_(listener) {
+  for (int i = 0; i < kStreams; ++i) links_[i] = std::make_unique<Link>(*this, i);
+}
+
+Radio::~Radio() = default;
+
+LinkState Radio::State(int stream) const {
+  return links_[stream]->state;
+}
+const Path& Radio::Peer(int stream) const {
+  return links_[stream]->path;
+}
+
+bool Radio::ConnectedTo(const Callsign& call) const {
+  for (const auto& link : links_) {
+    if (link->state != LinkState::kDisconnected && link->path.to == call) return true;
+  }
+  return false;
+}
+
+size_t Radio::PendingBytes() const {
+  size_t bytes = unprotoBytes_;
+  for (const auto& link : links_) bytes += link->PendingBytes();
+  return bytes;
+}
+
+uint64_t Radio::Transmit(uint64_t earliestUs, size_t infoBytes, size_t frames, size_t digis) {
+  uint64_t bytes = infoBytes + frames * (kFrameOverheadBytes + digis * kDigipeaterAddressBytes);
+  uint64_t hopUs = uint64_t{air_.txDelayMs} * 1000 + bytes * 8 * 1'000'000 / air_.bitsPerSecond;
+  uint64_t startUs = std::max(earliestUs, channelFreeUs_);
+  channelFreeUs_ = startUs + hopUs * (1 + digis);
+  return channelFreeUs_;
+}
+
+void Radio::After(Link& link, uint64_t timeUs, void (Radio::*step)(Link&)) {
+  scheduler_.At(timeUs, [this, &link, step, gen = link.generation] {
+    if (gen == link.generation) (this->*step)(link);
+  });
+}
+
+void Radio::Connect(int stream, const Path& path) {
+  Link& link = *links_[stream];
+  ++link.generation;
+  link.state = LinkState::kConnecting;
+  link.path = path;
+  link.tries = 0;
+  SendSabm(link);
+}
+
+void Radio::SendSabm(Link& link) {
+  ++link.tries;
+  After(link, Transmit(scheduler_.NowUs(), 0, 1, link.path.via.size()), &Radio::SabmArrived);
+}
+
+void Radio::SabmArrived(Link& link) {
+  bool reachable = std::all_of(link.path.via.begin(), link.path.via.end(),
+                               [this](const Callsign& digi) { return world_.IsDigipeater(digi); });
+  World::Answer answer = reachable ? world_.AnswerTo(link.path.to) : World::Answer::kNone;
+  const size_t digis = link.path.via.size();
+  const uint64_t nowUs = scheduler_.NowUs();
+  switch (answer) {
+    case World::Answer::kNone: {
+      uint64_t frackUs = uint64_t(params_.Get(Param::kFrack)) * 1'000'000 * (2 * digis + 1);
+      After(link, nowUs + frackUs, &Radio::RetryTimeout);
+      break;
+    }
+    case World::Answer::kBusy:
+      After(link, Transmit(nowUs + kTurnaroundUs, 0, 1, digis), &Radio::DmArrived);
+      break;
+    case World::Answer::kAccept:
+      After(link, Transmit(nowUs + kTurnaroundUs, 0, 1, digis), &Radio::UaArrived);
+      break;
+  }
+}
+
+void Radio::RetryTimeout(Link& link) {
+  if (link.tries > params_.Get(Param::kRetry)) {
+    Down(link, "retry count exceeded");
+  } else {
+    SendSabm(link);
+  }
+}
+
+void Radio::DmArrived(Link& link) {
+  Down(link, link.path.to.Text() + " busy");
+}
+
+void Radio::UaArrived(Link& link) {
+  link.state = LinkState::kConnected;
+  link.station = world_.OpenStation(link.path.to);
+  listener_.LinkUp(link.stream);
+  if (link.station) link.station->Connected(link);
+  KickOutgoing(link);
+}
+
+void Radio::Send(int stream, std::string_view text) {
+  Link& link = *links_[stream];
+  if (link.state != LinkState::kConnecting && link.state != LinkState::kConnected) return;
+  link.outgoing.emplace_back(text);
+  link.queuedBytes += text.size();
+  KickOutgoing(link);
+}
+
+void Radio::KickOutgoing(Link& link) {
+  if (link.state != LinkState::kConnected || link.sending || link.outgoing.empty()) return;
+  size_t maxFrames = static_cast<size_t>(params_.Get(Param::kMaxFrame));
+  while (!link.outgoing.empty() && link.inFlight.size() < maxFrames) {
+    link.inFlightBytes += link.outgoing.front().size();
+    link.queuedBytes -= link.outgoing.front().size();
+    link.inFlight.push_back(std::move(link.outgoing.front()));
+    link.outgoing.pop_front();
+  }
+  link.sending = true;
+  After(
+      link,
+      Transmit(scheduler_.NowUs(), link.inFlightBytes, link.inFlight.size(), link.path.via.size()),
+      &Radio::FramesArrived);
+}
+
+void Radio::FramesArrived(Link& link) {
+  for (const std::string& frame : link.inFlight) {
+    if (link.station) link.station->Received(link, frame);
+  }
+  After(link, Transmit(scheduler_.NowUs() + kTurnaroundUs, 0, 1, link.path.via.size()),
+        &Radio::FramesAcknowledged);
+}
+
+void Radio::FramesAcknowledged(Link& link) {
+  link.inFlight.clear();
+  link.inFlightBytes = 0;
+  link.sending = false;
+  listener_.BufferDrained();
+  KickOutgoing(link);
+}
+
+void Radio::KickStation(Link& link) {
+  if (link.state != LinkState::kConnected || link.stationSending) return;
+  const size_t digis = link.path.via.size();
+  const uint64_t earliestUs = scheduler_.NowUs() + kStationThinkUs;
+  if (link.incoming.empty()) {
+    if (!link.stationLeaving) return;
+    link.stationSending = true;
+    After(link, Transmit(earliestUs, 0, 1, digis), &Radio::PeerDiscArrived);
+    return;
+  }
+  size_t bytes = 0;
+  while (!link.incoming.empty() && link.incomingInFlight.size() < kStationMaxFrame) {
+    bytes += link.incoming.front().size();
+    link.incomingInFlight.push_back(std::move(link.incoming.front()));
+    link.incoming.pop_front();
+  }
+  link.stationSending = true;
+  After(link, Transmit(earliestUs, bytes, link.incomingInFlight.size(), digis),
+        &Radio::StationFramesArrived);
+}
+
+void Radio::StationFramesArrived(Link& link) {
+  std::vector<std::string> frames = std::move(link.incomingInFlight);
+  link.incomingInFlight.clear();
+  for (const std::string& frame : frames) listener_.PeerData(link.stream, frame);
+  After(link, Transmit(scheduler_.NowUs() + kTurnaroundUs, 0, 1, link.path.via.size()),
+        &Radio::StationFramesAcknowledged);
+}
+
+void Radio::StationFramesAcknowledged(Link& link) {
+  link.stationSending = false;
+  KickStation(link);
+}
+
+void Radio::PeerDiscArrived(Link& link) {
+  Down(link, "");
+}
+
+void Radio::Disconnect(int stream) {
+  Link& link = *links_[stream];
+  switch (link.state) {
+    case LinkState::kDisconnected:
+      return;
+    case LinkState::kConnecting:
+    case LinkState::kDisconnecting:
+      Down(link, "");
+      return;
+    case LinkState::kConnected:
+      break;
+  }
+  bool hadPending = link.PendingBytes() > 0;
+  ++link.generation;
+  link.state = LinkState::kDisconnecting;
+  link.outgoing.clear();
+  link.queuedBytes = 0;
+  link.inFlight.clear();
+  link.inFlightBytes = 0;
+  link.sending = false;
+  if (hadPending) listener_.BufferDrained();
+  After(link, Transmit(scheduler_.NowUs(), 0, 1, link.path.via.size()), &Radio::DiscArrived);
+}
+
+void Radio::DiscArrived(Link& link) {
+  After(link, Transmit(scheduler_.NowUs() + kTurnaroundUs, 0, 1, link.path.via.size()),
+        &Radio::DisconnectAcknowledged);
+}
+
+void Radio::DisconnectAcknowledged(Link& link) {
+  Down(link, "");
+}
+
+void Radio::Down(Link& link, const std::string& reason) {
+  bool hadPending = link.PendingBytes() > 0;
+  Reset(link);
+  listener_.LinkDown(link.stream, reason);
+  if (hadPending) listener_.BufferDrained();
+}
+
+void Radio::Reset(Link& link) {
+  ++link.generation;
+  scheduler_.Cancel(link.wakeId);
+  link.state = LinkState::kDisconnected;
+  link.station.reset();
+  link.outgoing.clear();
+  link.queuedBytes = 0;
+  link.inFlight.clear();
+  link.inFlightBytes = 0;
+  link.incoming.clear();
+  link.incomingInFlight.clear();
+  link.sending = false;
+  link.stationSending = false;
+  link.stationLeaving = false;
+}
+
+void Radio::SendUnproto(std::string_view text) {
+  size_t bytes = text.size();
+  unprotoBytes_ += bytes;
+  uint64_t endUs = Transmit(scheduler_.NowUs(), bytes, 1, params_.unproto.via.size());
+  scheduler_.At(endUs, [this, bytes, gen = dropGeneration_] {
+    if (gen != dropGeneration_) return;
+    unprotoBytes_ -= bytes;
+    listener_.BufferDrained();
+  });
+}
+
+void Radio::DropAll() {
+  for (auto& link : links_) Reset(*link);
+  ++dropGeneration_;
+  unprotoBytes_ = 0;
+}
+
+void Radio::StartTraffic(uint64_t fromUs) {
+  ++trafficGeneration_;
+  trafficIndex_ = 0;
+  ScheduleTraffic(fromUs + uint64_t{WorldTraffic()[0].pauseSeconds} * 1'000'000);
+}
+
+void Radio::ScheduleTraffic(uint64_t timeUs) {
+  scheduler_.At(timeUs, [this, gen = trafficGeneration_] {
+    if (gen != trafficGeneration_) return;
+    std::span<const TrafficEntry> traffic = WorldTraffic();
+    listener_.Heard(traffic[trafficIndex_].frame);
+    trafficIndex_ = (trafficIndex_ + 1) % traffic.size();
+    ScheduleTraffic(scheduler_.NowUs() + uint64_t{traffic[trafficIndex_].pauseSeconds} * 1'000'000);
+  });
+}
+
+}  // namespace sim

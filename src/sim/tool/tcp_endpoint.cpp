@@ -1,0 +1,103 @@
+// The TCP endpoint: one terminal at a time on 127.0.0.1. A second client waits in the
+// backlog until the first has gone.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "sim/tool/terminal_endpoint.h"
+
+namespace tool {
+namespace {
+
+class TcpEndpoint final : public TerminalEndpoint {
+ public:
+  TcpEndpoint(int listener, uint16_t port, uint32_t baud) : listener_(listener), port_(port) {
+    uint64_t frameBits = 10;  // 8N1
+    format_ = sim::LineFormat{(frameBits * 1'000'000 + baud - 1) / baud, 8};
+  }
+  ~TcpEndpoint() override {
+    Drop();
+    close(listener_);
+  }
+
+  std::string Name() const override { return "tcp:127.0.0.1:" + std::to_string(port_); }
+  int PollDescriptor() const override { return client_ >= 0 ? client_ : listener_; }
+  short PollEvents(bool wantWrite) const override {
+    return static_cast<short>(POLLIN | (client_ >= 0 && wantWrite ? POLLOUT : 0));
+  }
+
+  void Refresh() override {
+    if (client_ >= 0) return;
+    client_ = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client_ < 0) return;
+    int one = 1;
+    setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  bool TerminalPresent() const override { return client_ >= 0; }
+  sim::LineFormat Format() const override { return format_; }
+
+  bool Read(std::vector<uint8_t>& bytes) override {
+    if (client_ < 0) return false;
+    uint8_t buffer[512];
+    ssize_t n = recv(client_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) Drop();
+      return false;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    return true;
+  }
+  bool Write(uint8_t byte) override {
+    if (client_ < 0) return false;
+    ssize_t n = send(client_, &byte, 1, MSG_NOSIGNAL);
+    if (n == 1) return true;
+    if (n < 0 && errno != EAGAIN && errno != EINTR) Drop();
+    return false;
+  }
+
+ private:
+  void Drop() {
+    if (client_ >= 0) close(client_);
+    client_ = -1;
+  }
+
+  int listener_;
+  uint16_t port_;
+  int client_ = -1;
+  sim::LineFormat format_;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalEndpoint> OpenTcpEndpoint(uint16_t port, uint32_t baud,
+                                                  std::string& error) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listener < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return nullptr;
+  }
+  int one = 1;
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    error = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+    close(listener);
+    return nullptr;
+  }
+  return std::make_unique<TcpEndpoint>(listener, ntohs(address.sin_port), baud);
+}
+
+}  // namespace tool
