@@ -1,0 +1,135 @@
+// The port map: which map lines are taken and which are reported, how the cards open their
+// lines lazily, and what the program's end says about a port that was absent.
+#include "platform/port_map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+#include "platform/memory_line.h"
+#include "support/machine_test.h"
+
+namespace {
+
+int countedOpens = 0;
+
+// A line kind of the test's own: fails at its first open, works from the second on.
+std::unique_ptr<pc::Line> OpenCounted(const std::string&, std::string& why) {
+  if (++countedOpens == 1) {
+    why = "noch nicht bereit";
+    return nullptr;
+  }
+  return std::make_unique<pc::MemoryLine>();
+}
+
+class PortMapTest : public support::MachineTest {
+ protected:
+  void SetUp() override {
+    support::MachineTest::SetUp();
+    pc::RegisterLineFactory("counted", OpenCounted);
+    countedOpens = 0;
+  }
+};
+
+TEST_F(PortMapTest, GoodLinesAreTakenAndFaultyOnesReportedWithTheirLineNumbers) {
+  struct Case {
+    std::string map;
+    std::vector<std::string> devices;  // COM1..COM4 afterwards
+    std::vector<std::string> errors;
+  };
+  const std::vector<std::string> defaults = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
+                                             "/dev/ttyS3"};
+  const Case cases[] = {
+      {"", defaults, {}},
+      {"# only a comment\n\n   \n", defaults, {}},
+      {"COM1 loop\n# the TNC\n  COM2   /dev/ttyUSB0   # trailing comment\r\n"
+       "com3 tcp:127.0.0.1:4000\nCOM4 rfc2217:[::1]:2217\n",
+       {"loop", "/dev/ttyUSB0", "tcp:127.0.0.1:4000", "rfc2217:[::1]:2217"},
+       {}},
+      {"COM2 counted\n", {"/dev/ttyS0", "counted", "/dev/ttyS2", "/dev/ttyS3"}, {}},
+      {"COM5 loop\n", defaults, {"Zeile 1: \"COM5\" ist kein Port (COM1 bis COM4)"}},
+      {"\nLPT1 loop\n", defaults, {"Zeile 2: \"LPT1\" ist kein Port (COM1 bis COM4)"}},
+      {"COM2\n",
+       {"/dev/ttyS0", "", "/dev/ttyS2", "/dev/ttyS3"},
+       {"Zeile 1: nach COM2 fehlt die Leitung"}},
+      {"COM1 loop extra\n",
+       {"", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
+       {"Zeile 1: nach \"loop\" steht noch \"extra\""}},
+      {"COM3 tcp:somehost\nCOM4 rfc2217:host:99999\n",
+       {"/dev/ttyS0", "/dev/ttyS1", "", ""},
+       {"Zeile 1: \"tcp:somehost\": nach \"tcp:\" wird HOST:PORT erwartet",
+        "Zeile 2: \"rfc2217:host:99999\": nach \"rfc2217:\" wird HOST:PORT erwartet"}},
+      {"COM1 ttyS0\n",
+       {"", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
+       {"Zeile 1: unbekannte Leitung \"ttyS0\" (erlaubt: Ger\u00e4tepfad, loop, sim, "
+        "tcp:HOST:PORT, rfc2217:HOST:PORT)"}},
+      {"COM1 loop\n#\nCOM1 /dev/ttyS5\n",
+       {"loop", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
+       {"Zeile 3: COM1 steht schon in Zeile 1"}},
+  };
+  for (const Case& c : cases) {
+    pc::PortMap map = pc::ParsePortMap(c.map);
+    std::vector<std::string> devices(std::begin(map.devices), std::end(map.devices));
+    EXPECT_EQ(devices, c.devices) << c.map;
+    EXPECT_EQ(map.errors, c.errors) << c.map;
+  }
+}
+
+TEST_F(PortMapTest, CardsOpenTheirLinesAtFirstUseAndRetryAtMostOnceASecond) {
+  WriteFile("KORVIAN.PRT", "COM1 counted\nCOM2 /nonexistent/ttyUSB7\nCOM3 bogus\n");
+  testing::internal::CaptureStderr();
+  pc::ConnectPortsFromMap();
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("KORVIAN: KORVIAN.PRT, Zeile 3: unbekannte Leitung \"bogus\""),
+            std::string::npos)
+      << printed;
+
+  EXPECT_EQ(countedOpens, 0);  // nothing opened before the program touches the card
+  EXPECT_EQ(pc::AttachedLine(1), nullptr);
+  EXPECT_EQ(pc::PortIn(0x3FD), 0xFF);
+  EXPECT_EQ(pc::PortIn(0x3FA), 0xFF);
+  EXPECT_EQ(countedOpens, 1);
+  pc::Delay(500);
+  EXPECT_EQ(pc::PortIn(0x3FD), 0xFF);
+  EXPECT_EQ(countedOpens, 1);
+  pc::Delay(600);
+  EXPECT_EQ(pc::PortIn(0x3FD), 0x60);
+  EXPECT_EQ(countedOpens, 2);
+  EXPECT_NE(pc::AttachedLine(1), nullptr);
+
+  EXPECT_EQ(pc::PortIn(0x2FD), 0xFF);  // no such device
+  EXPECT_EQ(pc::PortIn(0x3ED), 0xFF);  // faulty map line
+}
+
+TEST_F(PortMapTest, OpenLineKnowsItsKindsAndSaysWhyItCannotOpen) {
+  std::string why;
+  EXPECT_TRUE(pc::OpenLine("loop", why));
+  EXPECT_TRUE(pc::OpenLine("counted", why) == nullptr);
+  EXPECT_EQ(why, "noch nicht bereit");
+  EXPECT_TRUE(pc::OpenLine("counted", why));
+  EXPECT_FALSE(pc::OpenLine("", why));
+  EXPECT_EQ(why, "keine Leitung angegeben");
+  EXPECT_FALSE(pc::OpenLine("/nonexistent/ttyUSB7", why));
+  EXPECT_EQ(why, "Ger\u00e4t nicht gefunden");
+}
+
+TEST_F(PortMapTest, AnEndForAnAbsentPortNamesTheDeviceAndWhyItFailed) {
+  WriteFile("KORVIAN.PRT", "COM2 /nonexistent/ttyUSB7\n");
+  EXPECT_EXIT(
+      {
+        pc::SetHaltHandler(nullptr);
+        pc::ConnectPortsFromMap();
+        pc::PortIn(0x2FD);
+        pc::Halt(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "KORVIAN: COM2 \\(/nonexistent/ttyUSB7\\) ist nicht verf.*gbar: Ger.*t nicht gefunden\\. "
+      ".*KORVIAN\\.PRT");
+}
+
+}  // namespace
