@@ -15,7 +15,10 @@ constexpr int kIrqVectors = 8;
 // Each port access costs this much virtual time, so that a polled loop (waiting for THRE)
 // sees the device move on.
 constexpr uint64_t kPortAccessUs = 1;
-constexpr uint64_t kIdleWaitRealUs = 10000;
+// Bytes, keys and the devices' timed events all end a wait early; the limit only bounds how
+// late a change of CTS or DSR (which wakes no host descriptor) is seen. Each host wake-up
+// costs tens of microseconds of CPU, so fewer of them keep an idle program near zero.
+constexpr uint64_t kIdleWaitRealUs = 50000;
 constexpr uint64_t kIdleWaitVirtualUs = 1000;
 
 bool interruptsEnabled = true;
