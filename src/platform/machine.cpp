@@ -141,7 +141,7 @@ bool DevicePortIn(uint16_t port, uint8_t& value) {
   if (!card) return false;
   Line* line = Probe(*card, com);
   if (!line) return false;
-  value = card->uart.Read(port, *line, NowUs());
+  value = card->uart.Read(port, *line);
   DriveIrq(*card);
   return true;
 }

@@ -35,12 +35,6 @@ class Pic8259 {
   // The CPU takes the request: IRR -> ISR.
   void Acknowledge(int irq);
 
-  uint8_t Imr() const { return imr_; }
-  uint8_t Irr() const { return irr_; }
-  uint8_t Isr() const { return isr_; }
-  // The line that has the lowest priority (7 at power-on: IRQ 0 is the highest).
-  int LowestPriority() const { return lowest_; }
-
  private:
   // Priority rank of a line: 0 is the highest.
   int Rank(int irq) const { return (irq - lowest_ + 7) & 7; }

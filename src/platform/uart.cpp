@@ -122,7 +122,7 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
   if (ier_ & kIerModemStatus) SampleModemStatus(line);
 }
 
-uint8_t Uart8250::Read(uint16_t port, Line& line, uint64_t /*nowUs*/) {
+uint8_t Uart8250::Read(uint16_t port, Line& line) {
   switch (port - base_) {
     case kData:
       if (lcr_ & kLcrDlab) return static_cast<uint8_t>(divisor_ & 0xFF);

@@ -45,7 +45,7 @@ class Uart8250 {
   // Power-on state: divisor 12 and LCR 03h (9600 bit/s, 8N1), everything else 0.
   void Reset();
 
-  uint8_t Read(uint16_t port, Line& line, uint64_t nowUs);
+  uint8_t Read(uint16_t port, Line& line);
   void Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs);
 
   // Finishes what is due by now: the transmitter empties, the next byte is taken from the
