@@ -5,7 +5,7 @@
 // For the other platform modules (console, keyboard, speaker, dos): to be put back to
 // power-on by ResetMachine, register a reset function once, e.g. at static initialisation:
 //
-//   namespace { const bool kResetRegistered = (pc::internal::AddResetHook(&ResetConsole), true); }
+//   const bool kResetRegistered = (pc::internal::AddResetHook(&ResetConsole), true);
 //
 // The hooks run at the end of every ResetMachine, after the CPU, clock, PIC and cards have
 // been reset, in the order they were added. A function added twice runs once.
