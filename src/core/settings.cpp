@@ -1,3 +1,4 @@
+// The one instance of the Settings record and of the run state, and their defaults.
 #include "core/settings.h"
 
 #include "screen/video.h"
