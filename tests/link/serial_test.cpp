@@ -137,8 +137,8 @@ TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenThe
     Receive(sent.substr(kHighWaterMark - 1));
     EXPECT_EQ(RxCount(), kHighWaterMark);
     EXPECT_FALSE(Driver().RxEnabled);
-    if (handshake == 'S') EXPECT_EQ(Tnc().TakeSent(), "\x13");
-    if (handshake == 'H') EXPECT_FALSE(Tnc().Rts());
+    EXPECT_EQ(Tnc().TakeSent(), handshake == 'S' ? "\x13" : "");  // XOFF, or
+    EXPECT_EQ(Tnc().Rts(), handshake != 'H');                     // RTS off
     EXPECT_TRUE(Tnc().Dtr());
 
     std::string read;
@@ -147,7 +147,7 @@ TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenThe
     EXPECT_EQ(Tnc().Sent(), "");
     read.push_back(static_cast<char>(ReadByte()));
     EXPECT_TRUE(Driver().RxEnabled);
-    if (handshake == 'S') EXPECT_EQ(Tnc().TakeSent(), "\x11");
+    EXPECT_EQ(Tnc().TakeSent(), handshake == 'S' ? "\x11" : "");
     EXPECT_TRUE(Tnc().Rts());
     EXPECT_EQ(read, sent);
     ClosePort();
