@@ -1,0 +1,235 @@
+// The built program in a real pty, its screen read by a terminal emulator: the banner,
+// the help window and the port dialog as a user sees them, colours included, and the
+// screen given back after each. COM1 is a second pty that the test plays as the TNC.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_program.h"
+#include "support/vterm_screen.h"
+
+namespace {
+
+using support::PtyOptions;
+using support::PtyPeer;
+using support::PtyProgram;
+using support::VtermCell;
+
+constexpr int kTimeoutMs = 10000;
+constexpr char32_t kLightShade = U'\u2591';
+
+// The terminal palette index of a PC colour: the PC counts blue as 1, the terminal red.
+int Palette(int pcColour) {
+  static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[pcColour % 8] + (pcColour >= 8 ? 8 : 0);
+}
+
+// What a cell of an attribute byte looks like on the terminal.
+struct Look {
+  int fg = 0;
+  int bg = 0;
+  bool blink = false;
+};
+
+Look LookOf(uint8_t attr) {
+  return {Palette(attr & 0x0F), Palette((attr >> 4) & 0x07), (attr & 0x80) != 0};
+}
+
+constexpr uint8_t kWindowAttr = 0xF1;      // blue on light grey, blinking
+constexpr uint8_t kShadowAttr = 0x07;      // light grey on black
+constexpr uint8_t kBackdropAttr = 0x70;    // black on light grey
+constexpr uint8_t kReceiveAttr = 0x1F;     // white on blue
+constexpr uint8_t kStatusLineAttr = 0x71;  // blue on light grey
+
+struct Cell {
+  char32_t character = U' ';
+  int fg = -1;
+  int bg = -1;
+  bool blink = false;
+  bool operator==(const Cell&) const = default;
+};
+
+class WindowsE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    ASSERT_TRUE(tnc_.Open());
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
+    PtyOptions options;
+    options.binary = KORVIAN_BINARY;
+    options.workDir = dir_.string();
+    ASSERT_TRUE(program_.Start(options)) << program_.Error();
+  }
+
+  void TearDown() override {
+    if (program_.Running()) {
+      program_.Send("\x1bx");
+      int exitCode = -1;
+      EXPECT_TRUE(program_.WaitForExit(kTimeoutMs, exitCode));
+      EXPECT_EQ(exitCode, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  support::VtermScreen& Screen() { return program_.Screen(); }
+
+  Cell CellAt(int column, int row) {
+    VtermCell c = Screen().CellAt(column, row);
+    return {c.character, c.foreground, c.background, c.blink};
+  }
+
+  // Expects the cell to come to look as an attribute byte shows (and to hold the character,
+  // when one is given). A frame reaches the terminal in pieces, so this waits for it.
+  void ExpectCell(int column, int row, uint8_t attr, char32_t character = 0) {
+    const Look want = LookOf(attr);
+    auto matches = [&] {
+      VtermCell c = Screen().CellAt(column, row);
+      return c.foreground == want.fg && c.background == want.bg && c.blink == want.blink &&
+             (character == 0 || c.character == character);
+    };
+    if (program_.WaitUntil(matches, kTimeoutMs)) return;
+    VtermCell c = Screen().CellAt(column, row);
+    ADD_FAILURE() << "column " << column << ", row " << row << ": character U+" << std::hex
+                  << static_cast<uint32_t>(c.character) << std::dec << ", fg " << c.foreground
+                  << ", bg " << c.background << ", blink " << c.blink << "; expected fg " << want.fg
+                  << ", bg " << want.bg << ", blink " << want.blink;
+  }
+
+  void ExpectCursorVisible(bool visible) {
+    EXPECT_TRUE(program_.WaitUntil([&] { return Screen().CursorVisible() == visible; }, kTimeoutMs))
+        << "cursor visible: " << visible;
+  }
+
+  std::vector<Cell> Rows(int first, int last) {
+    std::vector<Cell> cells;
+    for (int row = first; row <= last; ++row) {
+      for (int column = 1; column <= 80; ++column) cells.push_back(CellAt(column, row));
+    }
+    return cells;
+  }
+
+  // Waits until the screen shows text, or until it no longer does.
+  bool WaitShown(const std::string& text, bool shown = true) {
+    return program_.WaitUntil([&] { return Screen().Shows(text) == shown; }, kTimeoutMs);
+  }
+
+  // Past the banner, in the terminal loop with its status line drawn.
+  void PassBanner() {
+    ASSERT_TRUE(WaitShown("Universelles  Terminalprogramm")) << Screen().Dump();
+    program_.Send("\r");
+    ASSERT_TRUE(WaitShown("Hilfe=ALT-H")) << Screen().Dump();
+    ASSERT_TRUE(WaitShown("Universelles", false)) << Screen().Dump();
+    // The terminal area cleared in the receive colours, the status line, the backdrop's
+    // last cell: the whole frame has arrived.
+    ExpectCell(80, 24, kReceiveAttr);
+    ExpectCell(79, 25, kStatusLineAttr);
+    ExpectCell(80, 25, kBackdropAttr, kLightShade);
+  }
+
+  std::filesystem::path dir_;
+  PtyPeer tnc_;
+  PtyProgram program_;
+};
+
+TEST_F(WindowsE2eTest, BannerOverTheBackdropUntilAKeyWhichReachesTheTnc) {
+  ASSERT_TRUE(WaitShown("f\xC3\xBCr Packet Radio")) << Screen().Dump();
+  EXPECT_TRUE(Screen().Shows("KORVIAN Version 2.10"));
+  EXPECT_TRUE(Screen().Shows("Universelles  Terminalprogramm"));
+  ExpectCell(28, 7, kWindowAttr, U'K');  // column 4, row 3 of the inside, 9 blanks on
+  ExpectCell(23, 15, kWindowAttr, U'U');
+  ExpectCursorVisible(false);
+  ExpectCell(1, 1, kBackdropAttr, kLightShade);
+  ExpectCell(15, 4, kWindowAttr, U' ');
+  ExpectCell(62, 17, kWindowAttr, U' ');
+  ExpectCell(64, 10, kShadowAttr, kLightShade);  // the shadow keeps the backdrop's glyph
+  ExpectCell(30, 19, kShadowAttr, kLightShade);
+
+  program_.Send("\r");
+  ASSERT_TRUE(tnc_.WaitForReceived("\r\r\r", kTimeoutMs));
+  ASSERT_TRUE(WaitShown("Universelles", false)) << Screen().Dump();
+  ASSERT_TRUE(WaitShown("Hilfe=ALT-H")) << Screen().Dump();
+  // The backdrop came back: the status line leaves its last cell alone.
+  ExpectCell(80, 25, kBackdropAttr, kLightShade);
+  ExpectCursorVisible(true);
+}
+
+TEST_F(WindowsE2eTest, HelpWindowAndTheScreenGivenBackAfterIt) {
+  PassBanner();
+  tnc_.Send("line from the TNC\r\n");
+  ASSERT_TRUE(WaitShown("line from the TNC")) << Screen().Dump();
+  const std::vector<Cell> before = Rows(1, 25);
+
+  program_.Send("\x1bh");
+  // The last line written: the whole window is on the terminal.
+  ASSERT_TRUE(WaitShown("LOGDATEI: KORVIAN.LOG  EDITOR:")) << Screen().Dump();
+  EXPECT_TRUE(Screen().Shows("KORVIAN Version 2.10 - Hilfe"));
+  ExpectCell(10, 1, kWindowAttr, U'-');  // the title from column 9, its blank first
+  EXPECT_TRUE(Screen().Shows("ALT-B = Sende BREAK           ALT-"));
+  EXPECT_TRUE(Screen().Shows("ALT-M = Starte MAKRO-Datei    ALT-N = Klingel   [Ein/Aus]"));
+  EXPECT_TRUE(
+      Screen().Shows("Weitere Befehle f\xC3\xBCr TNC2 sind dem TAPR Handbuch zu entnehmen"));
+  ExpectCell(4, 2, kWindowAttr, U'A');
+  ExpectCell(4, 21, kWindowAttr, U'L');
+  ExpectCursorVisible(false);
+  ExpectCell(3, 1, kWindowAttr);
+  ExpectCell(40, 12, kWindowAttr);
+  ExpectCell(76, 10, kShadowAttr);
+  ExpectCell(40, 24, kShadowAttr);
+
+  program_.Send("x");
+  ASSERT_TRUE(WaitShown("Hilfe -----", false)) << Screen().Dump();
+  ASSERT_TRUE(program_.WaitUntil([&] { return Rows(1, 25) == before; }, kTimeoutMs))
+      << Screen().Dump();
+  ExpectCursorVisible(true);
+}
+
+TEST_F(WindowsE2eTest, PortDialogAndThePortReopenedAtTheNewSpeed) {
+  PassBanner();
+  const std::vector<Cell> before = Rows(1, 24);
+
+  program_.Send("\x1bp");
+  ASSERT_TRUE(program_.WaitUntil(
+      [&] { return Screen().CursorColumn() == 28 && Screen().CursorRow() == 9; }, kTimeoutMs))
+      << "the cursor at column 22, row 3 of the inside";
+  EXPECT_TRUE(Screen().Shows(" KORVIAN Parameter \xC3\xA4ndern"));
+  ExpectCell(19, 6, kWindowAttr, U'K');  // the title from column 18, its blank first
+  EXPECT_TRUE(Screen().Shows("BAUD     :[9600] :"));
+  EXPECT_TRUE(Screen().Shows("Parit\xC3\xA4t  :[e] :"));
+  EXPECT_TRUE(Screen().Shows("LOG-Pfad :[] :"));
+  ExpectCell(8, 9, kWindowAttr, U'B');
+  ExpectCursorVisible(true);
+  ExpectCell(6, 6, kWindowAttr);
+  ExpectCell(58, 17, kWindowAttr);
+  ExpectCell(60, 10, kShadowAttr);
+  ExpectCell(30, 19, kShadowAttr);
+
+  program_.Send("1200\r8\r");
+  ASSERT_TRUE(WaitShown("7 / 8 Bit:[8] :")) << Screen().Dump();
+  program_.Send("u\r\r\r\r\r");
+  ASSERT_TRUE(WaitShown("Parameter", false)) << Screen().Dump();
+  ASSERT_TRUE(WaitShown("COM:1:1200:u:8:1 :")) << Screen().Dump();
+  ASSERT_TRUE(program_.WaitUntil([&] { return Rows(1, 24) == before; }, kTimeoutMs))
+      << Screen().Dump();
+
+  // The program reopens its end of the line at the new speed once the dialog has closed.
+  auto lineSpeed = [&] {
+    termios t{};
+    int slave = open(tnc_.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    bool read = slave >= 0 && tcgetattr(slave, &t) == 0;
+    if (slave >= 0) close(slave);
+    return read ? cfgetospeed(&t) : B0;
+  };
+  EXPECT_TRUE(program_.WaitUntil([&] { return lineSpeed() == B1200; }, kTimeoutMs));
+}
+
+}  // namespace
