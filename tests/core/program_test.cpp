@@ -21,6 +21,8 @@ TEST_F(ProgramTest, ADefaultStartOpensCom1At9600SevenEvenOneWithSoftwareHandshak
           [this] {
             EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
             EXPECT_TRUE(link::Driver().SoftwareFlow);
+            EXPECT_EQ(RowText(25).substr(0, 53),
+                      "< > COM:1:9600:e:7:1 : $3F8:IRQ4  LOG:KORVIAN.LOG>OFF");
           },
           "check the line");
   EXPECT_EQ(RunToQuit(), 0);
