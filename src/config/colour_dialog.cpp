@@ -4,6 +4,7 @@
 #include "config/colour_dialog.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,13 +47,18 @@ void SetBackground(int bg) {
   screen::SetColors(fgWithBlink, bg);
 }
 
-void DrawMenu(const MenuEntry* entries, size_t count) {
+void DrawMenu(std::span<const MenuEntry> entries) {
   pc::GotoXY(kMenuColumn, kMenuRow);
-  for (size_t i = 0; i < count; ++i) {
-    pc::SetTextAttr(screen::AttrOf(*entries[i].ShownIn));
-    pc::WriteText(entries[i].Label);
+  for (const MenuEntry& entry : entries) {
+    pc::SetTextAttr(screen::AttrOf(*entry.ShownIn));
+    pc::WriteText(entry.Label);
   }
   pc::WriteLn();
+}
+
+bool IsKeyOf(uint8_t key, const MenuEntry& entry) {
+  const uint8_t upper = static_cast<uint8_t>(entry.Key);
+  return key == upper || key == (upper | 0x20);
 }
 
 bool IsSeparator(char c) {
@@ -123,23 +129,19 @@ void ColourDialog() {
       {"<B>efehl ", 'B', &settings.TxColors, &settings.TxColors},
       {"<Q>uit ", 'Q', nullptr, &settings.RxColors},
   };
-  constexpr size_t kEntries = sizeof(entries) / sizeof(entries[0]);
 
   screen::PopupWindow window;
   screen::OpenPopup(window, kLeft, kTop, kRight, kBottom, core::Text(kTitle),
                     screen::AttrOf(settings.StatusColors));
   bool done = false;
   while (!done) {
-    DrawMenu(entries, kEntries);
+    DrawMenu(entries);
     pc::GotoXY(kChartColumn, kChartRow);
     // Of an extended key the 0 and the scan code come as two keys; a scan code that equals
     // a letter acts as that letter.
     const uint8_t key = pc::ReadKey();
     for (const MenuEntry& entry : entries) {
-      if (key != static_cast<uint8_t>(entry.Key) &&
-          key != (static_cast<uint8_t>(entry.Key) | 0x20)) {
-        continue;
-      }
+      if (!IsKeyOf(key, entry)) continue;
       if (entry.Pair == nullptr) {
         done = true;
       } else {
