@@ -132,7 +132,8 @@ void BM_ReceivedByteToScreenCell(benchmark::State& state) {
 BENCHMARK(BM_ReceivedByteToScreenCell)->Unit(benchmark::kMillisecond);
 
 // Half a second of traffic in real time at a line speed: the speed achieved, the bytes the
-// ring lost and how often the TNC had to be stopped.
+// ring lost and how often the TNC had to be stopped. The handshake argument is its letter's
+// code in the benchmark's name: 83 S, 72 H.
 void BM_LineSpeedInRealTime(benchmark::State& state) {
   const auto baud = static_cast<uint16_t>(state.range(0));
   const char handshake = static_cast<char>(state.range(1));
@@ -146,6 +147,7 @@ void BM_LineSpeedInRealTime(benchmark::State& state) {
 }
 BENCHMARK(BM_LineSpeedInRealTime)
     ->ArgsProduct({{9600, 19200, 38400, 57600}, {'S', 'H'}})
+    ->ArgNames({"baud", "handshake"})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
