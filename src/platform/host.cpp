@@ -219,6 +219,11 @@ void OnHostIdle() {
   if (changed && now - host.lastDrawUs >= kFrameUs) Draw();
 }
 
+uint64_t TimeLeftUs(uint64_t sinceUs, uint64_t periodUs, uint64_t nowUs) {
+  const uint64_t dueUs = sinceUs + periodUs;
+  return dueUs > nowUs ? dueUs - nowUs : 0;
+}
+
 // The program's last screen on the normal screen: rows 1 to the cursor's, as UTF-8 without
 // trailing blanks, so the closing lines (and a fatal message) stay readable.
 void WriteLastScreen() {
@@ -248,6 +253,27 @@ void WriteLastScreen() {
 }
 
 }  // namespace
+
+namespace internal {
+
+uint64_t HostKeyWaitUs(uint64_t longestUs) {
+  if (host.suspended) return longestUs;
+  const uint64_t now = RealNowUs();
+  uint64_t waitUs = longestUs;
+  auto dueIn = [&waitUs](uint64_t leftUs) {
+    if (leftUs < waitUs) waitUs = leftUs;
+  };
+  if (quitSignalled)
+    dueIn(host.quitSeenUs == 0 ? 0 : TimeLeftUs(host.quitSeenUs, kQuitGraceUs, now));
+  if (!host.taken) return waitUs;
+  if (host.decoder.Pending()) dueIn(TimeLeftUs(host.lastInputUs, kEscapeAloneUs, now));
+  const bool changed = host.renderer.Changed(ScreenCells(), CursorColumn(), CursorRow(),
+                                             CursorShown(), HostBellsRung());
+  if (changed) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
+  return waitUs;
+}
+
+}  // namespace internal
 
 void StartHost() {
   InstallSignalHandlers();

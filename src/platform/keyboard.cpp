@@ -17,9 +17,10 @@ namespace {
 
 constexpr uint8_t kExtendedKey = 0;
 constexpr uint8_t kScanAltX = 45;
-// How long a look at an empty keyboard lets the host rest: short enough for a received
-// byte or a redraw to follow at once, long enough for an idle program to cost nothing.
-constexpr uint64_t kKeyWaitRealUs = 20000;
+// How long a look at an empty keyboard lets the host rest. Every key, received byte and
+// signal ends the rest at once, so it can be long enough for an idle program to cost next
+// to nothing; the host terminal shortens it when it has a redraw or a lone ESC due.
+constexpr uint64_t kKeyWaitRealUs = 100000;
 constexpr uint64_t kKeyWaitVirtualUs = 1000;
 // Keys beyond this are dropped, as the BIOS buffer drops them (with room to spare for a
 // paste). A batch is taken whole or not at all, so an extended key is never cut in two.
@@ -47,7 +48,7 @@ bool CodeWaiting() {
 }
 
 void WaitForKeyEvent() {
-  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : kKeyWaitRealUs);
+  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : internal::HostKeyWaitUs(kKeyWaitRealUs));
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The CPU time that the idle program costs: the built binary on a pty, in its terminal
+// loop after the banner, with nothing typed and nothing received, over 10 s of wall time.
+// Reported as the share of one core in percent.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "program_in_pty.h"
+
+namespace {
+
+constexpr int kIdleSeconds = 10;
+
+// The CPU time a process has used, in nanoseconds.
+uint64_t CpuTimeNs(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  uint64_t runNs = 0;
+  if (schedstat >> runNs) return runNs;
+  // Without scheduler statistics: user and system time from stat, in clock ticks.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  uint64_t ticks = 0;
+  for (int i = 1; i <= 15 && stat >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stoull(field);
+  }
+  return ticks * (1000000000 / static_cast<uint64_t>(sysconf(_SC_CLK_TCK)));
+}
+
+void IdleProgramCpu(benchmark::State& state) {
+  bench::ProgramInPty running;
+  if (!running.Ready()) {
+    state.SkipWithError("the program did not reach its terminal loop");
+    return;
+  }
+  const pid_t pid = running.Program().Pid();
+  for (auto _ : state) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const uint64_t cpuStart = CpuTimeNs(pid);
+    running.Program().Pump(kIdleSeconds * 1000);
+    const uint64_t cpuNs = CpuTimeNs(pid) - cpuStart;
+    const double wallS =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    state.SetIterationTime(wallS);
+    state.counters["cpu_ms"] = static_cast<double>(cpuNs) / 1e6;
+    state.counters["core_percent"] = static_cast<double>(cpuNs) / 1e9 / wallS * 100.0;
+  }
+}
+
+BENCHMARK(IdleProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
