@@ -49,13 +49,15 @@ void Mailbox::Received(StationLink& link, std::string_view text) {
     size_t ctrlZ = text.find(kCtrlZ);
     lines_.Add(text.substr(0, ctrlZ), [&](const std::string& line) { Line(link, line); });
     if (ctrlZ == std::string_view::npos) return;
-    // Ctrl-Z ends a text wherever it stands; what precedes it on its line is kept.
+    // Ctrl-Z ends a text wherever it stands; what precedes it on its line is kept, the rest
+    // of its line is dropped.
     std::string partial = lines_.TakePartial();
     if (state_ == State::kText) {
       if (!partial.empty()) draft_.lines.push_back(partial);
       TextLine(link, "/EX");
     }
-    text.remove_prefix(ctrlZ + 1);
+    size_t lineEnd = text.find('\r', ctrlZ);
+    text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
   }
 }
 

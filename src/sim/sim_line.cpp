@@ -10,7 +10,8 @@ namespace {
 
 class SimLine final : public pc::Line {
  public:
-  SimLine() : tnc_(TncConfig{}, pc::NowUs()) {}
+  // A card comes out of reset with RTS off: the sign-on waits until a driver raises it.
+  SimLine() : tnc_(TncConfig{}, pc::NowUs()) { tnc_.SetRts(false); }
 
   void Apply(const pc::LineParams& params) override {
     tnc_.SetLineFormat(LineFormat{0, params.dataBits});
