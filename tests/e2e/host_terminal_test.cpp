@@ -121,10 +121,14 @@ TEST_F(HostTerminalTest, ReceivedEscapeSequencesAreShownAndNeverReachTheTerminal
   EXPECT_EQ(ExitCode(), 0);
 }
 
-TEST_F(HostTerminalTest, ASmallTerminalShowsWhatFits) {
+TEST_F(HostTerminalTest, ASmallTerminalShowsWhatFitsAndAllOnceItGrows) {
   StartToTerminal(20, 60);
   tnc_.Send("hello\r");
   ASSERT_TRUE(program_.WaitForText("hello", kTimeoutMs)) << program_.Screen().Dump();
+  EXPECT_FALSE(program_.Screen().Shows("Hilfe")) << "the status line is below what fits";
+  program_.Resize(25, 80);
+  EXPECT_TRUE(program_.WaitForText("Hilfe=ALT-H", kTimeoutMs)) << program_.Screen().Dump();
+  EXPECT_TRUE(program_.Screen().Shows("hello"));
   program_.Send("\x1bx");
   EXPECT_EQ(ExitCode(), 0);
 }

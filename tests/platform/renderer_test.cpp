@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -46,6 +47,10 @@ class RendererTest : public ::testing::Test {
   // Draws and returns what the renderer wrote, fed into the emulator.
   std::string Draw(int cursorColumn = 0, int cursorRow = 0, bool cursorVisible = true) {
     renderer_.Draw(cells_, cursorColumn, cursorRow, cursorVisible, bells_);
+    return ReadWritten();
+  }
+
+  std::string ReadWritten() {
     std::string written;
     char buffer[8192];
     pollfd p{master_, POLLIN, 0};
@@ -196,6 +201,27 @@ TEST_F(RendererTest, ASmallTerminalShowsWhatFits) {
   Draw(70, 24, true);
   EXPECT_EQ(Cell(1, 25).character, U'S') << "grown back, the whole screen is repainted";
   EXPECT_TRUE(vterm_->CursorVisible());
+}
+
+TEST_F(RendererTest, SuspendGivesTheNormalScreenBackAndResumeRepaintsAll) {
+  Open("xterm-256color");
+  Put(1, 1, 'P', 0x07);
+  Draw();
+  renderer_.Suspend();
+  const std::string handedOver = ReadWritten();
+  termios modes{};
+  ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+  EXPECT_TRUE(modes.c_lflag & ICANON) << "the child gets a cooked terminal";
+  EXPECT_NE(handedOver.find("\x1b[?1049l"), std::string::npos);
+
+  renderer_.Resume();
+  ASSERT_EQ(tcgetattr(slave_, &modes), 0);
+  EXPECT_FALSE(modes.c_lflag & ICANON);
+  EXPECT_FALSE(modes.c_lflag & ISIG);
+  vterm_ = std::make_unique<support::VtermScreen>(25, 80);  // what the child left
+  const std::string back = Draw();
+  EXPECT_NE(back.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(Cell(1, 1).character, U'P') << "the program's screen is back whole";
 }
 
 TEST_F(RendererTest, ABellIsRungOncePerRequest) {

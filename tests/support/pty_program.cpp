@@ -161,6 +161,7 @@ void PtyProgram::Resize(int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
+  screen_->Resize(rows, columns);
   ioctl(master_, TIOCSWINSZ, &size);
 }
 

@@ -50,6 +50,7 @@ class PtyProgram {
   bool WaitForExit(int timeoutMs, int& exitCode);
 
   void Signal(int signalNumber);
+  // Resizes the terminal (the program gets SIGWINCH) and the emulator with it.
   void Resize(int rows, int columns);
 
   VtermScreen& Screen() { return *screen_; }

@@ -79,6 +79,12 @@ void VtermScreen::Feed(std::string_view bytes) {
   vterm_screen_flush_damage(screen_);
 }
 
+void VtermScreen::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+}
+
 VtermCell VtermScreen::CellAt(int column, int row) const {
   VTermScreenCell raw{};
   VTermPos pos{row - 1, column - 1};

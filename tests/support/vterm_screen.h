@@ -33,6 +33,8 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  // A new window size, as when the user resizes the terminal.
+  void Resize(int rows, int columns);
   // The terminal's answers to queries (cursor position reports and the like).
   void OnOutput(std::function<void(std::string_view)> sink) { output_ = std::move(sink); }
 
