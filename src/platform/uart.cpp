@@ -116,7 +116,9 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
       holding_ = false;
       dataReady_ = true;
       anyLoaded_ = true;
-      lastLoadUs_ = nowUs;
+      // The line's pace is kept from when the byte was due, not from when the machine got
+      // round to it, so wake-up delays do not slow a long burst below the line speed.
+      lastLoadUs_ = rxReadyUs_;
     }
   }
   if (ier_ & kIerModemStatus) SampleModemStatus(line);
