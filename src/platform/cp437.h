@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -13,5 +14,8 @@ char32_t Cp437Glyph(uint8_t code);
 // The CP437 code 80h-FFh of a typed Unicode character, if CP437 has one. Characters below
 // 80h are not looked up: ASCII is itself, and the control glyphs must not become controls.
 bool Cp437FromUnicode(char32_t character, uint8_t& code);
+
+// Appends the UTF-8 bytes of a character.
+void AppendUtf8(char32_t character, std::string& out);
 
 }  // namespace pc

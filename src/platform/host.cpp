@@ -235,18 +235,7 @@ void WriteLastScreen() {
       glyphs.push_back(Cp437Glyph(cells[(row * kScreenColumns + column) * 2]));
     }
     while (!glyphs.empty() && glyphs.back() == U' ') glyphs.pop_back();
-    for (char32_t c : glyphs) {
-      if (c < 0x80) {
-        text.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+    for (char32_t c : glyphs) AppendUtf8(c, text);
     text.push_back('\n');
   }
   WriteAll(STDOUT_FILENO, text);

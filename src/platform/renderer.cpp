@@ -6,7 +6,6 @@
 #include "platform/renderer.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,15 +31,11 @@ int Background(uint8_t attr) {
   return (attr >> 4) & 0x07;
 }
 
-// ncursesw writes the glyphs in the locale's character set: make it UTF-8 unless the user
-// chose another one (the plain C locale is taken as "not chosen").
+// ncursesw writes the glyphs in the locale's character set: UTF-8, whatever the user's
+// locale says. The C.UTF-8 locale also leaves the character classes of the bytes 80h-FFh
+// as the plain C locale has them, so the program's CP437 texts are not touched by it.
 void UseUtf8Characters() {
-  std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-  const char* chosen = std::setlocale(LC_CTYPE, nullptr);
-  if (chosen == nullptr || std::strcmp(chosen, "C") == 0 || std::strcmp(chosen, "POSIX") == 0) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
 }
 
 std::string Capability(const char* name) {

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include "platform/cp437.h"
+
 namespace support {
 
 namespace {
@@ -16,21 +18,7 @@ int ColourIndex(const VTermColor& colour, bool isDefault) {
 
 std::string Utf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  pc::AppendUtf8(c, out);
   return out;
 }
 
@@ -105,7 +93,7 @@ std::string VtermScreen::RowText(int row) const {
   for (int column = 1; column <= columns_; ++column) chars.push_back(CharAt(column, row));
   while (!chars.empty() && chars.back() == U' ') chars.pop_back();
   std::string out;
-  for (char32_t c : chars) out += Utf8(c);
+  for (char32_t c : chars) pc::AppendUtf8(c, out);
   return out;
 }
 
