@@ -121,6 +121,9 @@ void RxInterruptFlow() {
     state.TxEnabled = false;
   } else if (b == kXon && state.SoftwareFlow) {
     state.TxEnabled = true;
+    // An XON of ours that the TNC's stop held back goes out now; otherwise the TNC would
+    // keep its data until the next key command.
+    if (state.XonOwed) state.XonOwed = !WriteByte(kXon);
   } else {
     StoreReceived(b);
     if (state.RxBytes >= kHighWaterMark) {
@@ -214,6 +217,7 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   state.RxBytes = 0;
   state.TxEnabled = true;
   state.RxEnabled = true;
+  state.XonOwed = false;
 
   state.SavedLcr = In(kLcr);
   state.SavedMcr = In(kMcr);
@@ -300,7 +304,7 @@ uint8_t ReadByte() {
     --state.RxBytes;
   }
   if (state.RxBytes == 0 && !state.RxEnabled) {
-    if (state.SoftwareFlow) WriteByte(kXon);
+    if (state.SoftwareFlow) state.XonOwed = !WriteByte(kXon);
     if (state.HardwareFlow) Out(kMcr, kMcrDtrRtsOut2);
     state.RxEnabled = true;
   }

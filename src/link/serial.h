@@ -62,6 +62,7 @@ struct DriverState {
   uint16_t RxTail = 1;
   uint16_t RxBytes = 0;
   uint32_t DroppedBytes = 0;  // bytes that found the ring full
+  bool XonOwed = false;       // our XON was withheld while the TNC had stopped us
   uint8_t SavedPicMask = 0;
   pc::InterruptHandler SavedVector = nullptr;
   uint8_t SavedDivisorLow = 0;

@@ -154,6 +154,21 @@ TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenThe
   }
 }
 
+TEST_F(SerialDriverTest, AnXonHeldBackByTheTncsStopGoesOutWithTheTncsXon) {
+  Open('S');
+  Receive(Bytes(kHighWaterMark));
+  Receive("\x13");  // the TNC stops us while we have stopped it
+  Tnc().TakeSent();
+  ReadAll();
+  EXPECT_TRUE(Driver().RxEnabled);
+  EXPECT_EQ(Tnc().Sent(), "");  // withheld
+  Receive("\x11");
+  EXPECT_EQ(Tnc().TakeSent(), "\x11");
+  EXPECT_FALSE(Driver().XonOwed);
+  Receive("\x13\x11");  // later stops and releases send nothing of ours
+  EXPECT_EQ(Tnc().Sent(), "");
+}
+
 TEST_F(SerialDriverTest, EveryByteAboveTheHighWaterMarkRepeatsTheStop) {
   Open('S');
   Tnc().TakeSent();
