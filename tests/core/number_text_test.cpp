@@ -13,9 +13,9 @@ struct NumberCase {
 
 TEST(NumberText, AcceptsSignedDecimalAndDollarHexOnly) {
   const NumberCase cases[] = {
-      {"9600", true, 9600},  {"$2580", true, 9600}, {"$3e8", true, 1000}, {"-5", true, -5},
-      {"+7", true, 7},       {"$", false, 0},        {"", false, 0},       {"12 ", false, 0},
-      {" 12", false, 0},     {"COM1", false, 0},     {"-", false, 0},      {"$G", false, 0},
+      {"9600", true, 9600},      {"$2580", true, 9600}, {"$3e8", true, 1000}, {"-5", true, -5},
+      {"+7", true, 7},           {"$", false, 0},       {"", false, 0},       {"12 ", false, 0},
+      {" 12", false, 0},         {"COM1", false, 0},    {"-", false, 0},      {"$G", false, 0},
       {"99999999999", false, 0},
   };
   for (const NumberCase& c : cases) {
