@@ -97,6 +97,50 @@ class KorvianOnTheSimulator : public ::testing::Test {
   std::unique_ptr<support::PtyProgram> program_;
 };
 
+// The demo folder as it is, with the simulator built into the program (COM1 sim).
+TEST(TheDemoFolder, RunsOnTheBuiltInSimulator) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-demo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path dir = pattern;
+  const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
+  for (const auto& entry : std::filesystem::directory_iterator(demo)) {
+    std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+  }
+  {
+    support::PtyProgram program;
+    support::PtyOptions options;
+    options.binary = KORVIAN_BINARY;
+    options.workDir = dir.string();
+    ASSERT_TRUE(program.Start(options)) << program.Error();
+    ASSERT_TRUE(program.WaitForText("Universelles  Terminalprogramm", kWaitMs));
+    program.Send("\r");
+    ASSERT_TRUE(program.WaitForText("TNC-2 simulator for KORVIAN", kWaitMs))
+        << program.Screen().Dump();
+    program.Send(
+        "\x1b"
+        "c");  // ALT-C: KORVIAN.INI to the TNC
+    ASSERT_TRUE(program.WaitForText("MYCALL   was NOCALL", kWaitMs)) << program.Screen().Dump();
+    program.Send("C N0ECHO\r");
+    ASSERT_TRUE(program.WaitForText("*** CONNECTED to N0ECHO", kWaitMs)) << program.Screen().Dump();
+    ASSERT_TRUE(program.WaitForText("comes back.", kWaitMs));
+    program.Send("Hallo Echo\r");
+    auto rowsShowing = [&](const std::string& text) {
+      int rows = 0;
+      for (int row = 1; row <= 24; ++row) rows += program.Screen().RowText(row) == text;
+      return rows;
+    };
+    ASSERT_TRUE(program.WaitUntil([&] { return rowsShowing("Hallo Echo") == 2; }, kWaitMs))
+        << program.Screen().Dump();  // the TNC's echo, then the station's
+    program.Send(
+        "\x1b"
+        "x");
+    int exitCode = -1;
+    EXPECT_TRUE(program.WaitForExit(kWaitMs, exitCode));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
 // The lines of a DOS text, without their CR LF.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -172,7 +216,7 @@ TEST_F(KorvianOnTheSimulator, TheDemoMacroFetchesTheMailboxListIntoTheLog) {
   ASSERT_TRUE(Shown(" > Verbinde mit der Mailbox N0BOX ...")) << Dump();
   ASSERT_TRUE(Shown("END:", kLongWaitMs)) << Dump();
   EXPECT_TRUE(
-      program_->Screen().Shows(" > Die Liste der Nachrichten steht jetzt in der LOG-Datei."));
+      program_->Screen().Shows(" > Fertig: die Liste der Nachrichten steht in der LOG-Datei."));
   EXPECT_TRUE(program_->Screen().Shows("Logdatei geschlossen"));
 
   const std::string log = ReadFile("KORVIAN.LOG");
