@@ -1,5 +1,6 @@
 // korvian-tnc, the simulator on a pty or a TCP port for any terminal program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
