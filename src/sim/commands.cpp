@@ -180,12 +180,12 @@ Tnc::CommandResult Tnc::Execute(const std::string& word, const std::string& args
 }
 
 Tnc::CommandResult Tnc::ParameterCommand(Param param, const std::string& args) {
-  const ParamSpec& spec = SpecOf(param);
-  std::string label = Label(spec.name);
+  const ParamInfo& info = InfoOf(param);
+  std::string label = Label(info.name);
   int old = params_.Get(param);
-  if (args.empty()) return {label + FormatValue(spec, old) + "\r"};
+  if (args.empty()) return {label + FormatValue(info, old) + "\r"};
   int value = 0;
-  switch (ParseValue(spec, args, value)) {
+  switch (ParseValue(info, args, value)) {
     case ValueError::kBad:
       return {"?bad\r"};
     case ValueError::kRange:
@@ -197,7 +197,7 @@ Tnc::CommandResult Tnc::ParameterCommand(Param param, const std::string& args) {
   }
   params_.Set(param, value);
   if (param == Param::kXflow && value == 0) port_.Start();  // no more software flow
-  return {label + "was " + FormatValue(spec, old) + "\r"};
+  return {label + "was " + FormatValue(info, old) + "\r"};
 }
 
 Tnc::CommandResult Tnc::MyCallCommand(const std::string& args) {
@@ -292,7 +292,7 @@ Tnc::CommandResult Tnc::DisplayCommand() {
   std::string text;
   for (const Command& command : kCommands) {
     if (command.action == Action::kParameter) {
-      text += Label(command.name) + FormatValue(SpecOf(command.param), params_.Get(command.param)) +
+      text += Label(command.name) + FormatValue(InfoOf(command.param), params_.Get(command.param)) +
               "\r";
     } else if (command.action == Action::kMyCall) {
       text += Label(command.name) + params_.myCall.Text() + "\r";

@@ -7,7 +7,7 @@
 namespace sim {
 namespace {
 
-constexpr ParamSpec kSpecs[] = {
+constexpr ParamInfo kParams[] = {
     {Param::kAutoLf, "AUTOLF", 2, ValueKind::kOnOff, 0, 1, 1},
     {Param::kCmdTime, "CMDTIME", 3, ValueKind::kNumber, 0, 15, 1},
     {Param::kCommand, "COMMAND", 3, ValueKind::kChar, 0, 0x7F, 0x03},
@@ -31,7 +31,7 @@ constexpr ParamSpec kSpecs[] = {
     {Param::kUsers, "USERS", 2, ValueKind::kNumber, 0, 10, 1},
     {Param::kXflow, "XFLOW", 1, ValueKind::kOnOff, 0, 1, 1},
 };
-static_assert(std::size(kSpecs) == static_cast<size_t>(Param::kCount));
+static_assert(std::size(kParams) == static_cast<size_t>(Param::kCount));
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -66,22 +66,22 @@ bool IsPrefixOf(std::string_view word, std::string_view full) {
 
 }  // namespace
 
-std::span<const ParamSpec> ParamSpecs() {
-  return kSpecs;
+std::span<const ParamInfo> ParamTable() {
+  return kParams;
 }
 
-const ParamSpec& SpecOf(Param param) {
-  return kSpecs[static_cast<size_t>(param)];
+const ParamInfo& InfoOf(Param param) {
+  return kParams[static_cast<size_t>(param)];
 }
 
 void Parameters::SetFactoryDefaults() {
-  for (const ParamSpec& spec : kSpecs) Set(spec.param, spec.factory);
+  for (const ParamInfo& info : kParams) Set(info.param, info.factory);
   myCall = Callsign{"NOCALL", 0};
   unproto = Path{Callsign{"CQ", 0}, {}};
 }
 
-std::string FormatValue(const ParamSpec& spec, int value) {
-  switch (spec.kind) {
+std::string FormatValue(const ParamInfo& info, int value) {
+  switch (info.kind) {
     case ValueKind::kOnOff:
       return value ? "ON" : "OFF";
     case ValueKind::kChar: {
@@ -97,12 +97,12 @@ std::string FormatValue(const ParamSpec& spec, int value) {
   return std::to_string(value);
 }
 
-ValueError ParseValue(const ParamSpec& spec, std::string_view args, int& value) {
+ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value) {
   while (!args.empty() && args.front() == ' ') args.remove_prefix(1);
   while (!args.empty() && args.back() == ' ') args.remove_suffix(1);
   if (args.find(' ') != std::string_view::npos) return ValueError::kTooMany;
   std::string word = Upper(args);
-  switch (spec.kind) {
+  switch (info.kind) {
     case ValueKind::kOnOff:
       if (word == "ON" || word == "YES" || word == "Y") {
         value = 1;
@@ -125,7 +125,7 @@ ValueError ParseValue(const ParamSpec& spec, std::string_view args, int& value) 
     case ValueKind::kChar: {
       int number = 0;
       if (!ParseNumber(word, number)) return ValueError::kBad;
-      if (number < spec.lowest || number > spec.highest) return ValueError::kRange;
+      if (number < info.lowest || number > info.highest) return ValueError::kRange;
       value = number;
       return ValueError::kNone;
     }

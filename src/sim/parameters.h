@@ -43,7 +43,7 @@ enum class ValueKind { kOnOff, kNumber, kChar, kConMode };
 constexpr int kConModeConverse = 0;
 constexpr int kConModeTrans = 1;
 
-struct ParamSpec {
+struct ParamInfo {
   Param param;
   const char* name;  // full name, upper case
   int minLength;     // shortest accepted abbreviation
@@ -54,8 +54,8 @@ struct ParamSpec {
 };
 
 // In the order DISPLAY lists them.
-std::span<const ParamSpec> ParamSpecs();
-const ParamSpec& SpecOf(Param param);
+std::span<const ParamInfo> ParamTable();
+const ParamInfo& InfoOf(Param param);
 
 struct Parameters {
   std::array<int, static_cast<size_t>(Param::kCount)> values{};
@@ -69,11 +69,11 @@ struct Parameters {
   void Set(Param p, int value) { values[static_cast<size_t>(p)] = value; }
 };
 
-std::string FormatValue(const ParamSpec& spec, int value);
+std::string FormatValue(const ParamInfo& info, int value);
 
 enum class ValueError { kNone, kBad, kRange, kTooMany };
 
 // Reads the argument text of a parameter command (one word).
-ValueError ParseValue(const ParamSpec& spec, std::string_view args, int& value);
+ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value);
 
 }  // namespace sim
