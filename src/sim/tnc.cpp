@@ -107,17 +107,23 @@ bool Tnc::Typing() const {
 void Tnc::Async(int stream, std::string text, bool autoLf) {
   if (executing_) {
     deferred_.push_back({stream, std::move(text), autoLf});
-  } else if (Typing() && heldBytes_ + text.size() <= kHeldLimitBytes) {
+    return;
+  }
+  if (Typing()) {
     heldBytes_ += text.size();
     held_.push_back({stream, std::move(text), autoLf});
-  } else {
-    ReleaseHeld();
-    Emit(stream, text, autoLf);
+    if (heldBytes_ > kHeldLimitBytes) FlushHeld();  // the TNC's output buffer is full
+    return;
   }
+  FlushHeld();
+  Emit(stream, text, autoLf);
 }
 
 void Tnc::ReleaseHeld() {
-  if (Typing() && heldBytes_ <= kHeldLimitBytes) return;
+  if (!Typing()) FlushHeld();
+}
+
+void Tnc::FlushHeld() {
   for (const Chunk& chunk : held_) Emit(chunk.stream, chunk.text, chunk.autoLf);
   held_.clear();
   heldBytes_ = 0;
@@ -329,8 +335,9 @@ void Tnc::LinkUp(int stream) {
 void Tnc::LinkDown(int stream, const std::string& reason) {
   bool promptDue = promptAfterAttempt_[stream];
   promptAfterAttempt_[stream] = false;
-  if (mode_ == Mode::kTransparent) return;
-  Async(stream, (reason.empty() ? "" : "*** " + reason + "\r") + "*** DISCONNECTED\r");
+  if (mode_ != Mode::kTransparent) {  // transparent mode shows no link messages
+    Async(stream, (reason.empty() ? "" : "*** " + reason + "\r") + "*** DISCONNECTED\r");
+  }
   if (params_.On(Param::kNewMode) && mode_ != Mode::kCommand) {
     line_.clear();
     EnterMode(Mode::kCommand);

@@ -93,6 +93,7 @@ class Tnc final : private RadioListener {
   void Echo(std::string_view text);
   void Async(int stream, std::string text, bool autoLf = true);
   void ReleaseHeld();
+  void FlushHeld();
   bool Typing() const;
   void Prompt();
   void SignOn();
