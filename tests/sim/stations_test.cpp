@@ -150,6 +150,17 @@ TEST_F(Monitor, ShowsOtherStationsFramesWithTheirPath) {
   EXPECT_EQ(tnc.Take(), "N0WX>WX,N0DIG*:Clubhouse weather: 17 C, wind SW 3 m/s, 1014 hPa\r\n\r\n");
 }
 
+TEST_F(Monitor, WaitsUntilTheLineBeingTypedIsEnded) {
+  tnc.RunFor(19'000'000);
+  tnc.Type("MY");
+  tnc.RunFor(5'000'000);
+  EXPECT_EQ(tnc.Take(), "MY");
+  tnc.Type("\r");
+  EXPECT_EQ(tnc.Take(),
+            "\r\nMYCALL   NOCALL\r\ncmd:N0WX>WX,N0DIG*:Clubhouse weather: 17 C, wind SW 3 "
+            "m/s, 1014 hPa\r\n\r\n");
+}
+
 TEST_F(Monitor, ShowsNothingWhenOff) {
   EXPECT_EQ(ThreeMinutes("MONITOR OFF\r"), "");
 }
