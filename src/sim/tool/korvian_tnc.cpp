@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,7 +121,9 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
   auto now = [startUs] { return MonotonicUs() - startUs; };
   sim::Tnc tnc(options.config, now());
   const bool watchStdin = StdinIsPipe();
-  std::optional<uint8_t> unsent;  // taken from the simulator, not yet accepted by the host
+  // A byte taken from the simulator that the host has not accepted yet.
+  bool haveUnsent = false;
+  uint8_t unsentByte = 0;
   std::vector<uint8_t> input;
 
   for (;;) {
@@ -140,26 +141,27 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
     received.Flush();
 
     uint8_t byte = 0;
-    while (unsent || tnc.Poll(now(), byte)) {
-      if (unsent) byte = *unsent;
+    while (haveUnsent || tnc.Poll(now(), byte)) {
+      if (haveUnsent) byte = unsentByte;
       if (!endpoint.Write(byte)) {
-        unsent = endpoint.TerminalPresent() ? std::optional<uint8_t>(byte) : std::nullopt;
+        haveUnsent = endpoint.TerminalPresent();
+        unsentByte = byte;
         break;
       }
-      unsent.reset();
+      haveUnsent = false;
       sent.Add(byte);
     }
     sent.Flush();
 
     uint64_t nowUs = now();
-    uint64_t nextUs = std::min(tnc.NextTimerUs(), unsent ? UINT64_MAX : tnc.NextOutputUs());
+    uint64_t nextUs = std::min(tnc.NextTimerUs(), haveUnsent ? UINT64_MAX : tnc.NextOutputUs());
     uint64_t waitUs = nextUs > nowUs ? nextUs - nowUs : 0;
     if (endpoint.PollDescriptor() < 0) waitUs = std::min(waitUs, endpoint.kRecheckUs);
 
     pollfd fds[2] = {};
     nfds_t count = 0;
     if (endpoint.PollDescriptor() >= 0) {
-      fds[count++] = {endpoint.PollDescriptor(), endpoint.PollEvents(unsent.has_value()), 0};
+      fds[count++] = {endpoint.PollDescriptor(), endpoint.PollEvents(haveUnsent), 0};
     }
     if (watchStdin) fds[count++] = {STDIN_FILENO, POLLIN, 0};
     timespec timeout{static_cast<time_t>(waitUs / 1'000'000),
