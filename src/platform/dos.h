@@ -35,13 +35,13 @@ constexpr uint8_t kEofMark = 26;
 struct DosFile {
   int fd = -1;
   bool writing = false;
-  std::string path;            // as opened
-  std::string replaceTarget;   // DosRewriteWhole: the name the file gets at close
+  std::string path;           // as opened
+  std::string replaceTarget;  // DosRewriteWhole: the name the file gets at close
   std::vector<uint8_t> buffer;
-  size_t bufferPos = 0;        // reading: next byte in buffer
-  size_t bufferLen = 0;        // reading: bytes in buffer; writing: bytes not yet written
-  bool physicalEnd = false;    // reading: the host file has no more bytes
-  bool writeFailed = false;    // writing: a write has failed since the file was opened
+  size_t bufferPos = 0;      // reading: next byte in buffer
+  size_t bufferLen = 0;      // reading: bytes in buffer; writing: bytes not yet written
+  bool physicalEnd = false;  // reading: the host file has no more bytes
+  bool writeFailed = false;  // writing: a write has failed since the file was opened
   bool DosFileIsOpen() const { return fd >= 0; }
   DosFile() = default;
   DosFile(const DosFile&) = delete;

@@ -22,8 +22,8 @@ struct PopupWindow {
   uint16_t OldWindowBottomRight = 0;
 };
 
-void OpenPopup(PopupWindow& w, int left, int top, int right, int bottom,
-               const core::Text& title, uint8_t attr);
+void OpenPopup(PopupWindow& w, int left, int top, int right, int bottom, const core::Text& title,
+               uint8_t attr);
 void ClosePopup(PopupWindow& w);
 void SaveArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t*& block);
 void RestoreArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t*& block);

@@ -15,7 +15,9 @@ namespace support {
 
 namespace {
 
-[[noreturn]] void ThrowHalt(int exitCode) { throw ProgramHalted{exitCode}; }
+[[noreturn]] void ThrowHalt(int exitCode) {
+  throw ProgramHalted{exitCode};
+}
 
 }  // namespace
 

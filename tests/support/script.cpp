@@ -73,19 +73,24 @@ Script& Script::WaitUntil(std::function<bool()> condition, std::string what) {
 
 Script& Script::Keys(std::string_view codes) {
   std::string keys(codes);
-  return Add(nullptr, [keys] { pc::PushKeys(keys); }, "keys");
+  return Add(
+      nullptr, [keys] { pc::PushKeys(keys); }, "keys");
 }
 
-Script& Script::Alt(char letter) { return Extended(AltScanCode(letter)); }
+Script& Script::Alt(char letter) {
+  return Extended(AltScanCode(letter));
+}
 
 Script& Script::Extended(uint8_t scanCode) {
-  return Add(nullptr, [scanCode] { pc::PushExtendedKey(scanCode); },
-             "extended key " + std::to_string(scanCode));
+  return Add(
+      nullptr, [scanCode] { pc::PushExtendedKey(scanCode); },
+      "extended key " + std::to_string(scanCode));
 }
 
 Script& Script::TncSends(std::string bytes) {
   pc::MemoryLine* tnc = &tnc_;
-  return Add(nullptr, [tnc, bytes] { tnc->Deliver(bytes); }, "TNC sends");
+  return Add(
+      nullptr, [tnc, bytes] { tnc->Deliver(bytes); }, "TNC sends");
 }
 
 Script& Script::Do(std::function<void()> action, std::string what) {

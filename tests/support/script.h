@@ -19,14 +19,14 @@ class Script {
   explicit Script(pc::MemoryLine& tnc) : tnc_(tnc) {}
 
   // Conditions for the next step.
-  Script& WaitScreen(std::string text);      // some row shows text
-  Script& WaitSent(std::string text);        // the TNC has received text (anywhere so far)
-  Script& WaitMs(uint32_t ms);               // virtual time passes
+  Script& WaitScreen(std::string text);  // some row shows text
+  Script& WaitSent(std::string text);    // the TNC has received text (anywhere so far)
+  Script& WaitMs(uint32_t ms);           // virtual time passes
   Script& WaitUntil(std::function<bool()> condition, std::string what);
 
   // Actions.
-  Script& Keys(std::string_view codes);      // plain key codes
-  Script& Alt(char letter);                  // ALT-letter: 0 and its scan code
+  Script& Keys(std::string_view codes);  // plain key codes
+  Script& Alt(char letter);              // ALT-letter: 0 and its scan code
   Script& Extended(uint8_t scanCode);
   Script& TncSends(std::string bytes);
   Script& Do(std::function<void()> action, std::string what);
