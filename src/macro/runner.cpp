@@ -159,6 +159,15 @@ void ExecuteMacroLine() {
   pc::Halt(0);
 }
 
+// Whether the file holds no further line. The test reads ahead, and a read that fails
+// there ends the program as a failed line does, rather than passing for the file's end.
+bool MacroFileEnded(pc::DosFile& file) {
+  uint8_t next = 0;
+  int error = pc::DosPeekChar(file, next);
+  if (error != pc::kDosOk) EndOnReadError(file, error);
+  return pc::DosEof(file);
+}
+
 }  // namespace
 
 void RunMacro() {
@@ -180,7 +189,7 @@ void RunMacro() {
     return;
   }
 
-  while (!pc::DosEof(file) && !CurrentRun.MacroStop) {
+  while (!CurrentRun.MacroStop && !MacroFileEnded(file)) {
     std::string raw;
     error = pc::DosReadLine(file, raw);
     if (error != pc::kDosOk) EndOnReadError(file, error);

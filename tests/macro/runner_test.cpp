@@ -56,11 +56,14 @@ struct SendCase {
 
 TEST_F(MacroTest, StatementsSendWhatTheLineSays) {
   const std::string padded = std::string(250, ' ') + "SEND:";
+  const std::string longArgument(294, 'a');  // with "SEND: " a line of 300 characters
   const std::vector<SendCase> cases = {
       {"SEND: sends the blank after the keyword", "SEND: Hallo\r\n", " Hallo\r"},
       {"blanks before a comment are sent", "SEND: Hallo ! wie geht es\r\n", " Hallo \r"},
       {"the keyword alone sends itself", "SEND:\r\n", "SEND:\r"},
       {"an argument of 255 characters is sent whole", padded + "\r\n", padded + "\r"},
+      {"a line is used up to its 255th character", "SEND: " + longArgument + "\r\nSEND: 2\r\n",
+       " " + longArgument.substr(0, 249) + "\r 2\r"},
       {"<CR> sends a carriage return", "<CR>\r\n", "\r"},
       {"a control-character word", "<^C>\r\n", "\x03"},
       {"comment and empty lines do nothing", "! note\r\n\r\n   \r\nSEND: a\r\n", " a\r"},
@@ -202,6 +205,9 @@ TEST_F(MacroTest, LogNameNeedsThreeCharactersAndOpensNothing) {
   EXPECT_TRUE(core::LogNameGiven);
   EXPECT_FALSE(core::LogOn);
   EXPECT_FALSE(FileExists("NEU.LOG"));
+
+  RunMacroText("LOG:\r\n");
+  EXPECT_EQ(core::Settings.LogName, "LOG:");
 }
 
 TEST_F(MacroTest, LogOnAndOffSwitchTheLogOnlyWhenItIsTheOtherWay) {
@@ -290,16 +296,26 @@ TEST_F(MacroTest, TheBytesAfterTheAwaitedTextInTheSameBurstAreConsumedAndLogged)
 }
 
 // The read error ends the whole program, so it is shown with the program running.
-class MacroProgramTest : public support::MachineTest {};
+class MacroProgramTest : public support::MachineTest {
+ protected:
+  // Runs the macro with ALT-M; once " a\r" has gone out, the file cannot be read further.
+  int RunMacroThatBreaksAfterA(const std::string& macro) {
+    WriteFile("KORVIAN.MAC", macro);
+    support::Script script(Tnc());
+    script.Alt('m').Keys("\r").WaitSent(" a\r").Do(
+        [] { support::MakeOpenFileUnreadable("KORVIAN.MAC"); }, "make KORVIAN.MAC unreadable");
+    return script.RunProgram();
+  }
+};
+
+// The file's buffer reads 4096 characters at a time.
+constexpr size_t kFileBlockChars = 4096;
 
 TEST_F(MacroProgramTest, AReadErrorInTheMacroFileEndsTheProgramAfterClosingLogAndPort) {
   // The comment line reaches beyond the first block that the file's buffer reads.
-  WriteFile("KORVIAN.MAC",
-            "LOG: R.LOG\r\nLOG-ON:\r\nSEND: a\r\n!" + std::string(5000, 'x') + "\r\nSEND: b\r\n");
-  support::Script script(Tnc());
-  script.Alt('m').Keys("\r").WaitSent(" a\r").Do(
-      [] { support::MakeOpenFileUnreadable("KORVIAN.MAC"); }, "make KORVIAN.MAC unreadable");
-  EXPECT_EQ(script.RunProgram(), 0);
+  EXPECT_EQ(RunMacroThatBreaksAfterA("LOG: R.LOG\r\nLOG-ON:\r\nSEND: a\r\n!" +
+                                     std::string(5000, 'x') + "\r\nSEND: b\r\n"),
+            0);
 
   EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
   EXPECT_TRUE(ScreenShows("Logdatei geschlossen"));
@@ -308,6 +324,18 @@ TEST_F(MacroProgramTest, AReadErrorInTheMacroFileEndsTheProgramAfterClosingLogAn
   EXPECT_EQ(Tnc().Sent().find(" b\r"), std::string::npos);
   // The stop sequence did not run: no settings file was written.
   EXPECT_FALSE(FileExists("KORVIAN.DEF"));
+}
+
+TEST_F(MacroProgramTest, AReadErrorWhereABlockEndsWithALineIsNoEndOfTheFile) {
+  // The first block ends with the comment line's CR LF, so the failing read is the one
+  // that looks for the next line.
+  std::string macro = "SEND: a\r\n!";
+  macro += std::string(kFileBlockChars - macro.size() - 2, 'x') + "\r\nSEND: b\r\n";
+  EXPECT_EQ(RunMacroThatBreaksAfterA(macro), 0);
+
+  EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
+  EXPECT_FALSE(ScreenShows("END:"));
+  EXPECT_EQ(Tnc().Sent().find(" b\r"), std::string::npos);
 }
 
 }  // namespace
