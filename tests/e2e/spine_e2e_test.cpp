@@ -1,6 +1,7 @@
 // The built program in a real pty with COM1 mapped to a second pty that the test plays as
 // the TNC: the start with its bytes for the TNC, the status line, typed keys, received
-// text, and the end on ALT-X with the closing screen left on the host terminal.
+// text, and the end on ALT-X with the closing screen left on the host terminal; and the
+// end at the start when COM1 leads nowhere, with the fatal line left there.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -25,11 +26,45 @@ class SpineE2eTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     ASSERT_TRUE(tnc_.Open());
-    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
+  }
+
+  // Starts the program with COM1 on the given line.
+  void StartWithCom1On(const std::string& line) {
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << line << "\n";
     support::PtyOptions options;
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();
     ASSERT_TRUE(program_.Start(options)) << program_.Error();
+  }
+
+  // The row of the host terminal that shows the text, or 0.
+  int RowShowing(const std::string& text) {
+    for (int row = 1; row <= Screen().Rows(); ++row) {
+      if (Screen().RowText(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+  }
+
+  // Every row of the host terminal, each padded to its full width, one after the other:
+  // text written at the cursor reads on across the rows it wraps over.
+  std::string ScreenText() {
+    std::string text;
+    for (int row = 1; row <= Screen().Rows(); ++row) {
+      const std::string rowText = Screen().RowText(row);
+      int glyphs = 0;
+      for (unsigned char c : rowText) glyphs += (c & 0xC0) != 0x80;
+      text += rowText + std::string(static_cast<size_t>(Screen().Columns() - glyphs), ' ');
+    }
+    return text;
+  }
+
+  // The host terminal is back in cooked mode.
+  void ExpectTerminalRestored() {
+    EXPECT_TRUE(Screen().CursorVisible());
+    termios modes{};
+    ASSERT_EQ(tcgetattr(program_.MasterFd(), &modes), 0);
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
   }
 
   void TearDown() override {
@@ -55,6 +90,7 @@ bool ClockCommandAt(const std::string& received, size_t at) {
 }
 
 TEST_F(SpineE2eTest, StartsSendsTypedKeysShowsReceivedTextAndEndsOnAltX) {
+  StartWithCom1On(tnc_.SlavePath());
   ASSERT_TRUE(WaitShown("Universelles  Terminalprogramm")) << Screen().Dump();
   ASSERT_TRUE(tnc_.WaitForReceived("\x11", kTimeoutMs));  // the XON of the opening
 
@@ -84,15 +120,31 @@ TEST_F(SpineE2eTest, StartsSendsTypedKeysShowsReceivedTextAndEndsOnAltX) {
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all.substr(all.size() - 2), "\x11\x13");  // XON, then XOFF as the last byte
 
-  // The closing lines stay readable on the host terminal, which is back in cooked mode.
+  // The closing screen stays readable on the host terminal, empty rows included.
   program_.Pump(100);
-  EXPECT_TRUE(Screen().Shows("Ende KORVIAN:2.10")) << Screen().Dump();
-  EXPECT_TRUE(Screen().Shows("Auf Wiederh\xC3\xB6ren und 73 !")) << Screen().Dump();
-  EXPECT_TRUE(Screen().CursorVisible());
-  termios modes{};
-  ASSERT_EQ(tcgetattr(program_.MasterFd(), &modes), 0);
-  EXPECT_TRUE(modes.c_lflag & ICANON);
-  EXPECT_TRUE(modes.c_lflag & ECHO);
+  const int closing = RowShowing("Ende KORVIAN:2.10");
+  ASSERT_GE(closing, 2) << Screen().Dump();
+  EXPECT_EQ(Screen().RowText(closing - 1), "") << Screen().Dump();
+  EXPECT_EQ(Screen().RowText(closing), "Ende KORVIAN:2.10");
+  EXPECT_EQ(Screen().RowText(closing + 1), "");
+  EXPECT_EQ(Screen().RowText(closing + 2), "Auf Wiederh\xC3\xB6ren und 73 !");
+  ExpectTerminalRestored();
+}
+
+TEST_F(SpineE2eTest, APortThatLeadsNowhereEndsWithTheFatalLineLeftOnTheHostTerminal) {
+  StartWithCom1On((dir_ / "no-such-device").string());
+  int exitCode = -1;
+  ASSERT_TRUE(program_.WaitForExit(kTimeoutMs, exitCode)) << Screen().Dump();
+  EXPECT_EQ(exitCode, 0);
+  program_.Pump(100);
+  // at the cursor, after the settings file's message
+  EXPECT_NE(ScreenText().find("Standardparametern"
+                              "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"),
+            std::string::npos)
+      << Screen().Dump();
+  EXPECT_EQ(tnc_.Receive(100), "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
+  ExpectTerminalRestored();
 }
 
 }  // namespace
