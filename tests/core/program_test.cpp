@@ -21,8 +21,11 @@ TEST_F(ProgramTest, ADefaultStartOpensCom1At9600SevenEvenOneWithSoftwareHandshak
           [this] {
             EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
             EXPECT_TRUE(link::Driver().SoftwareFlow);
-            EXPECT_EQ(RowText(25).substr(0, 53),
-                      "< > COM:1:9600:e:7:1 : $3F8:IRQ4  LOG:KORVIAN.LOG>OFF");
+            // Row 25 cell by cell: column 80 keeps the banner's backdrop for the run.
+            EXPECT_EQ(RowText(25), "< > COM:1:9600:e:7:1 : $3F8:IRQ4  LOG:KORVIAN.LOG>OFF" +
+                                       std::string(11, ' ') + "\x0E  Hilfe=ALT-H \xB0");
+            for (int column = 1; column <= 79; ++column) EXPECT_EQ(AttrAt(column, 25), 0x71);
+            EXPECT_EQ(AttrAt(80, 25), 0x70);
           },
           "check the line");
   EXPECT_EQ(RunToQuit(), 0);
