@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
@@ -29,6 +30,30 @@ TEST_F(OutputTest, TextsReturnsAndControlCharactersReachTheTncAsTheirBytes) {
   for (const auto& c : cases) {
     c.send();
     EXPECT_EQ(Tnc().TakeSent(), c.bytes);
+  }
+}
+
+TEST_F(OutputTest, EverySentByteIsFollowedByAPauseOfDelayCountMicroseconds) {
+  // SendReturn and SendControl add a pause of their own; a count below 1 pauses not at all.
+  const struct {
+    int16_t delayCount;
+    void (*send)();
+    uint64_t pauseUs;
+  } cases[] = {
+      {80, [] { SendChar('a'); }, 80}, {1000, [] { SendChar('a'); }, 1000},
+      {80, [] { SendReturn(); }, 160}, {80, [] { SendControl('C'); }, 160},
+      {-5, [] { SendReturn(); }, 0},   {-32768, [] { SendChar('a'); }, 0},
+  };
+  // The time a send takes with the given count, the transmitter idle before it.
+  const auto timed = [](int16_t delayCount, void (*send)()) {
+    Settings.DelayCount = delayCount;
+    pc::Delay(10);
+    const uint64_t startUs = pc::NowUs();
+    send();
+    return pc::NowUs() - startUs;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(timed(c.delayCount, c.send) - timed(0, c.send), c.pauseUs) << c.delayCount;
   }
 }
 
