@@ -111,6 +111,26 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCommandCase{"AltQ", 16, "", NoEffect}, KeyCommandCase{"CursorUp", 72, "", NoEffect}),
     [](const testing::TestParamInfo<KeyCommandCase>& info) { return info.param.name; });
 
+TEST_F(TerminalTest, TheBellAndRemoteMarksChangeAsSoonAsTheirKeyCommandEnds) {
+  const std::string frame = kXoff + kXon;
+  Steps()
+      .Alt('n')
+      .WaitSent(kStartBytes + frame)
+      .Do([this] { EXPECT_EQ(CharAt(65, 25), ' '); }, "bell off")
+      .Alt('r')
+      .WaitSent(kStartBytes + frame + frame)
+      .Do([this] { EXPECT_EQ(CharAt(66, 25), 'R'); }, "remote on")
+      .Alt('n')
+      .WaitSent(kStartBytes + frame + frame + frame)
+      .Do(
+          [this] {
+            EXPECT_EQ(CharAt(65, 25), 14);
+            EXPECT_EQ(CharAt(66, 25), 'R');
+          },
+          "bell on again");
+  RunToQuit();
+}
+
 TEST_F(TerminalTest, AltDLaterStillSendsTheClockOfTheStart) {
   Steps().Keys("a");
   Steps().WaitMs(2 * 60 * 1000).Alt('d');  // the clock has moved on to 18:32
@@ -155,7 +175,7 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
   // 204 numbered lines of 10 bytes: 2040 waiting bytes, above the high-water mark.
   std::string lines;
   for (int i = 1; i <= 204; ++i) {
-    char line[11];
+    char line[16];
     snprintf(line, sizeof line, "line%04d\r\n", i);
     lines += line;
   }
@@ -176,7 +196,7 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
       .Do(
           [this] {
             for (int row = 1; row <= 23; ++row) {
-              char line[9];
+              char line[16];
               snprintf(line, sizeof line, "line%04d", 181 + row);
               EXPECT_EQ(RowText(row).substr(0, 8), line) << row;
             }
