@@ -1,8 +1,9 @@
 #include "config/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -280,23 +281,65 @@ TEST_F(SettingsFileTest, AnEndOfFileMarkEndsTheFileEarly) {
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
-  // A working directory that no longer exists: no file can be created in it.
-  std::filesystem::path gone = dir_ / "gone";
-  std::filesystem::create_directory(gone);
-  std::filesystem::current_path(gone);
-  std::filesystem::remove(gone);
+  // A directory of that name: DOS refuses to create the file with code 5.
+  std::filesystem::create_directory(dir_ / "KORVIAN.DEF");
   uint64_t startUs = pc::NowUs();
   WriteSettingsFile();
   EXPECT_EQ(pc::NowUs() - startUs, 1'000'000u);
-  std::string row = RowText(1);
-  size_t text = row.find(
-      "KORVIAN.DEF nicht zu \x94"
-      "ffnen");
-  ASSERT_NE(text, std::string::npos) << row;
-  EXPECT_GT(text, 0u) << "the code comes first";
+  const std::string message =
+      "5KORVIAN.DEF nicht zu \x94"
+      "ffnen";
+  EXPECT_EQ(RowText(1).substr(0, message.size() + 1), message + ' ') << RowText(1);
   EXPECT_EQ(pc::ConsoleBellCount(), 1);
   EXPECT_EQ(pc::WhereY(), 2) << "a line end follows";
-  std::filesystem::current_path(dir_);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "KORVIAN.DEF"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no other file is left behind";
+}
+
+// While it lives, files of this process cannot grow beyond maxBytes: a write past that
+// fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t maxBytes) {
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limited = old_;
+    limited.rlim_cur = maxBytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldSignal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldSignal_)(int) = SIG_DFL;
+};
+
+TEST_F(SettingsFileTest, AFailedWriteIsReportedWithCode101AndLeavesTheOldFileWhole) {
+  const std::string oldFile = HandWrittenDefaults();
+  WriteFile("KORVIAN.DEF", oldFile);
+  core::Settings.MyCall = "DL1ABC";
+  uint64_t startUs = pc::NowUs();
+  {
+    FileSizeLimit limit(100);
+    WriteSettingsFile();
+  }
+  EXPECT_EQ(pc::NowUs() - startUs, 0u) << "no pause";
+  EXPECT_EQ(RowText(1).substr(0, 36), "101KORVIAN.DEF nicht zu beschreiben ") << RowText(1);
+  EXPECT_EQ(pc::WhereY(), 2) << "a line end follows";
+  EXPECT_EQ(pc::ConsoleBellCount(), 0);
+  EXPECT_EQ(ReadFile("KORVIAN.DEF"), oldFile);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "the half-written new file is gone";
 }
 
 }  // namespace

@@ -156,6 +156,21 @@ TEST_F(LogFileTest, AFailedWriteIsReportedOnceAndClosesTheLog) {
   EXPECT_EQ(messages, 1);
 }
 
+TEST_F(LogFileTest, AFailedCloseIsReportedAndTheLogCountsAsClosed) {
+  core::Settings.LogDir = "/dev/";
+  core::Settings.LogName = "full";
+  core::LogNameGiven = true;
+  Toggle();
+  ASSERT_TRUE(core::LogOn);
+  Log("x");  // still buffered: it fails to reach the file only at the close
+  Toggle();
+  EXPECT_FALSE(core::LogOn);
+  EXPECT_FALSE(core::LogNameGiven);
+  EXPECT_TRUE(ScreenShows("Fehler mit LOG-Datei "));
+  EXPECT_FALSE(ScreenShows("Logdatei geschlossen"));
+  EXPECT_NE(RowText(25).find(">OFF"), std::string::npos) << RowText(25);
+}
+
 class LogInProgramTest : public support::MachineTest {};
 
 TEST_F(LogInProgramTest, ReceivedBytesAreLoggedAndThePromptedNameIsStoredAtTheStop) {
