@@ -224,9 +224,12 @@ TEST_F(KorvianOnTheSimulator, TheDemoMacroFetchesTheMailboxListIntoTheLog) {
                      "   3 ALL    N0ABC  20-Jan  Club meeting on Friday\r\n"),
             std::string::npos)
       << log;
-  // The wait ends as soon as its text has come: the log ends there.
-  EXPECT_EQ(log.substr(log.size() - 55),
-            "73 de N0BOX, thank you for the visit.\r\n*** DISCONNECTED");
+  // The wait ends as soon as its text has come and the ring is empty: the log ends there,
+  // or a few bytes later when the TNC's next bytes were already waiting.
+  const std::string farewell = "73 de N0BOX, thank you for the visit.\r\n*** DISCONNECTED";
+  const size_t farewellAt = log.rfind(farewell);
+  ASSERT_NE(farewellAt, std::string::npos) << log;
+  EXPECT_LE(log.size() - (farewellAt + farewell.size()), 8u) << log;
   // Byte for byte what the TNC sent while the log was open.
   EXPECT_NE(ReadFile("tnc-sent").find(log), std::string::npos);
   EndWithAltX();
