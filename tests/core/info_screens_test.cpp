@@ -1,5 +1,6 @@
 // The banner over its backdrop and the help window: what they show, which key they leave
-// for the terminal loop, and the screen they give back.
+// for the terminal loop, and the screen they give back; and a status line too long for
+// its row.
 #include "core/info_screens.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/status_line.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/video.h"
@@ -194,6 +196,20 @@ TEST_F(InfoScreensTest, HelpClosedWithAltXSendsAMinusAndTheProgramGoesOn) {
   script.WaitScreen("Universelles").Alt('h').WaitScreen("Hilfe").Alt('x').WaitSent("-").Alt('x');
   EXPECT_EQ(script.RunProgram(), 0);
   EXPECT_NE(Tnc().Sent().find("\x13\x11-"), std::string::npos);
+}
+
+TEST_F(InfoScreensTest, StatusTextReachingColumn80ScrollsTheRowAndGoesOnFromColumn1) {
+  core::PaintBackdrop();
+  core::Settings.MyCall = "DL0ABC-15X";
+  core::Settings.LogName = std::string(35, 'L');
+  core::DrawStatusLine();
+  // 86 characters: the first 80 scroll out with the one-row window, the last six stay.
+  EXPECT_EQ(RowText(25).substr(0, 64), Padded("LL>OFF", 64));
+  EXPECT_EQ(CharAt(65, 25), 14);  // the bell mark
+  EXPECT_EQ(RowText(25).substr(65), "  Hilfe=ALT-H  ");
+  // The scroll cleared the whole row in the status colours, the backdrop cell included.
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(AttrAt(column, 25), 0x71) << column;
+  EXPECT_EQ(AttrAt(80, 24), 0x70);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -92,7 +93,43 @@ TEST_F(PopupTest, PortDialogWindowShowsTitleInsideAndShadow) {
 
   // The inside is the active window, cursor at its top-left, in the window's attribute.
   EXPECT_EQ(Console(), (ConsoleState{0x0606, 0x1039, 1, 1, 0xF1}));
+
+  // The record: what was in force before, and the saved rectangle with the shadow's cells.
+  EXPECT_EQ(w.Attr, 0xF1);
+  EXPECT_EQ(w.OldAttr, 0x1E);
+  EXPECT_EQ(std::make_pair(w.OldCursorX, w.OldCursorY), std::make_pair(7, 4));
+  EXPECT_EQ(std::make_pair(w.OldWindowTopLeft, w.OldWindowBottomRight),
+            std::make_pair(uint16_t{0x0204}, uint16_t{0x1345}));
+  EXPECT_EQ(std::vector<int>({w.SavedLeft, w.SavedTop, w.SavedRight, w.SavedBottom}),
+            std::vector<int>({6, 6, 60, 19}));
   screen::ClosePopup(w);
+  EXPECT_EQ(w.SavedCells, nullptr);
+}
+
+TEST_F(PopupTest, SavedBlockHoldsTheRectangleRowByRowAsInScreenMemory) {
+  // Columns 78 to 80 of rows 2 to 4: three rows of six bytes, character then attribute.
+  const std::vector<uint8_t> before = Snapshot();
+  uint8_t* block = nullptr;
+  screen::SaveArea(78, 2, 80, 4, block);
+  ASSERT_NE(block, nullptr);
+  for (size_t row = 0; row < 3; ++row) {
+    const size_t at = (1 + row) * 160 + 77 * 2;
+    EXPECT_EQ(std::vector<uint8_t>(block + row * 6, block + row * 6 + 6),
+              std::vector<uint8_t>(before.begin() + at, before.begin() + at + 6))
+        << "row " << row;
+  }
+  std::memset(pc::VideoMemory(0xB800), 0, pc::kVideoBytes);
+  screen::RestoreArea(78, 2, 80, 4, block);
+  EXPECT_EQ(block, nullptr);
+  const std::vector<uint8_t> after = Snapshot();
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const size_t at = static_cast<size_t>((row - 1) * 160 + (column - 1) * 2);
+      const bool inside = column >= 78 && row >= 2 && row <= 4;
+      ASSERT_EQ(after[at], inside ? before[at] : 0) << column << "," << row;
+      ASSERT_EQ(after[at + 1], inside ? before[at + 1] : 0) << column << "," << row;
+    }
+  }
 }
 
 TEST_F(PopupTest, TitleIsWrittenOnlyWhenItFitsWhole) {
