@@ -10,6 +10,7 @@
 
 #include "core/number_text.h"
 #include "core/output.h"
+#include "core/remote.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "macro/keywords.h"
@@ -217,6 +218,7 @@ void WaitForText(core::Text text) {
     while (link::RxCount() > 0) {
       uint8_t b = link::ReadByte();
       if (core::LogOn) ops::LogWriteByte(b);
+      core::NoteDroppedByte(b);  // not scanned, but a line end still ends a standing request
       window += static_cast<char>(b);
       if (window.View().find(text.View()) != std::string_view::npos) found = true;
       if (b == core::kCr || window.Length() >= kReceiveWindowChars) window = "";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/remote.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/clock.h"
@@ -240,6 +241,18 @@ TEST_F(MacroTest, WaitForEndsOnTheTextWithinALineWithATone) {
   EXPECT_EQ(pc::SpeakerLog()[0].endUs - pc::SpeakerLog()[0].startUs, 200000u);
   // The wait shows nothing of what it reads.
   EXPECT_FALSE(ScreenShows("CONNECTED"));
+}
+
+TEST_F(MacroTest, ALineEndReadByTheWaitEndsARequestStandingInTheRemoteWindow) {
+  core::RemoteWindow[0] = '/';
+  core::RemoteWindow[1] = '$';
+  core::RemoteWindow[2] = 'H';
+  core::RemotePos = 4;
+  support::Script script(Tnc());
+  script.Keys("\r").WaitSent("\x11").TncSends("\r*** CONNECTED\r");
+  RunMacroText("WAITFOR: CONNECTED\r\n", script);
+  EXPECT_EQ(core::RemotePos, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(core::RemoteWindow), 3), "   ");
 }
 
 struct MissCase {
