@@ -110,8 +110,10 @@ void Renderer::SetUpColours() {
   const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 16 * kBackgrounds;
   colours_ = sixteen ? ColourDepth::kSixteen : ColourDepth::kEight;
   const int foregrounds = sixteen ? 16 : 8;
-  // Pair 0 is the terminal's own; it is used only where there is no room above it.
+  // Pair 0 is the terminal's own colours; it is used only where there is no room above it,
+  // and then it is made black on black, the PC colour pair it stands for.
   pairOffset_ = COLOR_PAIRS > foregrounds * kBackgrounds ? 1 : 0;
+  if (pairOffset_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   for (int bg = 0; bg < kBackgrounds; ++bg) {
     for (int fg = 0; fg < foregrounds; ++fg) {
       const int pair = bg * foregrounds + fg + pairOffset_;

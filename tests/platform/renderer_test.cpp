@@ -32,10 +32,13 @@ class RendererTest : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
+  void TearDown() override { Close(); }
+
+  void Close() {
     renderer_.Detach();
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
+    slave_ = master_ = -1;
   }
 
   void Put(int column, int row, uint8_t character, uint8_t attr) {
@@ -105,15 +108,28 @@ TEST_F(RendererTest, BitSevenBlinks) {
   EXPECT_FALSE(Cell(2, 1).blink);
 }
 
+// Black on black is the terminal's own colour pair 0 here: it must still come out black.
 TEST_F(RendererTest, BrightColoursAreBoldOnAnEightColourTerminal) {
-  Open("xterm");
-  Put(1, 1, 'L', 0x09);  // light blue
-  Put(2, 1, 'b', 0x01);
-  Draw();
-  EXPECT_EQ(Cell(1, 1).foreground, 4);
-  EXPECT_TRUE(Cell(1, 1).bold);
-  EXPECT_EQ(Cell(2, 1).foreground, 4);
-  EXPECT_FALSE(Cell(2, 1).bold);
+  for (const char* term : {"xterm", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    Open(term);
+    Put(1, 1, 'L', 0x09);  // light blue
+    Put(2, 1, 'b', 0x01);
+    Put(3, 1, 'g', 0x08);  // dark grey on black
+    Put(4, 1, 'k', 0x00);  // black on black
+    Draw();
+    EXPECT_EQ(Cell(1, 1).foreground, 4);
+    EXPECT_TRUE(Cell(1, 1).bold);
+    EXPECT_EQ(Cell(2, 1).foreground, 4);
+    EXPECT_FALSE(Cell(2, 1).bold);
+    EXPECT_EQ(Cell(3, 1).foreground, 0);
+    EXPECT_EQ(Cell(3, 1).background, 0);
+    EXPECT_TRUE(Cell(3, 1).bold);
+    EXPECT_EQ(Cell(4, 1).foreground, 0);
+    EXPECT_EQ(Cell(4, 1).background, 0);
+    EXPECT_FALSE(Cell(4, 1).bold);
+    Close();
+  }
 }
 
 TEST_F(RendererTest, AMonochromeTerminalShowsLightBackgroundsReversed) {
