@@ -51,6 +51,7 @@ struct Machine {
   uint64_t activity = 0;
   // The card whose last access found it absent (1..4), 0 when none.
   int absentCom = 0;
+  bool lostLinesPrinted = false;
   HaltHandler haltHandler = nullptr;
 };
 
@@ -109,17 +110,22 @@ void DriveIrq(const SerialCard& card) {
   M().pic.SetLine(card.uart.Irq(), card.line && card.uart.IrqAsserted());
 }
 
+// "COM1", with the device the port map named for it.
+std::string PortName(int com) {
+  const SerialCard& card = M().cards[com - 1];
+  std::string port = "COM" + std::to_string(com);
+  if (!card.device.empty()) port += " (" + card.device + ")";
+  return port;
+}
+
 void PrintAbsentPort() {
   if (M().absentCom == 0) return;
-  const SerialCard& card = M().cards[M().absentCom - 1];
-  std::string port = "COM" + std::to_string(M().absentCom);
-  if (!card.device.empty()) port += " (" + card.device + ")";
-  std::string why = card.openFailure;
+  std::string why = M().cards[M().absentCom - 1].openFailure;
   if (why.empty()) why = "keine Leitung angeschlossen";
   std::fprintf(stderr,
                "KORVIAN: %s ist nicht verf\u00fcgbar: %s. Welche Leitung an welchem Port "
                "h\u00e4ngt, steht in KORVIAN.PRT.\n",
-               port.c_str(), why.c_str());
+               PortName(M().absentCom).c_str(), why.c_str());
 }
 
 }  // namespace
@@ -188,10 +194,15 @@ void EndOfInterrupt(int irq) {
 }
 
 uint64_t NextDeviceEventUs() {
+  const uint64_t nowUs = NowUs();
   uint64_t next = UINT64_MAX;
   for (const SerialCard& card : M().cards) {
     if (!card.line) continue;
-    next = std::min({next, card.uart.NextEventUs(), card.line->NextEventUs()});
+    next = std::min(next, card.uart.NextEventUs());
+    // The lines were serviced just now: a line event that is already due waits for the
+    // card (a byte that has arrived while RBR is full), which only the program can free.
+    const uint64_t lineUs = card.line->NextEventUs();
+    if (lineUs > nowUs) next = std::min(next, lineUs);
   }
   return next;
 }
@@ -224,6 +235,7 @@ void ResetMachine() {
   m.lastLineServiceUs = 0;
   m.linesServiced = false;
   m.absentCom = 0;
+  m.lostLinesPrinted = false;
   internal::ClearIdleHook();
   for (auto hook : ResetHooks()) hook();
 }
@@ -253,6 +265,17 @@ void DetachLine(int com) {
 Line* AttachedLine(int com) {
   if (com < 1 || com > kCards) return nullptr;
   return M().cards[com - 1].line.get();
+}
+
+void PrintLostLines() {
+  if (M().lostLinesPrinted) return;
+  M().lostLinesPrinted = true;
+  for (int com = 1; com <= kCards; ++com) {
+    const SerialCard& card = M().cards[com - 1];
+    if (!card.line || card.line->Failure().empty()) continue;
+    std::fprintf(stderr, "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %s.\n",
+                 PortName(com).c_str(), card.line->Failure().c_str());
+  }
 }
 
 void SetHaltHandler(HaltHandler handler) {

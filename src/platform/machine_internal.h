@@ -50,7 +50,8 @@ void ServiceDevices(bool forceLines);
 int DeliverableIrq();
 void AcknowledgeIrq(int irq);
 void EndOfInterrupt(int irq);
-// The earliest time a card or line changes by itself, or UINT64_MAX.
+// The earliest time after the last service that a card or line changes by itself, or
+// UINT64_MAX.
 uint64_t NextDeviceEventUs();
 // The host descriptors of the working lines (at most four).
 int LineDescriptors(int* fds, int capacity);

@@ -64,6 +64,24 @@ TEST_F(LinesTest, TheLoopbackPlugEchoesAtTheLinesPaceAndCrossesTheModemWires) {
   }
 }
 
+// Bytes that have crossed the plug but wait for the card's full receiver are no event to
+// wake for: a wait then rests until its end instead of waking again at once.
+TEST_F(LinesTest, AWaitRestsWhileArrivedBytesWaitForTheFullReceiver) {
+  std::string why;
+  pc::AttachLine(1, pc::OpenLine("loop", why));
+  ProgramCard(1, 0x03);
+  for (char c : std::string("ABC")) pc::PortOut(kCom1, static_cast<uint8_t>(c));
+  int wakeUps = 0;
+  pc::SetIdleHook([&wakeUps] { ++wakeUps; });
+  pc::Delay(100);
+  pc::SetIdleHook(nullptr);
+  EXPECT_LT(wakeUps, 10);
+  for (char c : std::string("ABC")) {
+    pc::DelayUs(100);
+    EXPECT_EQ(pc::PortIn(kCom1), c) << "nothing was lost meanwhile";
+  }
+}
+
 TEST_F(LinesTest, TheMemoryLineRecordsEachBreakWithItsTimes) {
   auto line = std::make_unique<pc::MemoryLine>();
   pc::MemoryLine* tnc = line.get();
