@@ -289,13 +289,15 @@ void StartHost() {
 }
 
 void StopHost() {
-  if (!host.taken) return;
-  StopReadingInput();
-  host.renderer.Detach();
-  tcsetattr(STDIN_FILENO, TCSANOW, &faultRestore.savedModes);
-  faultRestore.terminalTaken = false;
-  host.taken = false;
-  WriteLastScreen();
+  if (host.taken) {
+    StopReadingInput();
+    host.renderer.Detach();
+    tcsetattr(STDIN_FILENO, TCSANOW, &faultRestore.savedModes);
+    faultRestore.terminalTaken = false;
+    host.taken = false;
+    WriteLastScreen();
+  }
+  PrintLostLines();
 }
 
 void SuspendHost() {

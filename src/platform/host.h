@@ -12,8 +12,8 @@ namespace pc {
 void StartHost();
 
 // Gives the host terminal back and leaves the program's last screen readable on it (the
-// rows down to the cursor, written to the normal screen). Called by main after the stop
-// sequence and by Halt.
+// rows down to the cursor, written to the normal screen), then names the lines that failed
+// while the program ran. Called by main after the stop sequence and by Halt.
 void StopHost();
 
 // Hands the host terminal to a child program (cooked mode, normal screen) and takes it back

@@ -31,9 +31,15 @@ Line* AttachedLine(int com);
 // is waiting, Idle(), a wait for a child). The hook plays the keyboard and the TNC.
 void SetIdleHook(std::function<void()> hook);
 
+// Names on the host's error output, once, every line that failed while the program ran
+// (an unplugged USB adapter, a serial server that went away). StopHost calls it after the
+// host terminal has been given back.
+void PrintLostLines();
+
 // Ends the program: restores the host terminal, leaves the last screen readable on it,
-// prints the host messages (an absent port's device and why it failed), flushes open
-// files and exits with the code. Tests install a handler that leaves by other means.
+// prints the host messages (a line lost while running; an absent port's device and why
+// it failed), flushes open files and exits with the code. Tests install a handler that
+// leaves by other means.
 [[noreturn]] void Halt(int exitCode);
 using HaltHandler = void (*)(int exitCode);
 void SetHaltHandler(HaltHandler handler);

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -138,6 +139,48 @@ TEST_F(TtyLineTest, BytesPassBothWaysUnchangedAndModemSignalsReadAsOn) {
   EXPECT_EQ(pc::PortIn(kCom1 + 6) & 0x30, 0x30);  // a pty has no modem signals
 }
 
+// The TNC writes more than the kernel holds while the card takes one byte per character
+// time: what the kernel cannot take yet waits at the TNC's side, and every byte arrives
+// once and in order.
+std::string receivedByInterrupt;
+void StoreReceivedByte() {
+  receivedByInterrupt.push_back(static_cast<char>(pc::PortIn(kCom1)));
+  pc::PortOut(0x20, 0x20);
+}
+
+TEST_F(TtyLineTest, ABurstLargerThanTheKernelsBufferArrivesWholeAndInOrder) {
+  pc::UseVirtualClock(true);  // the card's pacing then costs no wall time
+  AttachSlave();
+  ProgramCard(12, 0x03);
+  pc::SetVector(0x0C, StoreReceivedByte);
+  pc::PortOut(kCom1 + 1, 0x01);
+  pc::PortOut(kCom1 + 4, 0x0B);
+  pc::PortOut(0x21, 0xEF);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  std::string sent;
+  uint32_t seed = 4711;
+  for (int i = 0; i < 30000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    sent.push_back(static_cast<char>(seed >> 16));
+  }
+  receivedByInterrupt.clear();
+  size_t written = 0;
+  bool writerHeldBack = false;
+  auto wallStart = std::chrono::steady_clock::now();
+  while (receivedByInterrupt.size() < sent.size() &&
+         std::chrono::steady_clock::now() - wallStart < std::chrono::seconds(20)) {
+    if (written < sent.size()) {
+      ssize_t n = write(master_, sent.data() + written, sent.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if (n < 0 && errno == EAGAIN) writerHeldBack = true;
+    }
+    pc::Idle();
+  }
+  EXPECT_TRUE(writerHeldBack) << "the kernel's buffer never filled";
+  EXPECT_EQ(receivedByInterrupt.size(), sent.size());
+  EXPECT_TRUE(receivedByInterrupt == sent) << "a byte was lost, doubled or moved";
+}
+
 TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
   pc::TtyLine* line = AttachSlave();
   ProgramCard(12, 0x03);
@@ -158,6 +201,24 @@ TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
   double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   EXPECT_LT(CpuSeconds() - cpuBefore, wallSeconds / 2);
+}
+
+TEST_F(TtyLineTest, AnEndAfterTheDeviceWentAwayNamesItOnTheHostsErrorOutput) {
+  pc::AttachLineOpener(1, slaveName_, [this](std::string& why) -> std::unique_ptr<pc::Line> {
+    return pc::TtyLine::Open(slaveName_, why);
+  });
+  ProgramCard(12, 0x03);
+  close(master_);
+  master_ = -1;
+  pc::Delay(5);
+  EXPECT_EXIT(
+      {
+        pc::SetHaltHandler(nullptr);
+        pc::Halt(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "KORVIAN: COM1 \\(" + slaveName_ +
+          "\\) fiel w.*hrend des Laufs aus: Verbindung zum Ger.*t verloren\\.");
 }
 
 TEST_F(TtyLineTest, ADeviceHeldByAnotherOpenIsRefusedAndFreedAtClose) {
