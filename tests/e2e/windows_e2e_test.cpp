@@ -1,14 +1,18 @@
 // The built program in a real pty, its screen read by a terminal emulator: the banner,
-// the help window and the port dialog as a user sees them, colours included, and the
-// screen given back after each. COM1 is a second pty that the test plays as the TNC.
+// the help window and the port dialog as a user sees them, colours included, the external
+// editor given the terminal, and the screen given back after each. COM1 is a second pty
+// that the test plays as the TNC.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,10 +68,29 @@ class WindowsE2eTest : public ::testing::Test {
     dir_ = pattern;
     ASSERT_TRUE(tnc_.Open());
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
+  }
+
+  void StartProgram() {
     PtyOptions options;
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();
     ASSERT_TRUE(program_.Start(options)) << program_.Error();
+  }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The settings file of a default start with the editor path in its line 15.
+  void WriteSettingsWithEditor(const std::string& editorPath) const {
+    std::istringstream defaults(
+        ReadFile(std::string(KORVIAN_SOURCE_DIR) + "/tests/config/fixtures/KORVIAN.DEF"));
+    std::ofstream out(dir_ / "KORVIAN.DEF", std::ios::binary);
+    std::string line;
+    for (int number = 1; std::getline(defaults, line); ++number) {
+      out << (number == 15 ? editorPath + "\r" : line) << "\n";
+    }
   }
 
   void TearDown() override {
@@ -142,6 +165,7 @@ class WindowsE2eTest : public ::testing::Test {
 };
 
 TEST_F(WindowsE2eTest, BannerOverTheBackdropUntilAKeyWhichReachesTheTnc) {
+  StartProgram();
   ASSERT_TRUE(WaitShown("f\xC3\xBCr Packet Radio")) << Screen().Dump();
   EXPECT_TRUE(Screen().Shows("KORVIAN Version 2.10"));
   EXPECT_TRUE(Screen().Shows("Universelles  Terminalprogramm"));
@@ -164,6 +188,7 @@ TEST_F(WindowsE2eTest, BannerOverTheBackdropUntilAKeyWhichReachesTheTnc) {
 }
 
 TEST_F(WindowsE2eTest, HelpWindowAndTheScreenGivenBackAfterIt) {
+  StartProgram();
   PassBanner();
   tnc_.Send("line from the TNC\r\n");
   ASSERT_TRUE(WaitShown("line from the TNC")) << Screen().Dump();
@@ -194,6 +219,7 @@ TEST_F(WindowsE2eTest, HelpWindowAndTheScreenGivenBackAfterIt) {
 }
 
 TEST_F(WindowsE2eTest, PortDialogAndThePortReopenedAtTheNewSpeed) {
+  StartProgram();
   PassBanner();
   const std::vector<Cell> before = Rows(1, 24);
 
@@ -230,6 +256,58 @@ TEST_F(WindowsE2eTest, PortDialogAndThePortReopenedAtTheNewSpeed) {
     return read ? cfgetospeed(&t) : B0;
   };
   EXPECT_TRUE(program_.WaitUntil([&] { return lineSpeed() == B1200; }, kTimeoutMs));
+}
+
+TEST_F(WindowsE2eTest, TheEditorGetsTheTerminalAndTheScreenComesBackAfterIt) {
+  // An editor that paints its own screen, notes the terminal's modes and reads a line.
+  const std::string editor = (dir_ / "ed.sh").string();
+  std::ofstream(editor) << "#!/bin/sh\n"
+                           "printf '\\033[2J\\033[HEDITOR %s\\r\\n' \"$1\"\n"
+                           "stty -a > tty.tmp && mv tty.tmp tty.txt\n"
+                           "IFS= read -r line\n"
+                           "printf '%s' \"$line\" > typed.txt\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  WriteSettingsWithEditor(editor);
+  StartProgram();
+  PassBanner();
+  tnc_.Send("line from the TNC\r\n");
+  ASSERT_TRUE(WaitShown("line from the TNC")) << Screen().Dump();
+  const std::vector<Cell> before = Rows(1, 25);
+
+  program_.Send("\x1b" + std::string("e"));  // ALT-E
+  const std::string prompt = editor + ": [  ]: ";
+  ASSERT_TRUE(WaitShown(editor + ": [  ]:")) << Screen().Dump();
+  program_.Send("NOTIZ.TXT\r");
+  ASSERT_TRUE(WaitShown("EDITOR NOTIZ.TXT")) << Screen().Dump();
+  ASSERT_TRUE(
+      program_.WaitUntil([&] { return std::filesystem::exists(dir_ / "tty.txt"); }, kTimeoutMs));
+  // The terminal as a shell would hand it over: lines read whole, typed keys echoed.
+  std::istringstream modes(ReadFile("tty.txt"));
+  std::vector<std::string> words;
+  for (std::string word; modes >> word;) words.push_back(word.substr(0, word.find(';')));
+  auto has = [&](const char* mode) {
+    return std::find(words.begin(), words.end(), mode) != words.end();
+  };
+  EXPECT_TRUE(has("icanon") && has("echo")) << ReadFile("tty.txt");
+
+  // What is typed now is the editor's, not the program's.
+  program_.Send("hello editor\r");
+  ASSERT_TRUE(
+      program_.WaitUntil([&] { return ReadFile("typed.txt") == "hello editor"; }, kTimeoutMs));
+  ASSERT_TRUE(WaitShown("EDITOR NOTIZ.TXT", false)) << Screen().Dump();
+  // The screen of before, with the prompt and the name in the row the cursor was on.
+  ASSERT_TRUE(program_.WaitUntil(
+      [&] {
+        std::vector<Cell> now = Rows(1, 25);
+        for (size_t i = 0; i < now.size(); ++i) {
+          if (i / 80 != 1 && !(now[i] == before[i])) return false;
+        }
+        return Screen().Shows(prompt + "NOTIZ.TXT");
+      },
+      kTimeoutMs))
+      << Screen().Dump();
+  EXPECT_EQ(Screen().CursorRow(), 3);
+  EXPECT_EQ(tnc_.Received().find("hello"), std::string::npos);
 }
 
 }  // namespace
