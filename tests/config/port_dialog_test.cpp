@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,21 +179,33 @@ TEST_F(PortDialogTest, FinishedFormStaysOneSecondThenTheScreenComesBack) {
 }
 
 TEST_F(PortDialogTest, PortIsReopenedWithTheNewSettingsAndTheStatusLineShowsThem) {
-  Script script(Tnc());
-  script.WaitScreen("Universelles")
-      .Keys("\r")
-      .Alt('p')
-      .WaitScreen("KORVIAN Parameter")
-      .Keys(Lines({"1200", "8", "k", "2", "h", "", ""}))
-      .WaitUntil([this] { return Tnc().Params().baud == 1200; }, "the port reopened")
-      .WaitScreen("COM:1:1200:k:8:2 :")
-      .Do(
-          [this] {
-            EXPECT_EQ(Tnc().Params(), (pc::LineParams{1200, 8, 'N', 2}));
-          },
-          "look at the line")
-      .Alt('x');
-  EXPECT_EQ(script.RunProgram(), 0);
+  struct Case {
+    const char* baudText;
+    const char* statusLine;
+    uint32_t lineBaud;
+  } cases[] = {
+      {"1200", "COM:1:1200:k:8:2 :", 1200},
+      // A speed that is no number is stored as 0; the driver programs its slowest speed.
+      {"fast", "COM:1:0:k:8:2 :", 4},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_ / "KORVIAN.DEF");  // each run starts from the defaults
+    Script script(Tnc());
+    script.WaitScreen("Universelles")
+        .Keys("\r")
+        .Alt('p')
+        .WaitScreen("KORVIAN Parameter")
+        .Keys(Lines({c.baudText, "8", "k", "2", "h", "", ""}))
+        .WaitUntil([&] { return Tnc().Params().baud == c.lineBaud; }, "the port reopened")
+        .WaitScreen(c.statusLine)
+        .Do(
+            [&] {
+              EXPECT_EQ(Tnc().Params(), (pc::LineParams{c.lineBaud, 8, 'N', 2}));
+            },
+            "look at the line")
+        .Alt('x');
+    EXPECT_EQ(script.RunProgram(), 0) << c.baudText;
+  }
 }
 
 }  // namespace
