@@ -51,7 +51,11 @@ class TcpLine : public Line {
   void Send(uint8_t byte) override;
   bool Receive(uint8_t& byte) override;
   void Service(uint64_t nowUs) override;
-  int PollDescriptor() const override { return failure_.empty() ? fd_ : -1; }
+  // Polled only while the line wants input: bytes read but not yet taken by the card wait
+  // for the card (whose RBR only the program frees), not for the descriptor.
+  int PollDescriptor() const override {
+    return failure_.empty() && inputPos_ >= input_.size() ? fd_ : -1;
+  }
   std::string Failure() const override { return failure_; }
 
  private:

@@ -181,6 +181,32 @@ TEST_F(TtyLineTest, ABurstLargerThanTheKernelsBufferArrivesWholeAndInOrder) {
   EXPECT_TRUE(receivedByInterrupt == sent) << "a byte was lost, doubled or moved";
 }
 
+// While the card's receiver is full (nobody reads RBR), the bytes waiting in the kernel
+// are no event to wake for: a wait rests until its end instead of spinning on a readable
+// descriptor.
+TEST_F(TtyLineTest, AWaitRestsWhileTheKernelHoldsBytesForTheFullReceiver) {
+  AttachSlave();
+  ProgramCard(1, 0x03);
+  const std::string burst(1000, 'x');
+  ASSERT_EQ(write(master_, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+  ASSERT_TRUE(WaitForReceivedByte());
+  int wakeUps = 0;
+  pc::SetIdleHook([&wakeUps] { ++wakeUps; });
+  pc::Delay(100);
+  pc::SetIdleHook(nullptr);
+  EXPECT_LT(wakeUps, 20);
+  std::string received;
+  for (uint64_t startUs = pc::NowUs();
+       received.size() < burst.size() && pc::NowUs() - startUs < 1000000;) {
+    if (pc::PortIn(kCom1 + 5) & 0x01) {
+      received.push_back(static_cast<char>(pc::PortIn(kCom1)));
+    } else {
+      pc::Idle();
+    }
+  }
+  EXPECT_EQ(received, burst) << "nothing was lost meanwhile";
+}
+
 TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
   pc::TtyLine* line = AttachSlave();
   ProgramCard(12, 0x03);
