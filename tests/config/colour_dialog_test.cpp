@@ -169,4 +169,27 @@ TEST_F(ColourDialogTest, PgDnEndsTheDialogAfterTheTwoSecondMessage) {
   EXPECT_EQ(Colors(Settings.TxColors), Colors(settingsBefore.TxColors));
 }
 
+TEST_F(ColourDialogTest, NewColoursTakeEffectWhenTheirScreenPartNextSetsThem) {
+  // ALT-F from the terminal: new terminal and status colours. The received text after the
+  // command and the status line redrawn after it show them.
+  Script script(Tnc());
+  script.WaitScreen("Universelles")
+      .Keys("\r")
+      .Alt('f')
+      .WaitScreen(" Farben \x84ndern ")
+      .Keys("t14\r0\rs2\r3\rq")
+      .WaitScreen("Nicht alle Farben")
+      .WaitUntil([this] { return !ScreenShows("Nicht alle Farben"); }, "the dialog closed")
+      .TncSends("hello")
+      .WaitScreen("hello")
+      .Do(
+          [this] {
+            EXPECT_EQ(AttrAt(1, 1), 0x0E);   // yellow on black
+            EXPECT_EQ(AttrAt(1, 25), 0x32);  // green on cyan
+          },
+          "look at the new colours")
+      .Alt('x');
+  EXPECT_EQ(script.RunProgram(), 0);
+}
+
 }  // namespace
