@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/machine_internal.h"
+#include "platform/screen_internal.h"
 
 namespace pc {
 
@@ -108,6 +109,8 @@ void WaitForEvent(uint64_t maxWaitUs) {
 
   uint64_t nowUs = NowUs();
   uint64_t waitUs = std::min(maxWaitUs, UINT64_MAX - nowUs);
+  // A redraw held back for its frame must not wait for the end of a long pause.
+  if (!VirtualClockOn()) waitUs = internal::HostWaitUs(waitUs);
   uint64_t nextEventUs = internal::NextDeviceEventUs();
   if (nextEventUs < nowUs + waitUs) waitUs = nextEventUs > nowUs ? nextEventUs - nowUs : 0;
 

@@ -16,7 +16,8 @@ void AddIdleTask(void (*task)());
 
 // The program has nothing to do: services the devices, runs the idle tasks and the test's
 // idle hook, and waits at most maxWaitUs for the next event (a readable descriptor, a
-// device's next timed event, an interrupt). It returns as soon as anything happened.
+// device's next timed event, an interrupt, the host terminal's next redraw or lone Esc).
+// It returns as soon as anything happened.
 // Under the virtual clock the wait moves virtual time on instead of sleeping.
 void WaitForEvent(uint64_t maxWaitUs);
 

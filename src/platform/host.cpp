@@ -245,7 +245,7 @@ void WriteLastScreen() {
 
 namespace internal {
 
-uint64_t HostKeyWaitUs(uint64_t longestUs) {
+uint64_t HostWaitUs(uint64_t longestUs) {
   if (host.suspended) return longestUs;
   const uint64_t now = RealNowUs();
   uint64_t waitUs = longestUs;

@@ -48,7 +48,7 @@ bool CodeWaiting() {
 }
 
 void WaitForKeyEvent() {
-  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : internal::HostKeyWaitUs(kKeyWaitRealUs));
+  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : kKeyWaitRealUs);
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ int CursorColumn();
 int CursorRow();
 bool CursorShown();
 
-// How long a wait for a key may rest at most, in real microseconds: longestUs, or less
-// when the host terminal has timed work due sooner (a redraw held back during a burst, a
-// lone ESC to give out, the end of a quit's grace).
-uint64_t HostKeyWaitUs(uint64_t longestUs);
+// How long a wait may rest at most, in real microseconds: longestUs, or less when the host
+// terminal has timed work due sooner (a redraw held back during a burst, a lone ESC to give
+// out, the end of a quit's grace). Every wait under the real clock keeps to it.
+uint64_t HostWaitUs(uint64_t longestUs);
 
 // A sound for the host terminal's bell. Sounds closer together than a short gap ring it
 // once, so a sequence of tones is one ring. HostBellsRung counts the rings since reset;
