@@ -325,8 +325,4 @@ bool HostQuitRequested() {
   return quitSignalled != 0;
 }
 
-void RenderNow() {
-  if (host.taken && !host.suspended) Draw();
-}
-
 }  // namespace pc

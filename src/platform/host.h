@@ -24,8 +24,4 @@ void ResumeHost();
 // Set by SIGTERM or SIGHUP: the keyboard then delivers ALT-X.
 bool HostQuitRequested();
 
-// Draws what changed on the host terminal now (normally done when the program idles, and
-// at a bounded rate during bursts).
-void RenderNow();
-
 }  // namespace pc
