@@ -67,6 +67,12 @@ TEST_F(DosFiles, FailedOpensGiveTheDosErrorCodes) {
     EXPECT_FALSE(file.DosFileIsOpen()) << c.what;
   }
   EXPECT_EQ(FilesInDirectory(), 2u) << "a failed open leaves nothing behind";
+  // A file the system refuses to let us write, even to root (a read-only sysfs entry).
+  if (std::filesystem::exists("/sys/kernel/notes")) {
+    DosFile file;
+    EXPECT_EQ(DosAppend(file, "/sys/kernel/notes"), kDosAccessDenied);
+    EXPECT_EQ(DosRewrite(file, "/sys/kernel/notes"), kDosAccessDenied);
+  }
 }
 
 TEST_F(DosFiles, WritesToAFullDiskFailWith101) {
