@@ -1,3 +1,5 @@
+// A program on a pty as a user's terminal runs it (forkpty, window size, TERM), and a
+// pty as the far end of a serial line; every wait with a real-time limit.
 #include "support/pty_program.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The test terminal emulator on libvterm: cells with their colours and attributes, the
+// cursor, the bell and the answers a terminal gives to queries.
 #include "support/vterm_screen.h"
 
 #include <vterm.h>
