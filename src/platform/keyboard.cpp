@@ -26,17 +26,27 @@ constexpr uint64_t kKeyWaitVirtualUs = 1000;
 // paste). A batch is taken whole or not at all, so an extended key is never cut in two.
 constexpr size_t kBufferCodes = 4096;
 
+// A quit asked for by the host comes again as ALT-X at this interval while it is pending.
+constexpr uint64_t kQuitRepeatUs = 200000;
+
 struct Keyboard {
   std::deque<uint8_t> codes;
   bool quitDelivered = false;
+  uint64_t quitDeliveredUs = 0;
 };
 
 Keyboard keyboard;
 
-// A quit asked for by the host (SIGTERM, SIGHUP) arrives as ALT-X, once.
+// A quit asked for by the host (SIGTERM, SIGHUP) arrives as ALT-X, and again while the
+// keyboard is empty a moment later, so that a window which takes one key (the help window)
+// does not keep the program from its orderly stop. The pause between them lets the waits
+// of a dialog that ignores ALT-X run (and the host's forced end come) instead of spinning.
 void DeliverHostQuit() {
-  if (keyboard.quitDelivered || !HostQuitRequested()) return;
+  if (!HostQuitRequested() || !keyboard.codes.empty()) return;
+  const uint64_t nowUs = NowUs();
+  if (keyboard.quitDelivered && nowUs - keyboard.quitDeliveredUs < kQuitRepeatUs) return;
   keyboard.quitDelivered = true;
+  keyboard.quitDeliveredUs = nowUs;
   keyboard.codes.push_back(kExtendedKey);
   keyboard.codes.push_back(kScanAltX);
 }

@@ -91,6 +91,16 @@ TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
   EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
 }
 
+TEST_F(HostTerminalTest, SigtermWhileTheHelpWindowIsOpenStillEndsInOrder) {
+  StartToTerminal();
+  program_.Send("\x1bh");
+  ASSERT_TRUE(program_.WaitForText("Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  program_.Signal(SIGTERM);
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
+  EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
+}
+
 TEST_F(HostTerminalTest, SighupInsideADialogEndsTheProgramAfterAGrace) {
   StartToTerminal();
   program_.Send("\x1bp");  // the port dialog reads lines and ignores ALT-X
