@@ -169,7 +169,7 @@ void WriteDivisor(uint8_t low, uint8_t high, uint8_t lcr) {
 }  // namespace
 
 uint16_t BaudDivisor(uint16_t baud) {
-  if (baud < kLowestBaud) baud = kLowestBaud;
+  if (baud < kLowestBaud) return 0;
   // 115200 / baud rounded to the nearest integer, an exact half to the even neighbour.
   uint32_t quotient = kBaudClock / baud;
   const uint32_t twiceRemainder = 2 * (kBaudClock % baud);
@@ -200,7 +200,7 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
               char handshake) {
   if (state.PortOpened || !PortUsable(port)) return;
   state.CurrentPort = port;
-  state.LineBaud = baud < kLowestBaud ? kLowestBaud : baud;
+  state.LineBaud = baud;
   state.LineDataBits = ClampDataBits(dataBits);
   state.LineParity = parity;
   state.LineStopBits = ClampStopBits(stopBits);
@@ -236,7 +236,12 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   pc::PortOut(kPicCommand, kIrq1Lowest);
   pc::EnableInterrupts();
 
-  const uint16_t divisor = BaudDivisor(state.LineBaud);
+  // A speed that no divisor expresses (0 from a baud text that is no number) leaves the
+  // divisor as it was found, so the line keeps its speed instead of crawling at 4 bit/s.
+  uint16_t divisor = BaudDivisor(state.LineBaud);
+  if (divisor == 0) {
+    divisor = static_cast<uint16_t>(state.SavedDivisorLow | state.SavedDivisorHigh << 8);
+  }
   state.LineParity = static_cast<char>(state.LineParity & 0xDF);
   const uint8_t lcrValue =
       LineControlValue(state.LineDataBits, state.LineParity, state.LineStopBits);

@@ -21,8 +21,8 @@ void SetPortAddress(uint8_t port, uint16_t base, uint8_t irq);
 // Whether the port number is 1..4 and its IRQ 1..7, the lines the driver serves.
 bool PortUsable(uint8_t port);
 // Does nothing when a port is open or the port is not usable. Line parameters beyond the
-// driver's limits are taken to the nearest limit: a speed below 4 bit/s as 4, data bits
-// into 5..8, stop bits into 1..2.
+// driver's limits are taken to the nearest limit (data bits into 5..8, stop bits into
+// 1..2); a speed below 4 bit/s, which no divisor expresses, keeps the speed the UART has.
 void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_t stopBits,
               char handshake);
 void ClosePort();
@@ -34,7 +34,7 @@ bool WriteByte(uint8_t b);
 void SendBreak(uint16_t ms);
 
 // The divisor latch value for a speed: 115200 / baud, rounded to the nearest integer with
-// an exact half to the even neighbour.
+// an exact half to the even neighbour; 0 for a speed below 4, which no divisor expresses.
 uint16_t BaudDivisor(uint16_t baud);
 // The LCR value of a framing: word length, stop bits and the parity of the letter (O or U
 // odd, E or G even, in either case; any other letter none).

@@ -185,8 +185,8 @@ TEST_F(PortDialogTest, PortIsReopenedWithTheNewSettingsAndTheStatusLineShowsThem
     uint32_t lineBaud;
   } cases[] = {
       {"1200", "COM:1:1200:k:8:2 :", 1200},
-      // A speed that is no number is stored as 0; the driver programs its slowest speed.
-      {"fast", "COM:1:0:k:8:2 :", 4},
+      // A speed that is no number is stored as 0; the line keeps the speed it had.
+      {"fast", "COM:1:0:k:8:2 :", 9600},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir_ / "KORVIAN.DEF");  // each run starts from the defaults
@@ -196,13 +196,12 @@ TEST_F(PortDialogTest, PortIsReopenedWithTheNewSettingsAndTheStatusLineShowsThem
         .Alt('p')
         .WaitScreen("KORVIAN Parameter")
         .Keys(Lines({c.baudText, "8", "k", "2", "h", "", ""}))
-        .WaitUntil([&] { return Tnc().Params().baud == c.lineBaud; }, "the port reopened")
-        .WaitScreen(c.statusLine)
-        .Do(
+        .WaitUntil(
             [&] {
-              EXPECT_EQ(Tnc().Params(), (pc::LineParams{c.lineBaud, 8, 'N', 2}));
+              return Tnc().Params() == pc::LineParams{c.lineBaud, 8, 'N', 2};
             },
-            "look at the line")
+            "the port reopened with the new line settings")
+        .WaitScreen(c.statusLine)
         .Alt('x');
     EXPECT_EQ(script.RunProgram(), 0) << c.baudText;
   }

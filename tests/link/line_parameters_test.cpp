@@ -14,8 +14,8 @@ TEST(LineParameters, DivisorRoundsToNearestAndHalvesToEven) {
   for (const auto& c : cases) EXPECT_EQ(BaudDivisor(c.baud), c.divisor) << c.baud;
 }
 
-TEST(LineParameters, SpeedsBelowFourAreProgrammedAsFour) {
-  for (uint16_t baud : {0, 1, 3}) EXPECT_EQ(BaudDivisor(baud), 28800) << baud;
+TEST(LineParameters, SpeedsBelowFourHaveNoDivisor) {
+  for (uint16_t baud : {0, 1, 3}) EXPECT_EQ(BaudDivisor(baud), 0) << baud;
 }
 
 TEST(LineParameters, LineControlFromDataBitsParityLetterAndStopBits) {

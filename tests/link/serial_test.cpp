@@ -279,12 +279,16 @@ TEST_F(SerialDriverTest, AnIrqTheDriverDoesNotServeLeavesThePortClosed) {
 
 TEST_F(SerialDriverTest, LineParametersBeyondTheLimitsOpenAtTheNearestLimit) {
   SetPortAddress(1, kCom1, 4);
+  OpenPort(1, 1200, 8, 'N', 1, 'N');
+  ClosePort();
   OpenPort(1, 0, 9, 'N', 0, 'N');
   ASSERT_TRUE(PortIsOpen());
-  EXPECT_EQ(Driver().LineBaud, 4);
+  EXPECT_EQ(Driver().LineBaud, 0);
   EXPECT_EQ(Driver().LineDataBits, 8);
   EXPECT_EQ(Driver().LineStopBits, 1);
-  EXPECT_EQ(Tnc().Params(), (pc::LineParams{4, 8, 'N', 1}));
+  // No divisor expresses speed 0: the UART keeps the divisor it had (9600 after the close
+  // restored what the first opening found).
+  EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 8, 'N', 1}));
 }
 
 }  // namespace
