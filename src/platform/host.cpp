@@ -226,9 +226,9 @@ uint64_t TimeLeftUs(uint64_t sinceUs, uint64_t periodUs, uint64_t nowUs) {
 
 // The program's last screen on the normal screen: rows 1 to the cursor's, as UTF-8 without
 // trailing blanks, so the closing lines (and a fatal message) stay readable.
-void WriteLastScreen() {
+void WriteLastScreen(const std::string& clearFirst) {
   const uint8_t* cells = internal::ScreenCells();
-  std::string text;
+  std::string text = clearFirst;
   for (int row = 0; row <= internal::CursorRow(); ++row) {
     std::u32string glyphs;
     for (int column = 0; column < kScreenColumns; ++column) {
@@ -291,11 +291,12 @@ void StartHost() {
 void StopHost() {
   if (host.taken) {
     StopReadingInput();
+    const std::string clearFirst = host.renderer.ClearForLastScreen();
     host.renderer.Detach();
     tcsetattr(STDIN_FILENO, TCSANOW, &faultRestore.savedModes);
     faultRestore.terminalTaken = false;
     host.taken = false;
-    WriteLastScreen();
+    WriteLastScreen(clearFirst);
   }
   PrintLostLines();
 }

@@ -79,6 +79,7 @@ bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
   MakeInputRaw(inFd);
   def_prog_mode();
   restoreSequence_ = Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
+  clearForLastScreen_ = Capability("smcup").empty() ? Capability("clear") : "";
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);
   leaveok(stdscr, FALSE);

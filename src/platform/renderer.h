@@ -34,6 +34,10 @@ class Renderer {
   // What leaves the alternate screen and shows the cursor again with plain attributes,
   // for a signal handler that cannot call ncurses.
   const std::string& RestoreSequence() const { return restoreSequence_; }
+  // What clears the screen before the last screen is written after the end: the screen
+  // clear where the terminal has no alternate screen (the program's screen stays there
+  // otherwise), else nothing.
+  const std::string& ClearForLastScreen() const { return clearForLastScreen_; }
 
   // Whether the terminal shows colours at all (else the PC's monochrome mode is used).
   bool HasColour() const { return colours_ != ColourDepth::kNone; }
@@ -65,6 +69,7 @@ class Renderer {
 
   screen* screen_ = nullptr;
   std::string restoreSequence_;
+  std::string clearForLastScreen_;
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
   ColourDepth colours_ = ColourDepth::kNone;

@@ -34,8 +34,9 @@ class HostTerminalTest : public ::testing::Test {
   }
 
   // Starts the program and takes it past the banner to the terminal loop.
-  void StartToTerminal(int rows = 25, int columns = 80) {
+  void StartToTerminal(int rows = 25, int columns = 80, const char* term = "xterm-256color") {
     support::PtyOptions options;
+    options.term = term;
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();
     options.rows = rows;
@@ -89,6 +90,15 @@ TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
   ExpectCookedMode();
   EXPECT_NE(program_.Output().find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
   EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
+}
+
+TEST_F(HostTerminalTest, ATerminalWithoutAlternateScreenIsClearedForTheClosingLines) {
+  StartToTerminal(25, 80, "vt100");
+  ASSERT_TRUE(program_.WaitForText("Hilfe=ALT-H", kTimeoutMs)) << program_.Screen().Dump();
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+  EXPECT_TRUE(program_.Screen().Shows("Ende KORVIAN:2.10")) << program_.Screen().Dump();
+  EXPECT_FALSE(program_.Screen().Shows("Hilfe=ALT-H")) << program_.Screen().Dump();
 }
 
 TEST_F(HostTerminalTest, SigtermWhileTheHelpWindowIsOpenStillEndsInOrder) {
