@@ -20,37 +20,17 @@ bool QuitRequested = false;
 bool RemoteOn = false;
 
 void SetDefaults() {
-  const uint16_t bases[5] = {0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  const uint16_t irqs[5] = {0, 4, 3, 5, 2};
-  for (int port = 1; port <= 4; ++port) {
-    Settings.PortBase[port] = bases[port];
-    Settings.PortIrq[port] = irqs[port];
-  }
-  Settings.ComPort = 1;
-  Settings.Baud = 9600;
-  Settings.DataBits = 7;
-  Settings.Parity = 'e';
-  Settings.StopBits = 1;
-  Settings.Handshake = 'S';
-  Settings.RxColors = {15, 1};
-  Settings.MsgColors = {14, 4};
-  Settings.StatusColors = {1, 15};
-  Settings.TxColors = {1, 15};
+  // The record's member initialisers are its defaults.
+  Settings = SettingsRecord{};
   QuitRequested = false;
   LogNameGiven = false;
   LogOn = false;
   screen::CursorOn();
   DayCommand = " ";
-  Settings.MyCall = " ";
-  Settings.DelayCount = 80;
-  Settings.LogDir = "";
-  Settings.LogName = "KORVIAN.LOG";
   MacroFileName = "KORVIAN.MAC";
   InfoFileName = "KORVIAN.INF";
   HelpFileName = "KORVIAN.HLP";
   EditFileName = "";
-  Settings.EditorPath = "";
-  Settings.BbsEnd = "";
 }
 
 }  // namespace core
