@@ -202,7 +202,7 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   state.CurrentPort = port;
   state.LineBaud = baud;
   state.LineDataBits = ClampDataBits(dataBits);
-  state.LineParity = parity;
+  state.LineParity = static_cast<char>(parity & 0xDF);
   state.LineStopBits = ClampStopBits(stopBits);
 
   state.LineHandshake = static_cast<char>(handshake & 0xDF);
@@ -242,7 +242,6 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   if (divisor == 0) {
     divisor = static_cast<uint16_t>(state.SavedDivisorLow | state.SavedDivisorHigh << 8);
   }
-  state.LineParity = static_cast<char>(state.LineParity & 0xDF);
   const uint8_t lcrValue =
       LineControlValue(state.LineDataBits, state.LineParity, state.LineStopBits);
   DrainPort();
