@@ -4,6 +4,7 @@
 #include "config/port_dialog.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/number_text.h"
@@ -91,15 +92,7 @@ void AskLetter(const WorkingTexts& texts, core::Text& text, uint8_t row, char& s
 }  // namespace
 
 core::Text NumberToText(uint16_t value) {
-  char digits[5];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-  } while (value != 0);
-  core::Text text;
-  while (count > 0) text += digits[--count];
-  return text;
+  return core::Text(std::to_string(value));
 }
 
 uint16_t TextToNumber(const core::Text& text) {

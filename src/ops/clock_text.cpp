@@ -2,6 +2,8 @@
 // time-and-date text "hh:mm:ss***dd-MM-yyyy" of the greeting line.
 #include "ops/clock_text.h"
 
+#include <string>
+
 #include "core/output.h"
 #include "platform/clock.h"
 
@@ -29,13 +31,7 @@ uint16_t Field(int value) {
 core::Text AppendNumber(const core::Text& prefix, uint16_t number) {
   core::Text text = prefix;
   if (number < 10) text += ' ';
-  char digits[5] = {};
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number = static_cast<uint16_t>(number / 10);
-  } while (number != 0);
-  while (count > 0) text += digits[--count];
+  text += std::to_string(number);
   return text;
 }
 
