@@ -1,3 +1,4 @@
+// The program's one number syntax: decimal or "$" hexadecimal, with an optional sign.
 #include "core/number_text.h"
 
 namespace core {
