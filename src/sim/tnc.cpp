@@ -14,6 +14,7 @@ constexpr uint8_t kPass = 0x16;       // Ctrl-V
 constexpr size_t kMaxCommandLine = 255;
 constexpr size_t kHeldLimitBytes = 1024;
 constexpr uint64_t kPacTimeUs = 1'000'000;  // transparent data goes out after 1 s quiet
+constexpr size_t kMaxPacketBytes = 256;
 
 const char* const kSignOn =
     "\r\r"
@@ -69,7 +70,7 @@ void Tnc::SetBreak(bool on, uint64_t nowUs) {
   breakOn_ = on;
   if (!ended || mode_ == Mode::kCommand) return;
   FlushEscapeChars();
-  if (!transparentData_.empty()) SendData(std::exchange(transparentData_, std::string()));
+  SendTransparentData();
   line_.clear();
   EnterMode(Mode::kCommand);
   Emit(inputStream_, "\r", true);
@@ -196,11 +197,15 @@ void Tnc::AddChar(uint8_t byte) {
   }
   line_ += static_cast<char>(byte);
   Echo(std::string(1, static_cast<char>(byte)));
-  int pacLen = params_.Get(Param::kPacLen);
-  size_t packetBytes = pacLen == 0 ? 256 : static_cast<size_t>(pacLen);
-  if (mode_ == Mode::kConverse && line_.size() >= packetBytes) {
+  if (mode_ == Mode::kConverse && line_.size() >= PacketBytes()) {
     SendData(std::exchange(line_, std::string()));
   }
+}
+
+// PACLEN 0 stands for the largest packet.
+size_t Tnc::PacketBytes() const {
+  const int pacLen = params_.Get(Param::kPacLen);
+  return pacLen == 0 ? kMaxPacketBytes : static_cast<size_t>(pacLen);
 }
 
 void Tnc::EndOfLine() {
@@ -279,12 +284,15 @@ void Tnc::TransparentByte(uint8_t byte) {
   FlushEscapeChars();
   if (BufferedBytes() >= config_.bufferBytes) return;
   transparentData_ += static_cast<char>(byte);
-  int pacLen = params_.Get(Param::kPacLen);
-  if (transparentData_.size() >= (pacLen == 0 ? 256u : static_cast<size_t>(pacLen))) {
+  if (transparentData_.size() >= PacketBytes()) {
     SendData(std::exchange(transparentData_, std::string()));
   } else {
     scheduler_.At(nowUs + kPacTimeUs, [this, seq = inputSeq_] { TransparentQuiet(seq); });
   }
+}
+
+void Tnc::SendTransparentData() {
+  if (!transparentData_.empty()) SendData(std::exchange(transparentData_, std::string()));
 }
 
 void Tnc::FlushEscapeChars() {
@@ -299,13 +307,13 @@ void Tnc::TransparentQuiet(uint64_t inputSeq) {
   if (inputSeq != inputSeq_ || mode_ != Mode::kTransparent) return;
   if (escapeCount_ == 3) {
     escapeCount_ = 0;
-    if (!transparentData_.empty()) SendData(std::exchange(transparentData_, std::string()));
+    SendTransparentData();
     EnterMode(Mode::kCommand);
     Prompt();
     return;
   }
   FlushEscapeChars();
-  if (!transparentData_.empty()) SendData(std::exchange(transparentData_, std::string()));
+  SendTransparentData();
   UpdateFill();
 }
 

@@ -101,6 +101,7 @@ class Tnc final : private RadioListener {
   // Input.
   void TypedByte(uint8_t byte);
   void AddChar(uint8_t byte);
+  size_t PacketBytes() const;
   void EndOfLine();
   void DeleteChar();
   void CancelLine();
@@ -110,6 +111,7 @@ class Tnc final : private RadioListener {
   void SendData(const std::string& text);
   void TransparentByte(uint8_t byte);
   void FlushEscapeChars();
+  void SendTransparentData();
   void TransparentQuiet(uint64_t inputSeq);
   void EnterMode(Mode mode);
   size_t BufferedBytes() const;
