@@ -36,6 +36,11 @@ void SendText(Text s) {
   for (size_t i = 0; i < s.Length(); ++i) SendChar(s[i]);
 }
 
+void SendLine(Text s) {
+  SendText(s);
+  SendChar(kCr);
+}
+
 void SendReturn() {
   SendChar(kCr);
   PaceDelay();

@@ -14,6 +14,8 @@ constexpr uint8_t kCr = 13;
 
 void SendChar(uint8_t ch);
 void SendText(Text s);
+// The text, then a CR of its own, so that a text of the full 255 characters goes whole.
+void SendLine(Text s);
 void SendReturn();
 void SendControl(char letter);
 void PaceDelay();

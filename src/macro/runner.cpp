@@ -97,9 +97,7 @@ void ReportLineInError() {
 void ExecuteMacroLine() {
   switch (CurrentRun.Lookup) {
     case kSend:
-      // The CR goes separately, so that an argument of 255 characters is sent whole.
-      core::SendText(CurrentRun.ArgumentText);
-      core::SendChar(core::kCr);
+      core::SendLine(CurrentRun.ArgumentText);
       break;
     case kBreak:
       link::SendBreak(kBreakMs);

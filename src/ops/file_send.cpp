@@ -44,9 +44,7 @@ uint32_t SendFileCharacters(pc::DosFile& file) {
 }
 
 void SendEndText() {
-  // The CR goes separately, so that an end text of 255 characters is sent whole.
-  core::SendText(core::RemoteOn ? core::Text(kRemoteEndText) : core::Settings.BbsEnd);
-  core::SendChar(core::kCr);
+  core::SendLine(core::RemoteOn ? core::Text(kRemoteEndText) : core::Settings.BbsEnd);
 }
 
 void WriteReport(uint32_t count, const core::Text& name) {

@@ -30,9 +30,7 @@ void SendConfigLines(pc::DosFile& file) {
   do {
     std::string line;
     if (pc::DosReadLine(file, line) != pc::kDosOk) break;
-    // The CR goes separately, so that a line of 255 characters is sent whole.
-    core::SendText(core::Text(line));
-    core::SendChar(core::kCr);
+    core::SendLine(core::Text(line));
     pc::WriteChar('.');
   } while (!pc::DosEof(file));
 }
@@ -56,8 +54,7 @@ void UploadTncConfig() {
     pc::DosClose(file);
   }
 
-  core::SendText("MYCALL " + core::Settings.MyCall);
-  core::SendChar(core::kCr);
+  core::SendLine("MYCALL " + core::Settings.MyCall);
 
   pc::Delay(kAfterUploadMs);
   pc::WriteLn();
