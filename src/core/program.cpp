@@ -31,7 +31,6 @@ void StartSequence() {
   pc::Window(1, 1, 80, 25);
   pc::ClrScr();
   RemoteOn = false;
-  QuitRequested = false;
   LocalEcho = false;
   BellOn = true;
   SetDefaults();
