@@ -3,17 +3,13 @@
 
 #include <cctype>
 
+#include "sim/command_words.h"
+
 namespace sim {
 namespace {
 
 constexpr size_t kMaxBaseLength = 6;
 constexpr int kMaxSsid = 15;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Splits at blanks and commas.
 std::vector<std::string> Tokens(std::string_view text) {

@@ -1,8 +1,7 @@
 // The TNC's commands: the table of names with their shortest abbreviations, and what each
 // command answers. An answer names the command in an 8-column field and a blank
 // ("MYCALL   N0CALL", "ECHO     was ON"); errors are the TNC-2's short texts.
-#include <cctype>
-
+#include "sim/command_words.h"
 #include "sim/tnc.h"
 
 namespace sim {
@@ -68,19 +67,6 @@ constexpr Command kCommands[] = {
     {"XFLOW", 1, Action::kParameter, Param::kXflow},
 };
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
 const Command* Lookup(const std::string& word) {
   for (const Command& command : kCommands) {
     std::string_view name = command.name;
@@ -118,10 +104,9 @@ const char* PathErrorText(PathError error) {
 }  // namespace
 
 void Tnc::RunCommandLine(const std::string& line) {
-  std::string text = Trim(line);
-  size_t blank = text.find(' ');
-  std::string word = Upper(text.substr(0, blank));
-  std::string args = blank == std::string::npos ? std::string() : Trim(text.substr(blank));
+  std::string word;
+  std::string args;
+  SplitCommand(Trim(line), word, args);
 
   CommandResult result;
   if (!word.empty()) {

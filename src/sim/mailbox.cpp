@@ -4,29 +4,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "sim/command_words.h"
+
 namespace sim {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-
-std::string Trim(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The first word of a line (upper case) and what follows it (trimmed).
-void SplitCommand(const std::string& line, std::string& word, std::string& rest) {
-  size_t blank = line.find(' ');
-  word = Upper(line.substr(0, blank));
-  rest = blank == std::string::npos ? std::string() : Trim(line.substr(blank));
-}
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> names) {
   for (const char* name : names) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "sim/command_words.h"
+
 namespace sim {
 namespace {
 
@@ -32,12 +34,6 @@ constexpr ParamInfo kParams[] = {
     {Param::kXflow, "XFLOW", 1, ValueKind::kOnOff, 0, 1, 1},
 };
 static_assert(std::size(kParams) == static_cast<size_t>(Param::kCount));
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // Decimal, or "$" and hexadecimal digits.
 bool ParseNumber(std::string_view text, int& value) {
