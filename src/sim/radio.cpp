@@ -43,6 +43,14 @@ class Radio::Link final : public StationLink {
   std::string PeerCall() const override { return radio_.params_.myCall.Text(); }
 
   size_t PendingBytes() const { return queuedBytes + inFlightBytes; }
+  // Forgets the TNC's frames, queued and on the air.
+  void DropOutgoing() {
+    outgoing.clear();
+    queuedBytes = 0;
+    inFlight.clear();
+    inFlightBytes = 0;
+    sending = false;
+  }
 
   Radio& radio_;
   const int stream;
@@ -253,11 +261,7 @@ void Radio::Disconnect(int stream) {
   bool hadPending = link.PendingBytes() > 0;
   ++link.generation;
   link.state = LinkState::kDisconnecting;
-  link.outgoing.clear();
-  link.queuedBytes = 0;
-  link.inFlight.clear();
-  link.inFlightBytes = 0;
-  link.sending = false;
+  link.DropOutgoing();
   if (hadPending) listener_.BufferDrained();
   After(link, Transmit(scheduler_.NowUs(), 0, 1, link.path.via.size()), &Radio::DiscArrived);
 }
@@ -283,13 +287,9 @@ void Radio::Reset(Link& link) {
   scheduler_.Cancel(link.wakeId);
   link.state = LinkState::kDisconnected;
   link.station.reset();
-  link.outgoing.clear();
-  link.queuedBytes = 0;
-  link.inFlight.clear();
-  link.inFlightBytes = 0;
+  link.DropOutgoing();
   link.incoming.clear();
   link.incomingInFlight.clear();
-  link.sending = false;
   link.stationSending = false;
   link.stationLeaving = false;
 }
