@@ -34,9 +34,4 @@ void Scheduler::RunUntil(uint64_t nowUs) {
   if (nowUs > nowUs_) nowUs_ = nowUs;
 }
 
-void Scheduler::Clear() {
-  actions_.clear();
-  timeOf_.clear();
-}
-
 }  // namespace sim

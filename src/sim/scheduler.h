@@ -24,7 +24,6 @@ class Scheduler {
 
   // Runs every action due by nowUs; actions may schedule more, which run too when due.
   void RunUntil(uint64_t nowUs);
-  void Clear();
 
  private:
   using Key = std::pair<uint64_t, Id>;

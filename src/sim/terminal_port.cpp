@@ -11,11 +11,6 @@ void TerminalPort::Write(std::string_view bytes) {
   for (char c : bytes) queue_.push_back(static_cast<uint8_t>(c));
 }
 
-void TerminalPort::Clear() {
-  queue_.clear();
-  flowChar_.reset();
-}
-
 bool TerminalPort::Take(uint64_t nowUs, uint8_t& byte) {
   if (!rts_ || nowUs < nextFreeUs_) return false;
   if (flowChar_) {

@@ -22,19 +22,16 @@ class TerminalPort {
  public:
   // Paced output: one character per charTimeUs; 0 means not paced.
   void SetCharTimeUs(uint64_t charTimeUs) { charTimeUs_ = charTimeUs; }
-  // Characters carry only this many low bits (7 on a 7-bit line).
+  // Characters carry only this many low bits (7 on a 7-bit line), both ways.
   void SetDataBits(int dataBits);
+  uint8_t DataMask() const { return dataMask_; }
   void SetRts(bool on) { rts_ = on; }
-  bool Rts() const { return rts_; }
 
   // The terminal's STOP and START characters.
   void Stop() { stoppedByTerminal_ = true; }
   void Start() { stoppedByTerminal_ = false; }
-  bool StoppedByTerminal() const { return stoppedByTerminal_; }
 
   void Write(std::string_view bytes);
-  size_t Queued() const { return queue_.size(); }
-  void Clear();
 
   // The next character, if one may go at nowUs.
   bool Take(uint64_t nowUs, uint8_t& byte);
@@ -46,7 +43,6 @@ class TerminalPort {
   // is stopped, by XOFF (software) or CTS off, and below one quarter it may go on again.
   void ReportFill(size_t bufferedBytes, size_t capacityBytes, bool software);
   bool Cts() const { return cts_; }
-  bool StoppingTerminal() const { return stopping_ != Stopping::kNo; }
 
  private:
   enum class Stopping { kNo, kByXoff, kByCts };

@@ -36,7 +36,6 @@ Tnc::~Tnc() = default;
 void Tnc::SetLineFormat(const LineFormat& format) {
   port_.SetCharTimeUs(format.charTimeUs);
   port_.SetDataBits(format.dataBits);
-  inputMask_ = format.dataBits >= 8 ? 0xFF : static_cast<uint8_t>((1u << format.dataBits) - 1);
 }
 
 void Tnc::Advance(uint64_t nowUs) {
@@ -50,7 +49,7 @@ bool Tnc::Poll(uint64_t nowUs, uint8_t& byte) {
 
 void Tnc::Feed(uint8_t byte, uint64_t nowUs) {
   Advance(nowUs);
-  byte &= inputMask_;
+  byte &= port_.DataMask();
   if (mode_ == Mode::kTransparent) {
     TransparentByte(byte);
   } else if (params_.On(Param::kXflow) && byte == kXoff) {

@@ -138,7 +138,6 @@ class Tnc final : private RadioListener {
   Radio radio_;
   TncClock clock_;
   Mode mode_ = Mode::kCommand;
-  uint8_t inputMask_ = 0xFF;
 
   std::string line_;  // the line being typed (command or converse)
   bool passNext_ = false;
