@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "core/program.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "platform/console.h"
@@ -15,14 +16,13 @@ namespace core {
 
 namespace {
 
-constexpr std::string_view kVersion = "2.10";
 constexpr uint8_t kBackdropChar = 0xB0;  // light shade
 constexpr uint8_t kBackdropAttr = 0x70;  // black on light grey
 
 constexpr int kBannerLeft = 15, kBannerTop = 4, kBannerRight = 63, kBannerBottom = 18;
 constexpr int kHelpLeft = 3, kHelpTop = 1, kHelpRight = 75, kHelpBottom = 23;
-constexpr std::string_view kHelpTitle =
-    " -------- KORVIAN Version 2.10 - Hilfe -------------------";
+constexpr std::string_view kHelpTitleBeforeVersion = " -------- KORVIAN Version ";
+constexpr std::string_view kHelpTitleAfterVersion = " - Hilfe -------------------";
 
 // The key table of the help window: rows 1 to 12, then the callsign row, then rows 14 to 19.
 constexpr std::string_view kHelpKeyRows[] = {
@@ -86,7 +86,8 @@ void ShowBanner() {
 
 void ShowHelp() {
   screen::PopupWindow window;
-  screen::OpenPopup(window, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom, Text(kHelpTitle),
+  screen::OpenPopup(window, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom,
+                    Text(kHelpTitleBeforeVersion) + kVersion + kHelpTitleAfterVersion,
                     screen::AttrOf(Settings.StatusColors));
   screen::CursorOff();
   for (std::string_view text : kHelpKeyRows) WriteLine(text);

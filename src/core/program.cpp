@@ -21,7 +21,6 @@ namespace core {
 namespace {
 
 constexpr uint8_t kHighIntensityBit = 0x08;
-constexpr char kClosingLine[] = "Ende KORVIAN:2.10";
 constexpr char kFarewellLine[] = "Auf Wiederh\x94ren und 73 !";
 
 }  // namespace
@@ -55,7 +54,8 @@ void StopSequence() {
   pc::ClrScr();
   pc::WriteLn();
   pc::SetTextAttr(static_cast<uint8_t>(pc::TextAttr() & ~kHighIntensityBit));
-  pc::WriteText(kClosingLine);
+  pc::WriteText("Ende KORVIAN:");
+  pc::WriteText(kVersion);
   pc::WriteLn();
   pc::WriteLn();
   pc::WriteText(kFarewellLine);
