@@ -185,6 +185,12 @@ KeyDecoder::FunctionKeyForm FormOfTerminal(std::string_view term) {
   return KeyDecoder::FunctionKeyForm::kXterm;
 }
 
+bool ScreenChanged() {
+  return host.renderer.Changed(internal::ScreenCells(), internal::CursorColumn(),
+                               internal::CursorRow(), internal::CursorShown(),
+                               internal::HostBellsRung());
+}
+
 void Draw() {
   host.renderer.Draw(internal::ScreenCells(), internal::CursorColumn(), internal::CursorRow(),
                      internal::CursorShown(), internal::HostBellsRung());
@@ -213,10 +219,7 @@ void OnHostIdle() {
     PushCodes(codes);
   }
   if (resizeSignalled) FollowTerminalSize();
-  const bool changed = host.renderer.Changed(internal::ScreenCells(), internal::CursorColumn(),
-                                             internal::CursorRow(), internal::CursorShown(),
-                                             internal::HostBellsRung());
-  if (changed && now - host.lastDrawUs >= kFrameUs) Draw();
+  if (ScreenChanged() && now - host.lastDrawUs >= kFrameUs) Draw();
 }
 
 uint64_t TimeLeftUs(uint64_t sinceUs, uint64_t periodUs, uint64_t nowUs) {
@@ -256,9 +259,7 @@ uint64_t HostWaitUs(uint64_t longestUs) {
     dueIn(host.quitSeenUs == 0 ? 0 : TimeLeftUs(host.quitSeenUs, kQuitGraceUs, now));
   if (!host.taken) return waitUs;
   if (host.decoder.Pending()) dueIn(TimeLeftUs(host.lastInputUs, kEscapeAloneUs, now));
-  const bool changed = host.renderer.Changed(ScreenCells(), CursorColumn(), CursorRow(),
-                                             CursorShown(), HostBellsRung());
-  if (changed) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
+  if (ScreenChanged()) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
   return waitUs;
 }
 
