@@ -90,6 +90,12 @@ void Uart8250::ApplyParams(Line& line) {
   line.Apply(params);
 }
 
+void Uart8250::SetDivisor(uint16_t divisor, Line& line) {
+  divisor_ = divisor;
+  if (divisor_ != 0) baud_ = (kClockBaud + divisor_ / 2) / divisor_;
+  ApplyParams(line);
+}
+
 void Uart8250::SampleModemStatus(Line& line) {
   ModemStatus status = line.GetModemStatus();
   uint8_t lines = static_cast<uint8_t>((status.cts ? kMsrCts : 0) | (status.dsr ? kMsrDsr : 0));
@@ -162,9 +168,7 @@ void Uart8250::Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs) {
   switch (port - base_) {
     case kData:
       if (lcr_ & kLcrDlab) {
-        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
-        if (divisor_ != 0) baud_ = (kClockBaud + divisor_ / 2) / divisor_;
-        ApplyParams(line);
+        SetDivisor(static_cast<uint16_t>((divisor_ & 0xFF00) | value), line);
         return;
       }
       line.Send(value);
@@ -174,9 +178,7 @@ void Uart8250::Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs) {
       return;
     case kIer:
       if (lcr_ & kLcrDlab) {
-        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
-        if (divisor_ != 0) baud_ = (kClockBaud + divisor_ / 2) / divisor_;
-        ApplyParams(line);
+        SetDivisor(static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8)), line);
         return;
       }
       // Enabling the THR-empty interrupt while THR is empty raises it at once.

@@ -62,6 +62,7 @@ class Uart8250 {
  private:
   uint8_t InterruptId() const;
   void ApplyParams(Line& line);
+  void SetDivisor(uint16_t divisor, Line& line);
   void SampleModemStatus(Line& line);
 
   uint16_t base_;
