@@ -78,13 +78,13 @@ PortMap ParsePortMap(const std::string& contents) {
       map.errors.push_back(where + "\"" + portWord + "\" ist kein Port (COM1 bis COM4)");
       continue;
     }
-    std::string problem;
     if (firstLine[com - 1] != 0) {
       map.errors.push_back(where + portWord + " steht schon in Zeile " +
                            std::to_string(firstLine[com - 1]));
       continue;
     }
     firstLine[com - 1] = number;
+    std::string problem;
     if (device.empty()) {
       problem = "nach " + portWord + " fehlt die Leitung";
     } else if (!extra.empty()) {

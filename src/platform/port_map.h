@@ -11,11 +11,6 @@
 
 namespace pc {
 
-struct PortMapLine {
-  int com = 0;         // 1..4
-  std::string device;  // as written
-};
-
 struct PortMap {
   std::string devices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
   std::vector<std::string> errors;  // German, each naming its line number
