@@ -17,7 +17,6 @@ std::string MemoryLine::TakeSent() {
 
 void MemoryLine::Apply(const LineParams& params) {
   params_ = params;
-  ++paramsApplied_;
 }
 
 void MemoryLine::SetModemControl(bool dtr, bool rts) {

@@ -34,7 +34,6 @@ class MemoryLine : public Line {
   bool InBreak() const { return inBreak_; }
   const std::vector<BreakPeriod>& Breaks() const { return breaks_; }
   const LineParams& Params() const { return params_; }
-  int ParamsApplied() const { return paramsApplied_; }
 
   void Apply(const LineParams& params) override;
   void SetModemControl(bool dtr, bool rts) override;
@@ -53,7 +52,6 @@ class MemoryLine : public Line {
   bool inBreak_ = false;
   std::vector<BreakPeriod> breaks_;
   LineParams params_;
-  int paramsApplied_ = 0;
 };
 
 }  // namespace pc

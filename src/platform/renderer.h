@@ -30,7 +30,6 @@ class Renderer {
   bool Attach(int inFd, int outFd, const std::string& termType);
   // Gives the terminal back (the normal screen, the modes found at Attach).
   void Detach();
-  bool Attached() const { return screen_ != nullptr; }
   // What leaves the alternate screen and shows the cursor again with plain attributes,
   // for a signal handler that cannot call ncurses.
   const std::string& RestoreSequence() const { return restoreSequence_; }

@@ -40,10 +40,9 @@ class TtyLine : public Line {
   }
   std::string Failure() const override { return failure_; }
 
-  // The settings last asked of the tty, and the ones it reported back (a pty keeps the
+  // The settings last asked of the tty (what it reports back may differ: a pty keeps the
   // speed and stop bits but always reports 8 data bits without parity).
   const termios& SettingsRequested() const { return requested_; }
-  const termios& SettingsInForce() const { return inForce_; }
 
  private:
   TtyLine(int fd, const termios& found, bool hasModemSignals);

@@ -62,10 +62,6 @@ bool IsPrefixOf(std::string_view word, std::string_view full) {
 
 }  // namespace
 
-std::span<const ParamInfo> ParamTable() {
-  return kParams;
-}
-
 const ParamInfo& InfoOf(Param param) {
   return kParams[static_cast<size_t>(param)];
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,8 +52,6 @@ struct ParamInfo {
   int factory;
 };
 
-// In the order DISPLAY lists them.
-std::span<const ParamInfo> ParamTable();
 const ParamInfo& InfoOf(Param param);
 
 struct Parameters {

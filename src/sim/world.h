@@ -42,8 +42,6 @@ class World {
   // A fresh station for a connection to call (AnswerTo gave kAccept).
   std::unique_ptr<Station> OpenStation(const Callsign& call);
 
-  std::vector<MailMessage>& Mail() { return mail_; }
-
  private:
   std::vector<MailMessage> mail_;
 };

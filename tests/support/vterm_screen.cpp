@@ -18,12 +18,6 @@ int ColourIndex(const VTermColor& colour, bool isDefault) {
 
 }  // namespace
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  pc::AppendUtf8(c, out);
-  return out;
-}
-
 VtermScreen::VtermScreen(int rows, int columns) : rows_(rows), columns_(columns) {
   vterm_ = vterm_new(rows, columns);
   vterm_set_utf8(vterm_, 1);

@@ -66,7 +66,4 @@ class VtermScreen {
   std::function<void(std::string_view)> output_;
 };
 
-// The UTF-8 bytes of a character.
-std::string Utf8(char32_t character);
-
 }  // namespace support
