@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/line.h"
 #include "sim/tool/terminal_endpoint.h"
 
 namespace tool {
@@ -47,14 +48,15 @@ class PtyEndpoint final : public TerminalEndpoint {
     present_ = poll(&probe, 1, 0) >= 0 && !(probe.revents & POLLHUP);
     termios tio{};
     if (tcgetattr(master_, &tio) != 0) return;
-    int bits = (tio.c_cflag & CSIZE) == CS5   ? 5
-               : (tio.c_cflag & CSIZE) == CS6 ? 6
-               : (tio.c_cflag & CSIZE) == CS7 ? 7
-                                              : 8;
-    uint64_t frameBits =
-        1 + bits + ((tio.c_cflag & PARENB) ? 1 : 0) + ((tio.c_cflag & CSTOPB) ? 2 : 1);
-    uint32_t baud = BaudOf(cfgetospeed(&tio));
-    format_ = sim::LineFormat{(frameBits * 1'000'000 + baud - 1) / baud, bits};
+    pc::LineParams params;
+    params.baud = BaudOf(cfgetospeed(&tio));
+    params.dataBits = (tio.c_cflag & CSIZE) == CS5   ? 5
+                      : (tio.c_cflag & CSIZE) == CS6 ? 6
+                      : (tio.c_cflag & CSIZE) == CS7 ? 7
+                                                     : 8;
+    params.parity = !(tio.c_cflag & PARENB) ? 'N' : (tio.c_cflag & PARODD) ? 'O' : 'E';
+    params.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
+    format_ = sim::LineFormat{pc::CharTimeUs(params), params.dataBits};
   }
   bool TerminalPresent() const override { return present_; }
   sim::LineFormat Format() const override { return format_; }

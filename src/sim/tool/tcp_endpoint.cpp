@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/line.h"
 #include "sim/tool/terminal_endpoint.h"
 
 namespace tool {
@@ -19,8 +20,9 @@ namespace {
 class TcpEndpoint final : public TerminalEndpoint {
  public:
   TcpEndpoint(int listener, uint16_t port, uint32_t baud) : listener_(listener), port_(port) {
-    uint64_t frameBits = 10;  // 8N1
-    format_ = sim::LineFormat{(frameBits * 1'000'000 + baud - 1) / baud, 8};
+    pc::LineParams params;  // 8N1
+    params.baud = baud;
+    format_ = sim::LineFormat{pc::CharTimeUs(params), params.dataBits};
   }
   ~TcpEndpoint() override {
     Drop();

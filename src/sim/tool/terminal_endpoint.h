@@ -22,7 +22,7 @@ class TerminalEndpoint {
   virtual std::string Name() const = 0;
 
   // The descriptor to poll and its events now (-1: nothing to poll; then call Refresh again
-  // within RecheckUs).
+  // within kRecheckUs).
   virtual int PollDescriptor() const = 0;
   virtual short PollEvents(bool wantWrite) const = 0;
   static constexpr uint64_t kRecheckUs = 100'000;
