@@ -67,11 +67,20 @@ std::string MachineTest::RowText(int row) const {
   return text;
 }
 
-bool MachineTest::ScreenShows(std::string_view text) const {
-  for (int row = 1; row <= pc::kScreenRows; ++row) {
-    if (RowText(row).find(text) != std::string::npos) return true;
+bool ScreenHoldsText(std::string_view text) {
+  const uint8_t* video = pc::VideoMemory(0xB800);
+  for (int row = 0; row < pc::kScreenRows; ++row) {
+    std::string line;
+    for (int column = 0; column < pc::kScreenColumns; ++column) {
+      line.push_back(static_cast<char>(video[row * 160 + column * 2]));
+    }
+    if (line.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+bool MachineTest::ScreenShows(std::string_view text) const {
+  return ScreenHoldsText(text);
 }
 
 void MachineTest::WriteFile(const std::string& name, std::string_view contents) const {

@@ -20,6 +20,9 @@ struct ProgramHalted {
   int exitCode = 0;
 };
 
+// Whether any row of the screen in video memory holds the text (CP437 bytes).
+bool ScreenHoldsText(std::string_view text);
+
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -6,7 +6,6 @@
 
 #include "core/program.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "support/machine_test.h"
@@ -28,18 +27,6 @@ uint8_t AltScanCode(char letter) {
   return 0;
 }
 
-bool ScreenHolds(const std::string& text) {
-  const uint8_t* video = pc::VideoMemory(0xB800);
-  for (int row = 0; row < pc::kScreenRows; ++row) {
-    std::string line;
-    for (int column = 0; column < pc::kScreenColumns; ++column) {
-      line.push_back(static_cast<char>(video[row * 160 + column * 2]));
-    }
-    if (line.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Script& Script::Add(std::function<bool()> ready, std::function<void()> act, std::string what) {
@@ -48,7 +35,7 @@ Script& Script::Add(std::function<bool()> ready, std::function<void()> act, std:
 }
 
 Script& Script::WaitScreen(std::string text) {
-  return Add([text] { return ScreenHolds(text); }, nullptr, "screen shows \"" + text + "\"");
+  return Add([text] { return ScreenHoldsText(text); }, nullptr, "screen shows \"" + text + "\"");
 }
 
 Script& Script::WaitSent(std::string text) {
