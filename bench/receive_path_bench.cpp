@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/output.h"
+#include "app/terminal.h"
 #include "core/settings.h"
-#include "core/terminal.h"
 #include "link/serial.h"
 #include "link/tnc_port.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
@@ -108,7 +108,7 @@ RunResult ReceiveThroughTheLoop(bool virtualClock, uint16_t baud, char handshake
     quitPushed = true;
   });
   tnc->Start();
-  core::TerminalLoop();
+  app::TerminalLoop();
   pc::SetIdleHook(nullptr);
 
   RunResult result;

@@ -1,5 +1,5 @@
 // KORVIAN: a terminal program for amateur packet radio, on the virtual PC.
-#include "core/program.h"
+#include "app/program.h"
 #include "platform/host.h"
 #include "platform/port_map.h"
 #include "sim/sim_line.h"
@@ -8,7 +8,7 @@ int main() {
   pc::RegisterLineFactory("sim", sim::OpenSimLine);
   pc::ConnectPortsFromMap();
   pc::StartHost();
-  int exitCode = core::RunProgram();
+  int exitCode = app::RunProgram();
   pc::StopHost();
   return exitCode;
 }

@@ -9,12 +9,12 @@
 
 #include "core/number_text.h"
 #include "core/settings.h"
-#include "core/status_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "screen/input.h"
 #include "screen/popup.h"
 #include "screen/video.h"
+#include "status/status_line.h"
 
 namespace config {
 
@@ -134,7 +134,7 @@ void PortParameterDialog() {
 
   pc::Delay(kFinishedFormShownMs);
   screen::ClosePopup(window);
-  core::DrawStatusLine();
+  status::DrawStatusLine();
 }
 
 }  // namespace config

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/control_chars.h"
 #include "core/number_text.h"
 #include "core/settings.h"
-#include "macro/keywords.h"
+#include "core/words.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr std::string_view kFileName = "KORVIAN.DEF";
 constexpr uint32_t kMessagePauseMs = 1000;
-constexpr uint8_t kBel = 7;
 constexpr uint8_t kLastBlankCode = 32;  // every code up to the blank is skipped before a number
 
 constexpr std::string_view kIrqComment = " = Interruptrequest COM 1..4";
@@ -196,7 +196,7 @@ core::Text BbsEndOf(core::Text line) {
   std::string_view commentText = kBbsEndComment.substr(kBbsEndComment.find('='));
   if (first != std::string_view::npos && line.View().substr(first) == commentText) return "";
   core::Text word;
-  macro::NextWord(line, word);
+  core::NextWord(line, word);
   return word;
 }
 
@@ -234,7 +234,7 @@ void WriteSettingsFile() {
     pc::WriteText(
         "KORVIAN.DEF nicht zu \x94"
         "ffnen");
-    pc::WriteChar(kBel);
+    pc::WriteChar(core::kBel);
     pc::WriteLn();
     pc::Delay(kMessagePauseMs);
     return;
@@ -255,7 +255,7 @@ void ReadSettingsFile() {
   SettingsReader in;
   int openError = pc::DosReset(in.file, kFileName);
   if (openError != pc::kDosOk) {
-    pc::WriteChar(kBel);
+    pc::WriteChar(core::kBel);
     pc::WriteNumber(openError);
     pc::WriteText(
         "KORVIAN.DEF nicht zu \x94"

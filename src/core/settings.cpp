@@ -1,8 +1,6 @@
 // The one instance of the Settings record and of the run state, and their defaults.
 #include "core/settings.h"
 
-#include "screen/video.h"
-
 namespace core {
 
 SettingsRecord Settings;
@@ -25,7 +23,6 @@ void SetDefaults() {
   QuitRequested = false;
   LogNameGiven = false;
   LogOn = false;
-  screen::CursorOn();
   DayCommand = " ";
   MacroFileName = "KORVIAN.MAC";
   InfoFileName = "KORVIAN.INF";

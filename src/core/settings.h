@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
+#include "core/color_pair.h"
 #include "core/text.h"
 
 namespace core {
-
-struct ColorPair {
-  int16_t Fg = 0;
-  int16_t Bg = 0;
-};
 
 struct SettingsRecord {
   uint8_t ComPort = 1;

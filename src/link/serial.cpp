@@ -29,6 +29,8 @@ constexpr uint8_t kIirLineStatus = 0x06;
 constexpr uint8_t kIirReceivedData = 0x04;
 constexpr uint8_t kIirModemStatus = 0x00;
 constexpr uint8_t kIirHighest8250Value = 7;
+constexpr uint8_t kLcrParityOdd = 0x08;
+constexpr uint8_t kLcrParityEven = 0x18;
 constexpr uint8_t kLcrBreak = 0x40;
 constexpr uint8_t kLcrDlab = 0x80;
 constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
@@ -117,18 +119,18 @@ void RxInterruptPlain() {
 void RxInterruptFlow() {
   pc::DisableInterrupts();
   const uint8_t b = In(kRbr);
-  if (b == kXoff && state.SoftwareFlow) {
+  if (b == core::kXoff && state.SoftwareFlow) {
     state.TxEnabled = false;
-  } else if (b == kXon && state.SoftwareFlow) {
+  } else if (b == core::kXon && state.SoftwareFlow) {
     state.TxEnabled = true;
     // An XON of ours that the TNC's stop held back goes out now; otherwise the TNC would
     // keep its data until the next key command.
-    if (state.XonOwed) state.XonOwed = !WriteByte(kXon);
+    if (state.XonOwed) state.XonOwed = !WriteByte(core::kXon);
   } else {
     StoreReceived(b);
     if (state.RxBytes >= kHighWaterMark) {
       if (state.HardwareFlow) Out(kMcr, kMcrDtrOut2);
-      if (state.SoftwareFlow) WriteByte(kXoff);
+      if (state.SoftwareFlow) WriteByte(core::kXoff);
       state.RxEnabled = false;
     }
   }
@@ -179,9 +181,9 @@ uint16_t BaudDivisor(uint16_t baud) {
 
 uint8_t LineControlValue(uint8_t dataBits, char parity, uint8_t stopBits) {
   const char letter = static_cast<char>(parity & 0xDF);
-  uint8_t parityBits = 0x00;
-  if (letter == 'O' || letter == 'U') parityBits = 0x08;
-  if (letter == 'E' || letter == 'G') parityBits = 0x18;
+  uint8_t parityBits = 0;
+  if (letter == 'O' || letter == 'U') parityBits = kLcrParityOdd;
+  if (letter == 'E' || letter == 'G') parityBits = kLcrParityEven;
   return static_cast<uint8_t>((ClampDataBits(dataBits) - kFewestDataBits) +
                               kStopBitsCode[ClampStopBits(stopBits)] + parityBits);
 }
@@ -248,7 +250,7 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   WriteDivisor(static_cast<uint8_t>(divisor & 0xFF), static_cast<uint8_t>(divisor >> 8), lcrValue);
   Out(kIer, kIerReceivedData);
   Out(kMcr, kMcrDtrRtsOut2);
-  if (state.SoftwareFlow) WriteByte(kXon);
+  if (state.SoftwareFlow) WriteByte(core::kXon);
   state.PortOpened = true;
 }
 
@@ -308,7 +310,7 @@ uint8_t ReadByte() {
     --state.RxBytes;
   }
   if (state.RxBytes == 0 && !state.RxEnabled) {
-    if (state.SoftwareFlow) state.XonOwed = !WriteByte(kXon);
+    if (state.SoftwareFlow) state.XonOwed = !WriteByte(core::kXon);
     if (state.HardwareFlow) Out(kMcr, kMcrDtrRtsOut2);
     state.RxEnabled = true;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/control_chars.h"
 #include "platform/cpu.h"
 
 // POSIX declares a function ::link in <unistd.h> (which <memory> and GoogleTest pull in),
@@ -14,8 +15,8 @@ namespace korvian::link {
 
 constexpr uint16_t kRingSize = 2048;
 constexpr uint16_t kHighWaterMark = 2032;
-constexpr uint8_t kXon = 0x11;
-constexpr uint8_t kXoff = 0x13;
+// How long ALT-B and the macro statement BREAK: hold the line in break.
+constexpr uint16_t kBreakMs = 300;
 
 void SetPortAddress(uint8_t port, uint16_t base, uint8_t irq);
 // Whether the port number is 1..4 and its IRQ 1..7, the lines the driver serves.

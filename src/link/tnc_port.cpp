@@ -1,11 +1,9 @@
 // Opens the TNC's port with the line parameters of Settings, closing it first when it is
-// open; a port where no UART answers ends the program with a fatal line.
+// open.
 #include "link/tnc_port.h"
 
 #include "core/settings.h"
 #include "link/serial.h"
-#include "platform/console.h"
-#include "platform/machine.h"
 
 namespace korvian::link {
 
@@ -22,25 +20,17 @@ bool SettingsNameUsablePort() {
   return irq >= 1 && irq <= kHighestIrq;
 }
 
-[[noreturn]] void EndWithFatalLine() {
-  if (PortIsOpen()) ClosePort();
-  pc::WriteText("KORVIAN Fataler Fehler: COM");
-  pc::WriteNumber(core::Settings.ComPort);
-  pc::WriteText(" nicht vorhanden! Programm beendet");
-  pc::WriteLn();
-  pc::Halt(0);
-}
-
 }  // namespace
 
-void OpenTncPort() {
+bool OpenTncPort() {
   const core::SettingsRecord& s = core::Settings;
-  if (!SettingsNameUsablePort()) EndWithFatalLine();
   const uint8_t port = s.ComPort;
-  SetPortAddress(port, s.PortBase[port], static_cast<uint8_t>(s.PortIrq[port]));
-  if (!PortPresent(port)) EndWithFatalLine();
+  const bool usable = SettingsNameUsablePort();
+  if (usable) SetPortAddress(port, s.PortBase[port], static_cast<uint8_t>(s.PortIrq[port]));
+  const bool present = usable && PortPresent(port);
   if (PortIsOpen()) ClosePort();
-  OpenPort(port, s.Baud, s.DataBits, s.Parity, s.StopBits, s.Handshake);
+  if (present) OpenPort(port, s.Baud, s.DataBits, s.Parity, s.StopBits, s.Handshake);
+  return present;
 }
 
 }  // namespace korvian::link

@@ -1,17 +1,14 @@
-// The macro language's word splitter and keyword table. NextWord is the program's only
-// word splitter (the settings file reader uses it too); LookupKeyword maps a word to its
-// statement number and sends the control-character words (<^A> .. <^Z>) itself.
+// The macro language's keyword table: LookupKeyword maps a word to its statement number and
+// sends the control-character words (<^A> .. <^Z>) itself.
 #include "macro/keywords.h"
 
 #include <string_view>
 
-#include "core/output.h"
+#include "output/output.h"
 
 namespace macro {
 
 namespace {
-
-constexpr uint8_t kBlank = 32;
 
 struct KeywordEntry {
   std::string_view keyword;
@@ -45,25 +42,10 @@ bool IsControlWord(const core::Text& upper) {
 
 }  // namespace
 
-void NextWord(core::Text& text, core::Text& word) {
-  word = "";
-  uint8_t previous = kBlank;
-  for (size_t i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == kBlank && previous != kBlank) {
-      // The text keeps the blank that ended the word and everything after it.
-      text.Delete(0, i);
-      return;
-    }
-    if (c != kBlank) word += static_cast<char>(c);
-    previous = c;
-  }
-}
-
 uint16_t LookupKeyword(const core::Text& word) {
   core::Text upper = UpperCaseAscii(word);
   if (IsControlWord(upper)) {
-    core::SendControl(static_cast<char>(upper[2]));
+    output::SendControl(static_cast<char>(upper[2]));
     return kControlSent;
   }
   for (const KeywordEntry& entry : kKeywordTable) {

@@ -1,4 +1,4 @@
-// The macro language: the word splitter and the keyword table.
+// The macro language's keyword table.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,6 @@ enum KeywordId : uint16_t {
   kControlSent = 99,
 };
 
-void NextWord(core::Text& text, core::Text& word);
 uint16_t LookupKeyword(const core::Text& word);
 
 }  // namespace macro

@@ -9,30 +9,28 @@
 #include <string>
 
 #include "core/number_text.h"
-#include "core/output.h"
-#include "core/remote.h"
+#include "core/remote_scanner.h"
 #include "core/settings.h"
+#include "core/words.h"
 #include "link/serial.h"
 #include "macro/keywords.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "screen/input.h"
 
 namespace macro {
 
 namespace {
 
-constexpr uint16_t kBreakMs = 300;
 constexpr uint32_t kOpenFailurePauseMs = 1000;
 constexpr int64_t kLongestDelayMs = 32767;
 constexpr size_t kShortestLogName = 3;
 constexpr char kCommentMark = '!';
-constexpr uint8_t kBellChar = 7;
 // The receive window of WAITFOR: is emptied after this many characters without a CR.
 constexpr size_t kReceiveWindowChars = 254;
 constexpr uint16_t kFoundToneHz = 1500;
@@ -43,6 +41,7 @@ struct MacroRun {
   // Counted wide, so that an error beyond line 32767 still names its true line.
   int32_t LineNumber = 1;
   bool MacroStop = false;
+  bool ReadFailed = false;
   core::Text Line;
   core::Text Keyword;
   core::Text ArgumentText;
@@ -57,14 +56,14 @@ void PrepareLine(const std::string& raw) {
   size_t comment = CurrentRun.Line.View().find(kCommentMark);
   if (comment != std::string_view::npos) CurrentRun.Line.Truncate(comment);
   CurrentRun.ArgumentText = CurrentRun.Line;
-  NextWord(CurrentRun.ArgumentText, CurrentRun.Keyword);
+  core::NextWord(CurrentRun.ArgumentText, CurrentRun.Keyword);
   CurrentRun.Lookup = LookupKeyword(CurrentRun.Keyword);
 }
 
 // The first word of the argument, for the statements that take one.
 core::Text NextArgumentWord() {
   core::Text argument = CurrentRun.ArgumentText;
-  NextWord(argument, CurrentRun.Keyword);
+  core::NextWord(argument, CurrentRun.Keyword);
   return CurrentRun.Keyword;
 }
 
@@ -84,7 +83,7 @@ void Pause() {
 
 void ReportLineInError() {
   pc::WriteLn();
-  pc::WriteChar(kBellChar);
+  pc::WriteChar(core::kBel);
   pc::WriteText("### Fehler in Zeile:");
   pc::WriteNumber(CurrentRun.LineNumber);
   pc::WriteText(" ->");
@@ -97,13 +96,13 @@ void ReportLineInError() {
 void ExecuteMacroLine() {
   switch (CurrentRun.Lookup) {
     case kSend:
-      core::SendLine(CurrentRun.ArgumentText);
+      output::SendLine(CurrentRun.ArgumentText);
       break;
     case kBreak:
-      link::SendBreak(kBreakMs);
+      link::SendBreak(link::kBreakMs);
       break;
     case kBell:
-      pc::WriteChar(kBellChar);
+      pc::WriteChar(core::kBel);
       pc::WriteLn();
       break;
     case kLog:
@@ -133,7 +132,7 @@ void ExecuteMacroLine() {
       WaitForText(CurrentRun.ArgumentText);
       break;
     case kCarriageReturn:
-      core::SendReturn();
+      output::SendReturn();
       break;
     case kDelay:
       Pause();
@@ -147,29 +146,30 @@ void ExecuteMacroLine() {
   }
 }
 
-// A macro file that cannot be read any further ends the program, after the log and the
-// port are closed; the settings file is not written.
-[[noreturn]] void EndOnReadError(pc::DosFile& file, int error) {
+// A macro file that cannot be read any further: the error is shown and the file closed;
+// the run ends, and the caller ends the program.
+void ReportReadError(pc::DosFile& file, int error) {
   pc::WriteNumber(error);
   pc::WriteText("Fehler - mit DateIFormat");
   pc::DosClose(file);
-  if (core::LogOn) ops::ToggleLog();
-  link::ClosePort();
-  pc::Halt(0);
+  CurrentRun.ReadFailed = true;
 }
 
 // Whether the file holds no further line. The test reads ahead, and a read that fails
-// there ends the program as a failed line does, rather than passing for the file's end.
+// there ends the run as a failed line does, rather than passing for the file's end.
 bool MacroFileEnded(pc::DosFile& file) {
   uint8_t next = 0;
   int error = pc::DosPeekChar(file, next);
-  if (error != pc::kDosOk) EndOnReadError(file, error);
+  if (error != pc::kDosOk) {
+    ReportReadError(file, error);
+    return true;
+  }
   return pc::DosEof(file);
 }
 
 }  // namespace
 
-void RunMacro() {
+bool RunMacro() {
   CurrentRun = MacroRun();
   pc::WriteLn();
   pc::WriteText("Program: [ ");
@@ -185,18 +185,22 @@ void RunMacro() {
         "MAKRO nicht zu \x94"
         "ffnen");
     pc::Delay(kOpenFailurePauseMs);
-    return;
+    return true;
   }
 
   while (!CurrentRun.MacroStop && !MacroFileEnded(file)) {
     std::string raw;
     error = pc::DosReadLine(file, raw);
-    if (error != pc::kDosOk) EndOnReadError(file, error);
+    if (error != pc::kDosOk) {
+      ReportReadError(file, error);
+      break;
+    }
     PrepareLine(raw);
     ExecuteMacroLine();
     ++CurrentRun.LineNumber;
   }
 
+  if (CurrentRun.ReadFailed) return false;
   pc::WriteLn();
   pc::WriteText("END:");
   pc::WriteLn();
@@ -204,12 +208,13 @@ void RunMacro() {
     pc::WriteText("Fehler mit makro-Datei");
     pc::WriteLn();
   }
+  return true;
 }
 
 void WaitForText(core::Text text) {
   core::Text window;  // what came since the last CR, at most kReceiveWindowChars
   bool found = false;
-  core::SendChar(core::kXon);
+  output::SendChar(core::kXon);
   for (;;) {
     // Every waiting byte is taken before Found is looked at, so the bytes that follow the
     // awaited text in the same burst are consumed and logged too.
@@ -226,8 +231,8 @@ void WaitForText(core::Text text) {
     // run, and the terminal loop takes it afterwards.
     if (found || pc::KeyPressed()) break;
   }
-  if (found) core::Tone(kFoundToneHz, kFoundToneMs);
-  core::SendChar(core::kXoff);
+  if (found) output::Tone(kFoundToneHz, kFoundToneMs);
+  output::SendChar(core::kXoff);
 }
 
 }  // namespace macro

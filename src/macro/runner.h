@@ -5,7 +5,8 @@
 
 namespace macro {
 
-void RunMacro();
+// False when the macro file could not be read further: the program must end.
+bool RunMacro();
 void WaitForText(core::Text text);
 
 }  // namespace macro

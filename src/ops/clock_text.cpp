@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/output.h"
+#include "output/output.h"
 #include "platform/clock.h"
 
 namespace ops {

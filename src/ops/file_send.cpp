@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "core/output.h"
-#include "core/remote.h"
+#include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "ops/tnc_config.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -20,7 +20,6 @@ namespace ops {
 
 namespace {
 
-constexpr uint8_t kLineFeed = 10;
 constexpr uint32_t kSettleMs = 200;
 constexpr uint32_t kReportPauseMs = 1000;
 // A name shorter than this makes the transfer ask for one (ALT-S passes a single blank).
@@ -36,15 +35,15 @@ uint32_t SendFileCharacters(pc::DosFile& file) {
     uint8_t ch = 0;
     if (pc::DosReadChar(file, ch) != pc::kDosOk) break;
     bool ready = CheckTncFlow();
-    if (ch != kLineFeed && ready) core::SendChar(ch);
-    core::PaceDelay();
+    if (ch != core::kLf && ready) output::SendChar(ch);
+    output::PaceDelay();
     ++count;
   }
   return count;
 }
 
 void SendEndText() {
-  core::SendLine(core::RemoteOn ? core::Text(kRemoteEndText) : core::Settings.BbsEnd);
+  output::SendLine(core::RemoteOn ? core::Text(kRemoteEndText) : core::Settings.BbsEnd);
 }
 
 void WriteReport(uint32_t count, const core::Text& name) {

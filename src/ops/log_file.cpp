@@ -7,13 +7,14 @@
 
 #include <string_view>
 
-#include "core/output.h"
+#include "core/control_chars.h"
 #include "core/settings.h"
-#include "core/status_line.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "screen/input.h"
+#include "status/status_line.h"
 
 namespace ops {
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint64_t kMaxUnflushedUs = 1'000'000;  // oldest buffered byte waits at most this
 constexpr uint64_t kBurstGapUs = 100'000;        // this long without a byte ends a burst
-constexpr uint8_t kBel = 7;
 constexpr std::string_view kLogErrorMessage = "Fehler mit LOG-Datei ";
 
 pc::DosFile logFile;
@@ -58,7 +58,7 @@ void OpenLog() {
   if (appendError == pc::kDosFileNotFound && pc::DosRewrite(logFile, path.View()) == pc::kDosOk) {
     return;
   }
-  pc::WriteChar(kBel);
+  pc::WriteChar(core::kBel);
   pc::WriteLn();
   pc::WriteText("LOG-Datei nicht vorhanden und kann nicht erstellt werden");
   pc::WriteLn();
@@ -89,8 +89,8 @@ void ToggleLog() {
   }
   int column = pc::WhereX();
   int row = pc::WhereY();
-  core::DrawStatusLine();
-  core::TerminalWindow();
+  status::DrawStatusLine();
+  output::TerminalWindow();
   pc::GotoXY(column, row);
 }
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/output.h"
 #include "core/settings.h"
 #include "ops/clock_text.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -30,7 +30,7 @@ void SendConfigLines(pc::DosFile& file) {
   do {
     std::string line;
     if (pc::DosReadLine(file, line) != pc::kDosOk) break;
-    core::SendLine(core::Text(line));
+    output::SendLine(core::Text(line));
     pc::WriteChar('.');
   } while (!pc::DosEof(file));
 }
@@ -42,7 +42,7 @@ void UploadTncConfig() {
   pc::WriteText(">> Lade TNC - Konfiguration");
   pc::WriteLn();
   pc::Delay(kSettleMs);
-  core::SendChar(core::kXoff);
+  output::SendChar(core::kXoff);
 
   pc::DosFile file;
   if (pc::DosReset(file, kConfigFileName) != pc::kDosOk) {
@@ -54,13 +54,13 @@ void UploadTncConfig() {
     pc::DosClose(file);
   }
 
-  core::SendLine("MYCALL " + core::Settings.MyCall);
+  output::SendLine("MYCALL " + core::Settings.MyCall);
 
   pc::Delay(kAfterUploadMs);
   pc::WriteLn();
-  core::SendChar(core::kXon);
-  core::Tone(kHighToneHz, kToneMs);
-  core::Tone(kLowToneHz, kToneMs);
+  output::SendChar(core::kXon);
+  output::Tone(kHighToneHz, kToneMs);
+  output::Tone(kLowToneHz, kToneMs);
 }
 
 void SendGreeting() {
@@ -69,7 +69,7 @@ void SendGreeting() {
   greeting += "  ";
   greeting += BuildDateTimeText();
   greeting += static_cast<char>(core::kCr);
-  core::SendText(greeting);
+  output::SendText(greeting);
 }
 
 }  // namespace ops

@@ -4,7 +4,7 @@
 //
 // Signals: SIGTERM, SIGHUP and SIGINT ask the program to end as ALT-X does (the keyboard
 // delivers ALT-X); when it has not ended some seconds later (it was inside a dialog), it
-// is ended anyway from the idle work, by Halt. Faults (SEGV, BUS, FPE, ILL, ABRT) restore
+// is ended anyway from the idle work, by ForceEnd. Faults (SEGV, BUS, FPE, ILL, ABRT) restore
 // the terminal, flush the open files and end the program by the same signal. SIGWINCH
 // redraws at the new size. SIGPIPE is ignored.
 #include "platform/host.h"
@@ -210,7 +210,7 @@ void OnHostIdle() {
   const uint64_t now = RealNowUs();
   if (quitSignalled) {
     if (host.quitSeenUs == 0) host.quitSeenUs = now;
-    if (now - host.quitSeenUs > kQuitGraceUs) Halt(0);
+    if (now - host.quitSeenUs > kQuitGraceUs) ForceEnd(0);
   }
   if (!host.taken) return;
   if (host.decoder.Pending() && now - host.lastInputUs >= kEscapeAloneUs) {

@@ -53,6 +53,7 @@ struct Machine {
   int absentCom = 0;
   bool lostLinesPrinted = false;
   HaltHandler haltHandler = nullptr;
+  ForcedEndWork forcedEndWork = nullptr;
 };
 
 Machine& M() {
@@ -236,6 +237,7 @@ void ResetMachine() {
   m.linesServiced = false;
   m.absentCom = 0;
   m.lostLinesPrinted = false;
+  m.forcedEndWork = nullptr;
   internal::ClearIdleHook();
   for (auto hook : ResetHooks()) hook();
 }
@@ -280,6 +282,15 @@ void PrintLostLines() {
 
 void SetHaltHandler(HaltHandler handler) {
   M().haltHandler = handler;
+}
+
+void SetForcedEndWork(ForcedEndWork work) {
+  M().forcedEndWork = work;
+}
+
+void ForceEnd(int exitCode) {
+  if (M().forcedEndWork) M().forcedEndWork();
+  Halt(exitCode);
 }
 
 void Halt(int exitCode) {

@@ -44,4 +44,11 @@ void PrintLostLines();
 using HaltHandler = void (*)(int exitCode);
 void SetHaltHandler(HaltHandler handler);
 
+// Ends the program from below, where it cannot return to its top floor (the host's forced
+// end inside a dialog's wait): the work the program registered closes what it has open,
+// then Halt.
+using ForcedEndWork = void (*)();
+void SetForcedEndWork(ForcedEndWork work);
+[[noreturn]] void ForceEnd(int exitCode);
+
 }  // namespace pc

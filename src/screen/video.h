@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/settings.h"
+#include "core/color_pair.h"
 #include "core/text.h"
 
 namespace screen {

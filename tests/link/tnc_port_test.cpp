@@ -16,60 +16,42 @@ class TncPortTest : public support::MachineTest {
     ClosePort();
     support::MachineTest::TearDown();
   }
-  // OpenTncPort, and the exit code when it ended the program (-1 when it did not).
-  int OpenOrEnd() {
-    try {
-      OpenTncPort();
-    } catch (const support::ProgramHalted& halted) {
-      return halted.exitCode;
-    }
-    return -1;
-  }
 };
 
 TEST_F(TncPortTest, OpensWithTheSettingsAndReopensWithChangedOnes) {
-  EXPECT_EQ(OpenOrEnd(), -1);
+  EXPECT_TRUE(OpenTncPort());
   EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
   link::ReadByte();  // nothing waits; the ring stays empty
   core::Settings.Baud = 1200;
   core::Settings.DataBits = 8;
   core::Settings.Parity = 'n';
   core::Settings.Handshake = 'K';
-  EXPECT_EQ(OpenOrEnd(), -1);
+  EXPECT_TRUE(OpenTncPort());
   EXPECT_TRUE(PortIsOpen());
   EXPECT_EQ(Tnc().Params(), (pc::LineParams{1200, 8, 'N', 1}));
   EXPECT_EQ(Driver().LineHandshake, 'N');
 }
 
-TEST_F(TncPortTest, APortThatCannotBeServedEndsTheProgramWithTheFatalLine) {
+TEST_F(TncPortTest, APortThatCannotBeServedIsNotOpened) {
   const struct {
     uint8_t comPort;
     uint16_t irq;
-    const char* line;
-  } cases[] = {
-      {2, 3, "KORVIAN Fataler Fehler: COM2 nicht vorhanden! Programm beendet"},  // no card
-      {5, 4, "KORVIAN Fataler Fehler: COM5 nicht vorhanden! Programm beendet"},
-      {0, 4, "KORVIAN Fataler Fehler: COM0 nicht vorhanden! Programm beendet"},
-      {1, 0, "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"},
-      {1, 9, "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"},
-      {1, 260, "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"},
-  };
+  } cases[] = {{2, 3} /* no card */, {5, 4}, {0, 4}, {1, 0}, {1, 9}, {1, 260}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "COM" << int{c.comPort} << " IRQ " << c.irq);
     core::SetDefaults();
     core::Settings.ComPort = c.comPort;
     if (c.comPort >= 1 && c.comPort <= 4) core::Settings.PortIrq[c.comPort] = c.irq;
-    pc::ClrScr();
-    EXPECT_EQ(OpenOrEnd(), 0) << c.line;
-    EXPECT_EQ(RowText(1).substr(0, 62), c.line);
+    EXPECT_FALSE(OpenTncPort());
     EXPECT_FALSE(PortIsOpen());
   }
 }
 
-TEST_F(TncPortTest, APortGoneWhenReopenedIsReleasedBeforeTheEnd) {
-  ASSERT_EQ(OpenOrEnd(), -1);
+TEST_F(TncPortTest, APortGoneWhenReopenedIsReleased) {
+  ASSERT_TRUE(OpenTncPort());
   ASSERT_TRUE(PortIsOpen());
   core::Settings.PortIrq[1] = 9;
-  EXPECT_EQ(OpenOrEnd(), 0);
+  EXPECT_FALSE(OpenTncPort());
   EXPECT_FALSE(PortIsOpen());
   EXPECT_EQ(pc::GetVector(0x0C), nullptr);
 }

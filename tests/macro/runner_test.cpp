@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/remote.h"
+#include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/clock.h"

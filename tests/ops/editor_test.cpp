@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "core/output.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "ops/log_file.h"
+#include "output/output.h"
 #include "platform/console.h"
 #include "support/open_port_test.h"
 #include "support/script.h"
@@ -32,7 +32,7 @@ class EditorTest : public support::OpenPortTest {
  protected:
   void SetUp() override {
     support::OpenPortTest::SetUp();
-    core::TerminalWindow();
+    output::TerminalWindow();
   }
   void TearDown() override {
     if (core::LogOn) ToggleLog();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/output.h"
 #include "core/settings.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "support/machine_test.h"
@@ -20,7 +20,7 @@ class LogFileTest : public support::MachineTest {
  protected:
   void SetUp() override {
     support::MachineTest::SetUp();
-    core::TerminalWindow();
+    output::TerminalWindow();
   }
   void TearDown() override {
     if (core::LogOn) ToggleLog();

@@ -18,6 +18,10 @@ struct CommandCase {
   const char* typed;
   const char* answer;
 };
+// Test listings show the case by its name.
+void PrintTo(const CommandCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CommandAnswers : public ::testing::TestWithParam<CommandCase> {};
 

@@ -45,6 +45,10 @@ struct FailedConnect {
   const char* typed;
   const char* messages;
 };
+// Test listings show the case by its name.
+void PrintTo(const FailedConnect& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TncFailedConnects : public ::testing::TestWithParam<FailedConnect> {};
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -125,7 +125,7 @@ int Script::RunProgram(uint32_t maxIdleMs) {
   Run(
       [&exitCode] {
         try {
-          exitCode = core::RunProgram();
+          exitCode = app::RunProgram();
         } catch (const ProgramHalted& halted) {
           exitCode = halted.exitCode;
         }

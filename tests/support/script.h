@@ -31,7 +31,7 @@ class Script {
   Script& TncSends(std::string bytes);
   Script& Do(std::function<void()> action, std::string what);
 
-  // Runs core::RunProgram() with this script; returns the exit code (also when the program
+  // Runs app::RunProgram() with this script; returns the exit code (also when the program
   // ended by pc::Halt). Fails the test when the program is idle for maxIdleMs of virtual
   // time without the next step's condition holding, or the steps did not all run.
   int RunProgram(uint32_t maxIdleMs = 600000);

@@ -1,10 +1,10 @@
 // The banner over the patterned backdrop at start, and the help window of ALT-H, both in
 // the status colours.
-#include "core/info_screens.h"
+#include "app/info_screens.h"
 
 #include <string_view>
 
-#include "core/program.h"
+#include "app/program.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "platform/console.h"
@@ -12,7 +12,7 @@
 #include "screen/popup.h"
 #include "screen/video.h"
 
-namespace core {
+namespace app {
 
 namespace {
 
@@ -66,8 +66,8 @@ void PaintBackdrop() {
 void ShowBanner() {
   PaintBackdrop();
   screen::PopupWindow window;
-  screen::OpenPopup(window, kBannerLeft, kBannerTop, kBannerRight, kBannerBottom, Text(),
-                    screen::AttrOf(Settings.StatusColors));
+  screen::OpenPopup(window, kBannerLeft, kBannerTop, kBannerRight, kBannerBottom, core::Text(),
+                    screen::AttrOf(core::Settings.StatusColors));
   screen::CursorOff();
   pc::GotoXY(4, 3);
   pc::WriteText("         KORVIAN Version ");
@@ -87,25 +87,25 @@ void ShowBanner() {
 void ShowHelp() {
   screen::PopupWindow window;
   screen::OpenPopup(window, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom,
-                    Text(kHelpTitleBeforeVersion) + kVersion + kHelpTitleAfterVersion,
-                    screen::AttrOf(Settings.StatusColors));
+                    core::Text(kHelpTitleBeforeVersion) + kVersion + kHelpTitleAfterVersion,
+                    screen::AttrOf(core::Settings.StatusColors));
   screen::CursorOff();
   for (std::string_view text : kHelpKeyRows) WriteLine(text);
   pc::WriteText("ALT-T = Sende 73 de ");
-  pc::WriteText(Settings.MyCall.View());
+  pc::WriteText(core::Settings.MyCall.View());
   WriteLine(" ,Zeit & Datum");
   for (std::string_view text : kHelpRowsAfterCallsign) WriteLine(text);
   // The last row ends without a line end: when long paths wrap it onto the window's last
   // row, a line end there would scroll the first row of the help out of the window.
   pc::WriteText("LOGDATEI: ");
-  pc::WriteText(Settings.LogDir.View());
-  pc::WriteText(Settings.LogName.View());
+  pc::WriteText(core::Settings.LogDir.View());
+  pc::WriteText(core::Settings.LogName.View());
   pc::WriteText("  EDITOR: ");
-  pc::WriteText(Settings.EditorPath.View());
+  pc::WriteText(core::Settings.EditorPath.View());
   // One key code closes the window; of an extended key the scan code stays waiting.
   pc::ReadKey();
   screen::CursorOn();
   screen::ClosePopup(window);
 }
 
-}  // namespace core
+}  // namespace app

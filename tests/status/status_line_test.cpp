@@ -1,4 +1,4 @@
-#include "core/status_line.h"
+#include "status/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "support/machine_test.h"
 
-namespace core {
+namespace status {
 namespace {
 
 class StatusLineTest : public support::MachineTest {
@@ -47,24 +47,24 @@ TEST_F(StatusLineTest, ShowsTheBellRemoteAndLogStates) {
                {false, true, true, ' ', 'R', "ON "},
                {false, false, false, ' ', ' ', "OFF"}};
   for (const auto& c : cases) {
-    BellOn = c.bell;
-    RemoteOn = c.remote;
-    LogOn = c.log;
+    core::BellOn = c.bell;
+    core::RemoteOn = c.remote;
+    core::LogOn = c.log;
     DrawStatusLine();
     EXPECT_EQ(CharAt(65, 25), c.bellMark);
     EXPECT_EQ(CharAt(66, 25), c.remoteMark);
     EXPECT_EQ(RowText(25).substr(50, 3), c.logState);
   }
-  LogOn = false;
+  core::LogOn = false;
 }
 
 TEST_F(StatusLineTest, ALongCallsignAndLogNameRunUnderTheMarks) {
-  Settings.MyCall = "DL0ABC-15X";
+  core::Settings.MyCall = "DL0ABC-15X";
   DrawStatusLine();
   EXPECT_EQ(RowText(25).substr(0, 62),
             "<DL0ABC-15X> COM:1:9600:e:7:1 : $3F8:IRQ4  LOG:KORVIAN.LOG>OFF");
   EXPECT_EQ(CharAt(63, 25), ' ');
-  Settings.LogName = "A-VERY-LONG-LOG-NAME.TXT";
+  core::Settings.LogName = "A-VERY-LONG-LOG-NAME.TXT";
   DrawStatusLine();
   EXPECT_EQ(RowText(25).substr(47, 17), "A-VERY-LONG-LOG-N");
   EXPECT_EQ(CharAt(65, 25), 14);
@@ -72,4 +72,4 @@ TEST_F(StatusLineTest, ALongCallsignAndLogNameRunUnderTheMarks) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace status

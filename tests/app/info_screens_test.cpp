@@ -1,7 +1,7 @@
 // The banner over its backdrop and the help window: what they show, which key they leave
 // for the terminal loop, and the screen they give back; and a status line too long for
 // its row.
-#include "core/info_screens.h"
+#include "app/info_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/settings.h"
-#include "core/status_line.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/video.h"
+#include "status/status_line.h"
 #include "support/machine_test.h"
 #include "support/script.h"
 
@@ -56,7 +56,7 @@ TEST_F(InfoScreensTest, BackdropFillsTheScreenAndLeavesTheConsoleAlone) {
   pc::Window(5, 3, 70, 20);
   pc::SetTextAttr(0x1E);
   pc::GotoXY(7, 4);
-  core::PaintBackdrop();
+  app::PaintBackdrop();
   EXPECT_TRUE(AllCellsAreBackdrop());
   EXPECT_EQ(pc::WindowMin(), 0x0204);
   EXPECT_EQ(pc::WindowMax(), 0x1345);
@@ -85,7 +85,7 @@ TEST_F(InfoScreensTest, BannerWaitsForAKeyAndLeavesItWaiting) {
           },
           "look at the banner")
       .Keys("\r");
-  script.Run([] { core::ShowBanner(); });
+  script.Run([] { app::ShowBanner(); });
   EXPECT_EQ(pc::KeysWaiting(), 1u);
   EXPECT_EQ(pc::ReadKey(), 13);
   EXPECT_TRUE(AllCellsAreBackdrop());
@@ -149,7 +149,7 @@ TEST_F(InfoScreensTest, HelpShowsItsTwentyLinesWithTheCallsign) {
           },
           "look at the help")
       .Keys("x");
-  script.Run([] { core::ShowHelp(); });
+  script.Run([] { app::ShowHelp(); });
   // A plain key closes the window and goes nowhere.
   EXPECT_EQ(pc::KeysWaiting(), 0u);
   EXPECT_EQ(Snapshot(), before);
@@ -162,7 +162,7 @@ TEST_F(InfoScreensTest, HelpShowsTheDefaultBlankCallsignBetweenDeAndTheComma) {
       .Do([&] { EXPECT_EQ(HelpRow(13), Padded("ALT-T = Sende 73 de   ,Zeit & Datum", 71)); },
           "look at row 13")
       .Keys("x");
-  script.Run([] { core::ShowHelp(); });
+  script.Run([] { app::ShowHelp(); });
 }
 
 TEST_F(InfoScreensTest, LongPathsWrapAtTheHelpWindowsEdgeWithoutLosingTheFirstRow) {
@@ -180,13 +180,13 @@ TEST_F(InfoScreensTest, LongPathsWrapAtTheHelpWindowsEdgeWithoutLosingTheFirstRo
           },
           "look at the wrapped row")
       .Keys("x");
-  script.Run([] { core::ShowHelp(); });
+  script.Run([] { app::ShowHelp(); });
 }
 
 TEST_F(InfoScreensTest, ExtendedKeyClosesTheHelpAndLeavesItsScanCode) {
   Script script(Tnc());
   script.WaitScreen("Hilfe").Alt('x');
-  script.Run([] { core::ShowHelp(); });
+  script.Run([] { app::ShowHelp(); });
   EXPECT_EQ(pc::KeysWaiting(), 1u);
   EXPECT_EQ(pc::ReadKey(), 45);
 }
@@ -199,10 +199,10 @@ TEST_F(InfoScreensTest, HelpClosedWithAltXSendsAMinusAndTheProgramGoesOn) {
 }
 
 TEST_F(InfoScreensTest, StatusTextReachingColumn80ScrollsTheRowAndGoesOnFromColumn1) {
-  core::PaintBackdrop();
+  app::PaintBackdrop();
   core::Settings.MyCall = "DL0ABC-15X";
   core::Settings.LogName = std::string(35, 'L');
-  core::DrawStatusLine();
+  status::DrawStatusLine();
   // 86 characters: the first 80 scroll out with the one-row window, the last six stay.
   EXPECT_EQ(RowText(25).substr(0, 64), Padded("LL>OFF", 64));
   EXPECT_EQ(CharAt(65, 25), 14);  // the bell mark

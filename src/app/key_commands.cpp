@@ -1,20 +1,20 @@
 // The commands of the extended keys: ALT letters and Shift-F1 to F3, by scan code. A scan
 // code without a command does nothing.
+#include "app/info_screens.h"
+#include "app/program.h"
+#include "app/terminal.h"
 #include "config/colour_dialog.h"
 #include "config/port_dialog.h"
-#include "core/info_screens.h"
-#include "core/output.h"
 #include "core/settings.h"
-#include "core/terminal.h"
 #include "link/serial.h"
-#include "link/tnc_port.h"
 #include "macro/runner.h"
 #include "ops/editor.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
 #include "ops/tnc_config.h"
+#include "output/output.h"
 
-namespace core {
+namespace app {
 
 namespace {
 
@@ -38,8 +38,6 @@ constexpr uint8_t kShiftF1 = 84;
 constexpr uint8_t kShiftF2 = 85;
 constexpr uint8_t kShiftF3 = 86;
 
-constexpr uint16_t kBreakMs = 300;
-
 }  // namespace
 
 void KeyCommand(uint8_t scan) {
@@ -48,7 +46,7 @@ void KeyCommand(uint8_t scan) {
       ops::EditFile();
       break;
     case kAltR:
-      RemoteOn = !RemoteOn;
+      core::RemoteOn = !core::RemoteOn;
       break;
     case kAltT:
       ops::SendGreeting();
@@ -58,13 +56,13 @@ void KeyCommand(uint8_t scan) {
       break;
     case kAltP:
       config::PortParameterDialog();
-      link::OpenTncPort();
+      OpenTncPortOrEnd();
       break;
     case kAltS:
       ops::SendFile(" ");  // a blank name makes it ask for the file
       break;
     case kAltD:
-      SendText(DayCommand);  // the command built at start, not rebuilt
+      output::SendText(core::DayCommand);  // the command built at start, not rebuilt
       break;
     case kAltF:
       config::ColourDialog();
@@ -73,38 +71,38 @@ void KeyCommand(uint8_t scan) {
       ShowHelp();
       break;
     case kAltK:
-      LocalEcho = !LocalEcho;
+      core::LocalEcho = !core::LocalEcho;
       break;
     case kAltL:
       ops::ToggleLog();
       break;
     case kAltX:
-      QuitRequested = true;
+      core::QuitRequested = true;
       break;
     case kAltC:
       ops::UploadTncConfig();
       break;
     case kAltB:
-      link::SendBreak(kBreakMs);
+      link::SendBreak(link::kBreakMs);
       break;
     case kAltN:
-      BellOn = !BellOn;
+      core::BellOn = !core::BellOn;
       break;
     case kAltM:
-      macro::RunMacro();
+      if (!macro::RunMacro()) EndAfterMacroReadError();
       break;
     case kShiftF1:
-      SendText("|A");
+      output::SendText("|A");
       break;
     case kShiftF2:
-      SendText("|B");
+      output::SendText("|B");
       break;
     case kShiftF3:
-      SendText("|C");
+      output::SendText("|C");
       break;
     default:
       break;
   }
 }
 
-}  // namespace core
+}  // namespace app

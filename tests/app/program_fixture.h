@@ -8,7 +8,7 @@
 #include "support/machine_test.h"
 #include "support/script.h"
 
-namespace core {
+namespace app {
 
 // XON from the opening of the port, the clock command at the fixture's date and time
 // (22 December 2026, 18:30), and the CR of the loop's start.
@@ -41,4 +41,4 @@ class ProgramTest : public support::MachineTest {
   std::optional<support::Script> script_;
 };
 
-}  // namespace core
+}  // namespace app

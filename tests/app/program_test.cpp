@@ -1,14 +1,14 @@
-#include "core/program.h"
+#include "app/program.h"
 
 #include <gtest/gtest.h>
 
-#include "core/program_fixture.h"
+#include "app/program_fixture.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 
-namespace core {
+namespace app {
 namespace {
 
 TEST_F(ProgramTest, ADefaultStartOpensCom1At9600SevenEvenOneWithSoftwareHandshake) {
@@ -64,23 +64,23 @@ TEST_F(ProgramTest, AMissingPortEndsWithTheFatalLineBeforeAnythingIsSent) {
 TEST_F(ProgramTest, EveryStartHasTheEchoOffTheBellOnAndRemoteModeOff) {
   Steps().Alt('k').Alt('n').Alt('r');
   RunToQuit();
-  EXPECT_TRUE(LocalEcho);
-  EXPECT_FALSE(BellOn);
-  EXPECT_TRUE(RemoteOn);
+  EXPECT_TRUE(core::LocalEcho);
+  EXPECT_FALSE(core::BellOn);
+  EXPECT_TRUE(core::RemoteOn);
   support::Script again(Tnc());
   again.Alt('x');
   EXPECT_EQ(again.RunProgram(), 0);
-  EXPECT_FALSE(LocalEcho);
-  EXPECT_TRUE(BellOn);
-  EXPECT_FALSE(RemoteOn);
+  EXPECT_FALSE(core::LocalEcho);
+  EXPECT_TRUE(core::BellOn);
+  EXPECT_FALSE(core::RemoteOn);
 }
 
 TEST_F(ProgramTest, TheLogOpenAtTheEndIsClosedWithEveryReceivedByte) {
   Steps().Alt('l').WaitScreen("]:").Keys("\r").TncSends(std::string("a\0b", 3)).WaitScreen("ab");
   RunToQuit();
-  EXPECT_FALSE(LogOn);
+  EXPECT_FALSE(core::LogOn);
   EXPECT_EQ(ReadFile("KORVIAN.LOG"), std::string("a\0b", 3));
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace app

@@ -1,12 +1,12 @@
 // Row 25: the callsign, the line settings, the port's address and IRQ, the log name and
 // state, the bell and remote marks and the help hint, in the status colours.
-#include "core/status_line.h"
+#include "status/status_line.h"
 
 #include "core/settings.h"
 #include "platform/console.h"
 #include "screen/video.h"
 
-namespace core {
+namespace status {
 
 namespace {
 
@@ -24,41 +24,41 @@ bool PortNumberValid(int port) {
 }  // namespace
 
 void DrawStatusLine() {
-  screen::SetColors(Settings.StatusColors.Fg, Settings.StatusColors.Bg);
+  screen::SetColors(core::Settings.StatusColors.Fg, core::Settings.StatusColors.Bg);
   pc::Window(1, kStatusRow, 80, kStatusRow);
   for (int i = 0; i < kClearedColumns; ++i) pc::WriteChar(' ');
   pc::GotoXY(1, 1);
 
-  const int port = Settings.ComPort;
-  const uint16_t base = PortNumberValid(port) ? Settings.PortBase[port] : 0;
-  const uint16_t irq = PortNumberValid(port) ? Settings.PortIrq[port] : 0;
+  const int port = core::Settings.ComPort;
+  const uint16_t base = PortNumberValid(port) ? core::Settings.PortBase[port] : 0;
+  const uint16_t irq = PortNumberValid(port) ? core::Settings.PortIrq[port] : 0;
   pc::WriteText("<");
-  pc::WriteText(Settings.MyCall.View());
+  pc::WriteText(core::Settings.MyCall.View());
   pc::WriteText("> COM:");
   pc::WriteNumber(port);
   pc::WriteText(":");
-  pc::WriteNumber(Settings.Baud);
+  pc::WriteNumber(core::Settings.Baud);
   pc::WriteText(":");
-  pc::WriteChar(static_cast<uint8_t>(Settings.Parity));
+  pc::WriteChar(static_cast<uint8_t>(core::Settings.Parity));
   pc::WriteText(":");
-  pc::WriteNumber(Settings.DataBits);
+  pc::WriteNumber(core::Settings.DataBits);
   pc::WriteText(":");
-  pc::WriteNumber(Settings.StopBits);
+  pc::WriteNumber(core::Settings.StopBits);
   pc::WriteText(" : ");
   pc::WriteText(screen::HexText(base).View());
   pc::WriteText(":IRQ");
   pc::WriteNumber(irq);
   pc::WriteText("  LOG:");
-  pc::WriteText(Settings.LogName.View());
+  pc::WriteText(core::Settings.LogName.View());
   pc::WriteText(">");
-  pc::WriteText(LogOn ? "ON" : "OFF");
+  pc::WriteText(core::LogOn ? "ON" : "OFF");
 
   pc::GotoXY(kBellColumn, 1);
-  pc::WriteChar(BellOn ? kBellMark : ' ');
+  pc::WriteChar(core::BellOn ? kBellMark : ' ');
   pc::GotoXY(kRemoteColumn, 1);
-  pc::WriteChar(RemoteOn ? 'R' : ' ');
+  pc::WriteChar(core::RemoteOn ? 'R' : ' ');
   pc::GotoXY(kHelpColumn, 1);
   pc::WriteText("Hilfe=ALT-H");
 }
 
-}  // namespace core
+}  // namespace status

@@ -1,10 +1,10 @@
 // The banner at start and the help window of ALT-H.
 #pragma once
 
-namespace core {
+namespace app {
 
 void PaintBackdrop();
 void ShowBanner();
 void ShowHelp();
 
-}  // namespace core
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "core/output.h"
+#include "output/output.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/speaker.h"
 #include "support/open_port_test.h"
 
-namespace core {
+namespace output {
 namespace {
 
 using OutputTest = support::OpenPortTest;
@@ -46,7 +46,7 @@ TEST_F(OutputTest, EverySentByteIsFollowedByAPauseOfDelayCountMicroseconds) {
   };
   // The time a send takes with the given count, the transmitter idle before it.
   const auto timed = [](int16_t delayCount, void (*send)()) {
-    Settings.DelayCount = delayCount;
+    core::Settings.DelayCount = delayCount;
     pc::Delay(10);
     const uint64_t startUs = pc::NowUs();
     send();
@@ -75,4 +75,4 @@ TEST_F(OutputTest, TerminalWindowIsRowsOneToTwentyFourInTheReceiveColours) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace output

@@ -1,8 +1,8 @@
 // Row 25: callsign, line settings, port address, log, bell and remote marks.
 #pragma once
 
-namespace core {
+namespace status {
 
 void DrawStatusLine();
 
-}  // namespace core
+}  // namespace status

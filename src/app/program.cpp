@@ -1,51 +1,60 @@
 // The program's life: the start sequence (defaults, the settings file, the driver's port
 // table, the TNC's port, the clock command, the banner, the status line), the terminal
 // loop, and the stop sequence that puts back what the start took and leaves two closing
-// lines on a cleared screen.
-#include "core/program.h"
+// lines on a cleared screen. The ends that skip the stop sequence are decided here too.
+#include "app/program.h"
 
+#include "app/info_screens.h"
+#include "app/terminal.h"
 #include "config/settings_file.h"
-#include "core/info_screens.h"
 #include "core/settings.h"
-#include "core/status_line.h"
-#include "core/terminal.h"
 #include "link/serial.h"
 #include "link/tnc_port.h"
 #include "ops/clock_text.h"
 #include "ops/log_file.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "screen/video.h"
+#include "status/status_line.h"
 
-namespace core {
+namespace app {
 
 namespace {
 
 constexpr uint8_t kHighIntensityBit = 0x08;
 constexpr char kFarewellLine[] = "Auf Wiederh\x94ren und 73 !";
 
+// What an end from below (the host's forced end inside a dialog) leaves closed: the
+// port, whose interrupt vector and controller mask go back as they were.
+void CloseForForcedEnd() {
+  link::ClosePort();
+}
+
 }  // namespace
 
 void StartSequence() {
   screen::InitScreen();
+  pc::SetForcedEndWork(CloseForForcedEnd);
   pc::Window(1, 1, 80, 25);
   pc::ClrScr();
-  RemoteOn = false;
-  LocalEcho = false;
-  BellOn = true;
-  SetDefaults();
+  core::RemoteOn = false;
+  core::LocalEcho = false;
+  core::BellOn = true;
+  core::SetDefaults();
+  screen::CursorOn();
   config::ReadSettingsFile();
   for (uint8_t port = 1; port <= 4; ++port) {
-    link::SetPortAddress(port, Settings.PortBase[port],
-                         static_cast<uint8_t>(Settings.PortIrq[port]));
+    link::SetPortAddress(port, core::Settings.PortBase[port],
+                         static_cast<uint8_t>(core::Settings.PortIrq[port]));
   }
-  link::OpenTncPort();
-  DayCommand = ops::BuildDayCommand();
+  OpenTncPortOrEnd();
+  core::DayCommand = ops::BuildDayCommand();
   ShowBanner();
-  DrawStatusLine();
+  status::DrawStatusLine();
 }
 
 void StopSequence() {
-  if (LogOn) ops::ToggleLog();
+  if (core::LogOn) ops::ToggleLog();
   link::ClosePort();
   config::WriteSettingsFile();
   pc::Window(1, 1, 80, 25);
@@ -62,6 +71,21 @@ void StopSequence() {
   pc::WriteLn();
 }
 
+void OpenTncPortOrEnd() {
+  if (link::OpenTncPort()) return;
+  pc::WriteText("KORVIAN Fataler Fehler: COM");
+  pc::WriteNumber(core::Settings.ComPort);
+  pc::WriteText(" nicht vorhanden! Programm beendet");
+  pc::WriteLn();
+  pc::Halt(0);
+}
+
+void EndAfterMacroReadError() {
+  if (core::LogOn) ops::ToggleLog();
+  link::ClosePort();
+  pc::Halt(0);
+}
+
 int RunProgram() {
   StartSequence();
   TerminalLoop();
@@ -69,4 +93,4 @@ int RunProgram() {
   return 0;
 }
 
-}  // namespace core
+}  // namespace app

@@ -1,16 +1,9 @@
-// Watches the received text for the remote requests of a connected station: "/$H" sends
-// the help file, "/$R" switches remote mode on, and in remote mode "/$I" sends the info
-// file and "/$D" ends the connection. A request is the first three accepted characters
-// after any other character; nothing received names a file, so the station can fetch
-// only the two fixed files.
-#include "core/remote.h"
+// The scanner of remote requests. A request is the first three accepted characters after
+// any other character; nothing received names a file, so a station can ask only for what
+// the top floor offers for the four requests.
+#include "core/remote_scanner.h"
 
 #include <string_view>
-
-#include "core/output.h"
-#include "core/settings.h"
-#include "ops/file_send.h"
-#include "platform/console.h"
 
 namespace core {
 
@@ -21,7 +14,6 @@ namespace {
 
 constexpr int kWindowFull = 4;
 constexpr std::string_view kRemoteChars = "/$DHIR";
-constexpr uint8_t kDisconnectCommand = 'D';
 
 uint8_t UpperCase(uint8_t b) {
   return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 32) : b;
@@ -44,22 +36,23 @@ void ResetRemoteScanner() {
   RemotePos = 1;
 }
 
-void ScanRemoteByte(uint8_t b) {
+RemoteRequest ScanRemoteByte(uint8_t b) {
   uint8_t c = UpperCase(b);
   if (!IsRequestChar(c)) {
     ResetRemoteScanner();
-    return;
+    return RemoteRequest::kNone;
   }
   if (RemotePos < kWindowFull) {
     RemoteWindow[RemotePos - 1] = c;
     ++RemotePos;
   }
   // A request stays in the window until the next reset, so every further accepted
-  // character carries it out again.
-  if (WindowHolds("/$H")) ops::SendFile(HelpFileName);
-  if (WindowHolds("/$R")) RemoteOn = true;
-  if (WindowHolds("/$I") && RemoteOn) ops::SendFile(InfoFileName);
-  if (WindowHolds("/$D") && RemoteOn) Disconnect();
+  // character finds it again.
+  if (WindowHolds("/$H")) return RemoteRequest::kHelpFile;
+  if (WindowHolds("/$R")) return RemoteRequest::kRemoteOn;
+  if (WindowHolds("/$I")) return RemoteRequest::kInfoFile;
+  if (WindowHolds("/$D")) return RemoteRequest::kDisconnect;
+  return RemoteRequest::kNone;
 }
 
 // Without this, the CR that follows a request, dropped by the transfer that answers it,
@@ -67,17 +60,6 @@ void ScanRemoteByte(uint8_t b) {
 // fetch the file again.
 void NoteDroppedByte(uint8_t b) {
   if (!IsRequestChar(UpperCase(b))) ResetRemoteScanner();
-}
-
-void Disconnect() {
-  pc::WriteText(" --> Disconnect von Gegenstation eingeleitet");
-  pc::WriteLn();
-  SendControl('C');  // the TNC's escape to its command mode
-  SendReturn();
-  SendChar(kDisconnectCommand);
-  SendReturn();
-  SendChar(kDisconnectCommand);
-  SendReturn();
 }
 
 }  // namespace core

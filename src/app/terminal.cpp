@@ -1,19 +1,20 @@
 // The terminal loop: one key per pass to the TNC (or to a key command), then every byte
 // waiting in the receive ring to the screen, the remote scanner and the log. It never
 // blocks on either side.
-#include "core/terminal.h"
+#include "app/terminal.h"
 
-#include "core/output.h"
-#include "core/remote.h"
+#include "app/remote_requests.h"
+#include "core/remote_scanner.h"
 #include "core/settings.h"
-#include "core/status_line.h"
 #include "link/serial.h"
 #include "ops/log_file.h"
+#include "output/output.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/video.h"
+#include "status/status_line.h"
 
-namespace core {
+namespace app {
 
 uint8_t LastKey = 0;
 uint8_t EchoAttr = 0;
@@ -22,7 +23,6 @@ uint8_t RecvAttr = 0;
 namespace {
 
 constexpr uint8_t kExtendedKey = 0;
-constexpr uint8_t kBell = 7;
 constexpr int kBellRounds = 8;
 constexpr uint16_t kBellHighHz = 1200;
 constexpr uint16_t kBellLowHz = 600;
@@ -32,40 +32,40 @@ constexpr uint16_t kBellToneMs = 20;
 // colours, and afterwards the status line, the terminal window, the cursor and the flow
 // come back.
 void RunKeyCommand() {
-  SendChar(kXoff);
+  output::SendChar(core::kXoff);
   const int column = pc::WhereX();
   const int row = pc::WhereY();
-  screen::SetColors(Settings.MsgColors.Fg, Settings.MsgColors.Bg);
+  screen::SetColors(core::Settings.MsgColors.Fg, core::Settings.MsgColors.Bg);
   LastKey = pc::ReadKey();
   KeyCommand(LastKey);
-  DrawStatusLine();
-  TerminalWindow();
+  status::DrawStatusLine();
+  output::TerminalWindow();
   pc::GotoXY(column, row);
-  SendChar(kXon);
+  output::SendChar(core::kXon);
 }
 
 void HandleKey() {
   LastKey = pc::ReadKey();
   if (LastKey != kExtendedKey) {
-    SendChar(LastKey);
+    output::SendChar(LastKey);
   } else {
     RunKeyCommand();
   }
-  if (LocalEcho) {
+  if (core::LocalEcho) {
     pc::WriteChar(LastKey);
-    if (LastKey == kCr) pc::WriteLn();
+    if (LastKey == core::kCr) pc::WriteLn();
   }
 }
 
 void SoundBell() {
   for (int round = 0; round < kBellRounds; ++round) {
-    Tone(kBellHighHz, kBellToneMs);
-    Tone(kBellLowHz, kBellToneMs);
+    output::Tone(kBellHighHz, kBellToneMs);
+    output::Tone(kBellLowHz, kBellToneMs);
   }
 }
 
 void HandleReceivedByte(uint8_t b) {
-  if (b == kBell && BellOn) SoundBell();
+  if (b == core::kBel && core::BellOn) SoundBell();
   if (b != 0) {
     if (b == LastKey) {
       // The TNC's echo of our own typing: shown in the echo colours, not scanned.
@@ -74,29 +74,29 @@ void HandleReceivedByte(uint8_t b) {
       pc::SetTextAttr(RecvAttr);
     } else {
       pc::WriteChar(b);
-      ScanRemoteByte(b);
+      ActOnRemoteRequest(core::ScanRemoteByte(b));
     }
   }
-  if (LogOn) ops::LogWriteByte(b);
+  if (core::LogOn) ops::LogWriteByte(b);
 }
 
 }  // namespace
 
 void TerminalLoop() {
-  ResetRemoteScanner();
-  screen::SetColors(Settings.TxColors.Fg, Settings.TxColors.Bg);
+  core::ResetRemoteScanner();
+  screen::SetColors(core::Settings.TxColors.Fg, core::Settings.TxColors.Bg);
   EchoAttr = pc::TextAttr();
-  TerminalWindow();
+  output::TerminalWindow();
   RecvAttr = pc::TextAttr();
-  SendText(DayCommand);
+  output::SendText(core::DayCommand);
   pc::ClrScr();
-  SendChar(kCr);
+  output::SendChar(core::kCr);
   do {
     if (pc::KeyPressed()) HandleKey();
     while (link::RxCount() > 0) HandleReceivedByte(link::ReadByte());
-    if (LogOn) ops::LogBurstEnded();
-  } while (!QuitRequested);
-  SendChar(kXoff);
+    if (core::LogOn) ops::LogBurstEnded();
+  } while (!core::QuitRequested);
+  output::SendChar(core::kXoff);
 }
 
-}  // namespace core
+}  // namespace app

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace core {
+namespace app {
 
 extern uint8_t LastKey;
 extern uint8_t EchoAttr;
@@ -13,4 +13,4 @@ extern uint8_t RecvAttr;
 void TerminalLoop();
 void KeyCommand(uint8_t scan);
 
-}  // namespace core
+}  // namespace app

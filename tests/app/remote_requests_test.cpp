@@ -1,5 +1,6 @@
-// The remote requests of a connected station in the received text, and the disconnect.
-#include "core/remote.h"
+// The remote requests of a connected station carried out as the terminal loop meets them
+// in the received text, and the disconnect.
+#include "app/remote_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,11 @@ class RemoteTest : public support::OpenPortTest {
     WriteFile("KORVIAN.HLP", kHelpText);
     WriteFile("KORVIAN.INF", kInfoText);
   }
-  // Feeds received text to the scanner as the terminal loop does, byte by byte.
+  // Feeds received text to the scanner and acts on it as the terminal loop does.
   void Receive(const std::string& text) {
     support::Script script(Tnc());
     script.Run([&text] {
-      for (char c : text) core::ScanRemoteByte(static_cast<uint8_t>(c));
+      for (char c : text) app::ActOnRemoteRequest(core::ScanRemoteByte(static_cast<uint8_t>(c)));
     });
   }
   int TimesSent(const std::string& what) {
@@ -39,7 +40,6 @@ class RemoteTest : public support::OpenPortTest {
     }
     return count;
   }
-  std::string Window() const { return std::string(core::RemoteWindow, core::RemoteWindow + 3); }
 };
 
 struct RequestCase {
@@ -86,16 +86,6 @@ TEST_F(RemoteTest, ARequestIsNotRepeatedByLaterTextWhenItsTransferDroppedTheCr) 
   EXPECT_EQ(TimesSent(kHelpText), 1);
 }
 
-TEST_F(RemoteTest, TheWindowKeepsTheFirstThreeAcceptedCharactersUntilAnotherComes) {
-  Receive("//////");
-  EXPECT_EQ(Window(), "///");
-  EXPECT_EQ(core::RemotePos, 4);
-
-  Receive("x");
-  EXPECT_EQ(Window(), "   ");
-  EXPECT_EQ(core::RemotePos, 1);
-}
-
 TEST_F(RemoteTest, TheHelpFileIsSentAsATransferWithGreetingAndEndText) {
   core::Settings.BbsEnd = "/EX";
   Receive("/$H");
@@ -113,7 +103,7 @@ TEST_F(RemoteTest, AMissingInfoFileIsReportedOnlyOnTheLocalScreen) {
 }
 
 TEST_F(RemoteTest, ADisconnectTellsTheOperatorAndEndsTheConnection) {
-  core::Disconnect();
+  app::Disconnect();
   EXPECT_EQ(Tnc().Sent(), kDisconnectBytes);
   EXPECT_TRUE(ScreenShows(" --> Disconnect von Gegenstation eingeleitet"));
 }

@@ -1,16 +1,16 @@
-#include "core/terminal.h"
+#include "app/terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "core/program_fixture.h"
+#include "app/program_fixture.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
 
-namespace core {
+namespace app {
 namespace {
 
 constexpr uint8_t kRecvAttr = 0x1F;  // white on blue
@@ -77,6 +77,10 @@ struct KeyCommandCase {
   std::string bytes;  // what the command itself sends between XOFF and XON
   std::function<bool(const pc::MemoryLine&)> effect;
 };
+// Test listings show the case by its name.
+void PrintTo(const KeyCommandCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class KeyCommandTest : public ProgramTest, public testing::WithParamInterface<KeyCommandCase> {};
 
@@ -95,9 +99,9 @@ bool NoEffect(const pc::MemoryLine&) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyCommandTest,
     testing::Values(
-        KeyCommandCase{"AltK", 37, "", [](const pc::MemoryLine&) { return LocalEcho; }},
-        KeyCommandCase{"AltN", 49, "", [](const pc::MemoryLine&) { return !BellOn; }},
-        KeyCommandCase{"AltR", 19, "", [](const pc::MemoryLine&) { return RemoteOn; }},
+        KeyCommandCase{"AltK", 37, "", [](const pc::MemoryLine&) { return core::LocalEcho; }},
+        KeyCommandCase{"AltN", 49, "", [](const pc::MemoryLine&) { return !core::BellOn; }},
+        KeyCommandCase{"AltR", 19, "", [](const pc::MemoryLine&) { return core::RemoteOn; }},
         KeyCommandCase{"AltB", 48, "",
                        [](const pc::MemoryLine& tnc) {
                          return tnc.Breaks().size() == 1 &&
@@ -208,4 +212,4 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace app

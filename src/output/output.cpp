@@ -1,7 +1,7 @@
 // Everything the program sends to the TNC passes through SendChar: the byte is offered to
 // the driver until the handshake lets it through, so it goes out exactly once, and a pause
 // follows it. Also the speaker tone and the terminal window.
-#include "core/output.h"
+#include "output/output.h"
 
 #include "core/settings.h"
 #include "link/serial.h"
@@ -11,7 +11,7 @@
 #include "platform/speaker.h"
 #include "screen/video.h"
 
-namespace core {
+namespace output {
 
 namespace {
 
@@ -32,17 +32,17 @@ void SendChar(uint8_t ch) {
   PaceDelay();
 }
 
-void SendText(Text s) {
+void SendText(core::Text s) {
   for (size_t i = 0; i < s.Length(); ++i) SendChar(s[i]);
 }
 
-void SendLine(Text s) {
+void SendLine(core::Text s) {
   SendText(s);
-  SendChar(kCr);
+  SendChar(core::kCr);
 }
 
 void SendReturn() {
-  SendChar(kCr);
+  SendChar(core::kCr);
   PaceDelay();
 }
 
@@ -52,8 +52,8 @@ void SendControl(char letter) {
 }
 
 void PaceDelay() {
-  if (Settings.DelayCount < 1) return;
-  pc::DelayUs(static_cast<uint32_t>(Settings.DelayCount) * kPaceUsPerCount);
+  if (core::Settings.DelayCount < 1) return;
+  pc::DelayUs(static_cast<uint32_t>(core::Settings.DelayCount) * kPaceUsPerCount);
 }
 
 void Tone(uint16_t freq, uint16_t ms) {
@@ -63,8 +63,8 @@ void Tone(uint16_t freq, uint16_t ms) {
 }
 
 void TerminalWindow() {
-  screen::SetColors(Settings.RxColors.Fg, Settings.RxColors.Bg);
+  screen::SetColors(core::Settings.RxColors.Fg, core::Settings.RxColors.Bg);
   pc::Window(kTerminalLeft, kTerminalTop, kTerminalRight, kTerminalBottom);
 }
 
-}  // namespace core
+}  // namespace output

@@ -1,0 +1,134 @@
+// The folders under src/ form the floors that src/floors.txt declares: every include runs
+// from a folder to one on a lower floor of a chain that holds both, and the includes
+// between folders close no circle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = fs::path(KORVIAN_SOURCE_DIR) / "src";
+
+// Folder -> floor number (0 at the top), one map per chain.
+using Chain = std::map<std::string, int>;
+
+std::vector<Chain> ReadChains() {
+  std::vector<Chain> chains;
+  std::ifstream file(kSourceDir / "floors.txt");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    Chain chain;
+    std::istringstream floors(line);
+    std::string token;
+    int floor = 0;
+    while (floors >> token) {
+      if (token == ">") {
+        ++floor;
+      } else {
+        chain[token] = floor;
+      }
+    }
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+// Folder -> the folders its files include, with one file that does it for the message.
+using Includes = std::map<std::string, std::map<std::string, std::string>>;
+
+Includes ReadIncludes() {
+  Includes includes;
+  const std::regex includeLine(R"re(^\s*#\s*include\s+"([A-Za-z_]+)/)re");
+  for (const auto& entry : fs::recursive_directory_iterator(kSourceDir)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), kSourceDir);
+    if (relative.begin() == relative.end() || std::next(relative.begin()) == relative.end()) {
+      continue;  // src/main.cpp and src/floors.txt stand on no floor
+    }
+    const std::string folder = relative.begin()->string();
+    std::ifstream file(entry.path());
+    std::string line;
+    std::smatch match;
+    while (std::getline(file, line)) {
+      if (!std::regex_search(line, match, includeLine)) continue;
+      const std::string target = match[1];
+      if (target != folder && fs::is_directory(kSourceDir / target)) {
+        includes[folder].emplace(target, relative.string());
+      }
+    }
+  }
+  return includes;
+}
+
+bool Below(const std::vector<Chain>& chains, const std::string& upper, const std::string& lower) {
+  for (const Chain& chain : chains) {
+    auto up = chain.find(upper);
+    auto down = chain.find(lower);
+    if (up != chain.end() && down != chain.end() && up->second < down->second) return true;
+  }
+  return false;
+}
+
+TEST(Floors, EveryFolderUnderSrcStandsOnAFloor) {
+  const std::vector<Chain> chains = ReadChains();
+  ASSERT_FALSE(chains.empty()) << "src/floors.txt declares no floors";
+  for (const auto& entry : fs::directory_iterator(kSourceDir)) {
+    if (!entry.is_directory()) continue;
+    const std::string folder = entry.path().filename().string();
+    bool declared = false;
+    for (const Chain& chain : chains) declared = declared || chain.count(folder) > 0;
+    EXPECT_TRUE(declared) << "src/" << folder << " is missing from src/floors.txt";
+  }
+}
+
+TEST(Floors, EveryIncludeRunsDownward) {
+  const std::vector<Chain> chains = ReadChains();
+  for (const auto& [folder, targets] : ReadIncludes()) {
+    for (const auto& [target, file] : targets) {
+      EXPECT_TRUE(Below(chains, folder, target))
+          << "src/" << file << " includes " << target << "/, which is not below " << folder
+          << "/ in src/floors.txt";
+    }
+  }
+}
+
+// Guards against chains that contradict each other, which could let a circle through.
+TEST(Floors, TheIncludesBetweenFoldersCloseNoCircle) {
+  const Includes includes = ReadIncludes();
+  std::map<std::string, int> state;  // 1 while on the path, 2 when done
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> visit = [&](const std::string& folder) {
+    state[folder] = 1;
+    path.push_back(folder);
+    auto found = includes.find(folder);
+    if (found != includes.end()) {
+      for (const auto& [target, file] : found->second) {
+        if (state[target] == 1) {
+          std::string circle;
+          for (const std::string& step : path) circle += step + " > ";
+          ADD_FAILURE() << "the includes close a circle: " << circle << target;
+        } else if (state[target] == 0) {
+          visit(target);
+        }
+      }
+    }
+    path.pop_back();
+    state[folder] = 2;
+  };
+  for (const auto& [folder, targets] : includes) {
+    if (state[folder] == 0) visit(folder);
+  }
+}
+
+}  // namespace
