@@ -53,6 +53,9 @@ struct Machine {
   int absentCom = 0;
   bool lostLinesPrinted = false;
   HaltHandler haltHandler = nullptr;
+  // AttachLineToPortInUse: waits here for the first card the program uses.
+  std::string portInUseDevice;
+  LineOpener portInUseOpener;
 };
 
 Machine& M() {
@@ -78,6 +81,11 @@ SerialCard* CardAt(uint16_t port, int* com = nullptr) {
 // The card's line, opening it first when it is opened lazily and an attempt is due.
 Line* Connect(SerialCard& card) {
   if (card.line) return card.line.get();
+  if (M().portInUseOpener) {
+    card.device = std::move(M().portInUseDevice);
+    card.opener = std::move(M().portInUseOpener);
+    M().portInUseOpener = nullptr;
+  }
   if (!card.opener) return nullptr;
   uint64_t nowUs = NowUs();
   if (card.openTried && nowUs < card.nextOpenTryUs) return nullptr;
@@ -236,6 +244,8 @@ void ResetMachine() {
   m.linesServiced = false;
   m.absentCom = 0;
   m.lostLinesPrinted = false;
+  m.portInUseDevice.clear();
+  m.portInUseOpener = nullptr;
   internal::ClearIdleHook();
   for (auto hook : ResetHooks()) hook();
 }
@@ -260,6 +270,11 @@ void DetachLine(int com) {
   SerialCard& card = M().cards[com - 1];
   card.Unplug();
   M().pic.SetLine(card.uart.Irq(), false);
+}
+
+void AttachLineToPortInUse(std::string device, LineOpener opener) {
+  M().portInUseDevice = std::move(device);
+  M().portInUseOpener = std::move(opener);
 }
 
 Line* AttachedLine(int com) {
