@@ -62,8 +62,8 @@ int DosFlush(DosFile& file);
 bool DosEof(DosFile& file);
 int DosReadChar(DosFile& file, uint8_t& ch);
 int DosPeekChar(DosFile& file, uint8_t& ch);
-// One line by the DOS text rules: it ends with CR, optionally followed by LF (an LF alone
-// is an ordinary character); at most maxChars are kept and the rest of the line skipped.
+// One line by the DOS text rules: it ends with CR, optionally followed by LF, or with an LF
+// alone (a file saved on Linux); at most maxChars are kept and the rest of the line skipped.
 int DosReadLine(DosFile& file, std::string& line, size_t maxChars = 255);
 
 // Writing.

@@ -67,6 +67,15 @@ std::string MachineTest::RowText(int row) const {
   return text;
 }
 
+std::string WithLinuxLineEnds(std::string_view crLfText) {
+  std::string text;
+  for (size_t i = 0; i < crLfText.size(); ++i) {
+    if (crLfText[i] == '\r' && i + 1 < crLfText.size() && crLfText[i + 1] == '\n') continue;
+    text.push_back(crLfText[i]);
+  }
+  return text;
+}
+
 bool ScreenHoldsText(std::string_view text) {
   const uint8_t* video = pc::VideoMemory(0xB800);
   for (int row = 0; row < pc::kScreenRows; ++row) {

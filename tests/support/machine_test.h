@@ -23,6 +23,9 @@ struct ProgramHalted {
 // Whether any row of the screen in video memory holds the text (CP437 bytes).
 bool ScreenHoldsText(std::string_view text);
 
+// The text as a Linux editor saves it: every CR LF an LF alone.
+std::string WithLinuxLineEnds(std::string_view crLfText);
+
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
