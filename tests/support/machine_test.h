@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/memory_line.h"
 
@@ -46,10 +49,15 @@ class MachineTest : public ::testing::Test {
   std::string ReadFile(const std::string& name) const;
   bool FileExists(const std::string& name) const;
 
+  // Sets (or, with nullptr, removes) an environment variable for this test only. Every test
+  // starts without VISUAL and EDITOR, so that the user's editor never runs in a test.
+  void SetEnv(const char* name, const char* value);
+
   std::filesystem::path dir_;
 
  private:
   std::filesystem::path oldDir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
   pc::MemoryLine* tnc_ = nullptr;
 };
 
