@@ -24,6 +24,8 @@ bool SettingsNameUsablePort() {
 
 [[noreturn]] void EndWithFatalLine() {
   if (PortIsOpen()) ClosePort();
+  // On a row of its own, also after a message that left the cursor behind its text.
+  if (pc::WhereX() != 1) pc::WriteLn();
   pc::WriteText("KORVIAN Fataler Fehler: COM");
   pc::WriteNumber(core::Settings.ComPort);
   pc::WriteText(" nicht vorhanden! Programm beendet");
