@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a part of the work needs, when they are missing:
-#   scripts/deps.sh programs   building korvian and korvian-tnc (make, make run)
+#   scripts/deps.sh programs   building korvian and korvian-tnc (make run)
 #   scripts/deps.sh install    the above, and reading the manual pages (make install)
 #   scripts/deps.sh tests      all of the above, and the tests and benchmarks (make test)
 set -euo pipefail
