@@ -1,20 +1,31 @@
-# Thin wrapper around CMake: `make` builds build/korvian, `make run` starts it in demo/,
-# `make test` runs the whole test suite. Each installs what it needs first.
+# Thin wrapper around CMake. Each target installs the Debian packages it needs first.
+#   make            the programs, the tests and the benchmarks
+#   make run        the two programs only, then KORVIAN in demo/
+#   make test       everything, then the whole test suite
+#   make install    the programs, their manual pages and the demo folder under PREFIX
+#                   (default /usr/local; DESTDIR is put in front, as packagers use it)
+#   make uninstall  removes what make install put there
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure run test bench clean
+.PHONY: all programs run test bench install uninstall clean
 
-all: configure
+# A build folder made for the programs alone is widened for the tests when they are asked
+# for; one made with the tests stays as it is.
+all:
+	@scripts/deps.sh tests
+	@grep -q '^KORVIAN_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  $(CONFIGURE) -DKORVIAN_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-deps:
-	@scripts/deps.sh
+programs:
+	@scripts/deps.sh programs
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE) -DKORVIAN_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target korvian korvian-tnc
 
-configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-run: all
+run: programs
 	cd demo && ../$(BUILD)/korvian
 
 test: all
@@ -22,6 +33,18 @@ test: all
 
 bench: all
 	$(BUILD)/korvian_bench
+
+install: programs
+	@scripts/deps.sh install
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# What the last install from this build folder wrote, as CMake listed it (without DESTDIR).
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "Nothing installed from $(BUILD)."; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -fv --
+	@rmdir "$(DESTDIR)$(PREFIX)/share/korvian/demo" "$(DESTDIR)$(PREFIX)/share/korvian" \
+	  2>/dev/null || true
+	rm -f $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD)

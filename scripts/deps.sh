@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
+# Installs the Debian packages that a part of the work needs, when they are missing:
+#   scripts/deps.sh programs   building korvian and korvian-tnc (make run)
+#   scripts/deps.sh install    the above, and reading the manual pages (make install)
+#   scripts/deps.sh tests      all of the above, and the tests and benchmarks (make test)
 set -euo pipefail
-packages=(g++ cmake make pkg-config libncurses-dev libvterm-dev libgtest-dev libgmock-dev
-          libbenchmark-dev picocom)
+programs=(g++ cmake make pkg-config libncurses-dev)
+manual=(man-db groff-base)
+tests=(libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev picocom)
+case "${1:-tests}" in
+  programs) packages=("${programs[@]}") ;;
+  install) packages=("${programs[@]}" "${manual[@]}") ;;
+  tests) packages=("${programs[@]}" "${manual[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 programs|install|tests" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,12 +1,13 @@
 // KORVIAN: a terminal program for amateur packet radio, on the virtual PC.
 #include "app/program.h"
+#include "platform/command_line.h"
 #include "platform/host.h"
 #include "platform/port_map.h"
 #include "sim/sim_line.h"
 
-int main() {
+int main(int argc, char** argv) {
   pc::RegisterLineFactory("sim", sim::OpenSimLine);
-  pc::ConnectPortsFromMap();
+  if (const auto end = pc::TakeCommandLine(argc, argv, app::kVersion)) return *end;
   pc::StartHost();
   int exitCode = app::RunProgram();
   pc::StopHost();

@@ -73,6 +73,8 @@ void StopSequence() {
 
 void OpenTncPortOrEnd() {
   if (link::OpenTncPort()) return;
+  // On a row of its own, also after a message that left the cursor behind its text.
+  if (pc::WhereX() != 1) pc::WriteLn();
   pc::WriteText("KORVIAN Fataler Fehler: COM");
   pc::WriteNumber(core::Settings.ComPort);
   pc::WriteText(" nicht vorhanden! Programm beendet");

@@ -1,6 +1,7 @@
-// Sends a text file to the TNC character by character, as if it were typed (line feeds
-// left out), obeying XOFF and XON that the TNC sends as data, and closes the transfer with
-// the greeting line and an end text. Used by ALT-S, the remote requests and TRANSMIT:.
+// Sends a text file to the TNC character by character, as if it were typed (the LF of a
+// CR LF left out, an LF alone sent as the CR it stands for), obeying XOFF and XON that the TNC
+// sends as data, and closes the transfer with the greeting line and an end text. Used by ALT-S, the
+// remote requests and TRANSMIT:.
 #include "ops/file_send.h"
 
 #include <cstdint>
@@ -31,9 +32,13 @@ constexpr const char* kRemoteEndText = "ENDE Remote-File Transfer";
 // still close it.
 uint32_t SendFileCharacters(pc::DosFile& file) {
   uint32_t count = 0;
+  uint8_t previous = 0;
   while (!pc::DosEof(file)) {
     uint8_t ch = 0;
     if (pc::DosReadChar(file, ch) != pc::kDosOk) break;
+    const bool lineEndOfLinux = ch == core::kLf && previous != core::kCr;
+    previous = ch;
+    if (lineEndOfLinux) ch = core::kCr;
     bool ready = CheckTncFlow();
     if (ch != core::kLf && ready) output::SendChar(ch);
     output::PaceDelay();

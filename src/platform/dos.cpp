@@ -315,6 +315,7 @@ int DosReadLine(DosFile& file, std::string& line, size_t maxChars) {
   while (result == kDosOk) {
     result = NextChar(file, ch, true);
     if (result != kDosOk || ch == kEofMark) break;
+    if (ch == kLf) break;  // a line end of a file saved on Linux
     if (ch == kCr) {
       result = NextChar(file, ch, false);
       if (result == kDosOk && ch == kLf) ++file.bufferPos;

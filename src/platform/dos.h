@@ -62,8 +62,8 @@ int DosFlush(DosFile& file);
 bool DosEof(DosFile& file);
 int DosReadChar(DosFile& file, uint8_t& ch);
 int DosPeekChar(DosFile& file, uint8_t& ch);
-// One line by the DOS text rules: it ends with CR, optionally followed by LF (an LF alone
-// is an ordinary character); at most maxChars are kept and the rest of the line skipped.
+// One line by the DOS text rules: it ends with CR, optionally followed by LF, or with an LF
+// alone (a file saved on Linux); at most maxChars are kept and the rest of the line skipped.
 int DosReadLine(DosFile& file, std::string& line, size_t maxChars = 255);
 
 // Writing.
@@ -74,7 +74,9 @@ int DosWriteChar(DosFile& file, uint8_t ch);
 void FlushOpenFiles();
 
 // Runs a program file: the path as given, no shell and no search path, the command line as
-// its one argument (none when empty). The host terminal is handed to it and taken back;
+// its one argument (none when empty). An empty path runs the user's editor: $VISUAL, else
+// $EDITOR, split at blanks, a bare name looked up in PATH, still no shell, the command
+// line as its last argument (neither set: 2). The host terminal is handed to it and taken back;
 // the lines are serviced while it runs. dosError is 0 when it ran (2 when it could not be
 // started); exitCode is its exit code, not 0 when a signal ended it.
 struct ExecResult {

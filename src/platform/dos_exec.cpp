@@ -1,6 +1,8 @@
 // Running a program file for the virtual PC's DOS: the path as given (no shell, no search
 // path), the command line as its one argument, the host terminal handed over for the time
-// it runs, and the machine serviced while the program waits for its end.
+// it runs, and the machine serviced while the program waits for its end. An empty path
+// stands for the user's editor, $VISUAL or else $EDITOR, as those variables are meant:
+// split at blanks into a program and its arguments, a bare name found in PATH, no shell.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -148,18 +153,43 @@ int ExitCodeOf(int status) {
   return kUnknownEndExitCode;
 }
 
+// The words of $VISUAL, or else of $EDITOR; none when neither holds any.
+std::vector<std::string> UserEditorWords() {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    std::istringstream text(value != nullptr ? value : "");
+    std::vector<std::string> words;
+    for (std::string word; text >> word;) words.push_back(word);
+    if (!words.empty()) return words;
+  }
+  return {};
+}
+
 }  // namespace
 
 ExecResult DosExec(std::string_view program, std::string_view commandLine) {
   ServiceMachine();
-  if (program.empty() || program.find('\0') != std::string_view::npos ||
+  if (program.find('\0') != std::string_view::npos ||
       commandLine.find('\0') != std::string_view::npos) {
     return {kDosFileNotFound, 0};
   }
-  std::string name(program);
-  std::string path = name.find('/') == std::string::npos ? "./" + name : name;
-  std::string argument(commandLine);
-  char* argv[] = {name.data(), argument.empty() ? nullptr : argument.data(), nullptr};
+  // The program's words, and the file to run: a given path as it stands (a bare name in the
+  // current folder), the user's editor through the search path.
+  std::vector<std::string> words;
+  std::string path;
+  const bool searchPath = program.empty();
+  if (searchPath) {
+    words = UserEditorWords();
+    if (words.empty()) return {kDosFileNotFound, 0};
+    path = words[0];
+  } else {
+    words.emplace_back(program);
+    path = words[0].find('/') == std::string::npos ? "./" + words[0] : words[0];
+  }
+  if (!commandLine.empty()) words.emplace_back(commandLine);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   SuspendHost();
   ExecResult result;
@@ -167,7 +197,10 @@ ExecResult DosExec(std::string_view program, std::string_view commandLine) {
     ChildSignals signals;
     SpawnAttributes attributes;
     pid_t pid = 0;
-    int error = posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv, environ);
+    int error =
+        searchPath
+            ? posix_spawnp(&pid, path.c_str(), nullptr, attributes.Get(), argv.data(), environ)
+            : posix_spawn(&pid, path.c_str(), nullptr, attributes.Get(), argv.data(), environ);
     if (error == 0) {
       result.exitCode = ExitCodeOf(WaitForChild(pid));
     } else {

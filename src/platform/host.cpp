@@ -35,8 +35,6 @@ namespace pc {
 
 namespace {
 
-// A lone ESC is the Esc key when no byte followed it within this time.
-constexpr uint64_t kEscapeAloneUs = 40000;
 // During a burst of output the terminal is redrawn at most this often.
 constexpr uint64_t kFrameUs = 30000;
 // How long a program asked to quit may take before it is ended anyway.
@@ -213,7 +211,7 @@ void OnHostIdle() {
     if (now - host.quitSeenUs > kQuitGraceUs) ForceEnd(0);
   }
   if (!host.taken) return;
-  if (host.decoder.Pending() && now - host.lastInputUs >= kEscapeAloneUs) {
+  if (host.decoder.Pending() && now - host.lastInputUs >= host.decoder.FlushDelayUs()) {
     std::vector<uint8_t> codes;
     host.decoder.Flush(codes);
     PushCodes(codes);
@@ -258,7 +256,9 @@ uint64_t HostWaitUs(uint64_t longestUs) {
   if (quitSignalled)
     dueIn(host.quitSeenUs == 0 ? 0 : TimeLeftUs(host.quitSeenUs, kQuitGraceUs, now));
   if (!host.taken) return waitUs;
-  if (host.decoder.Pending()) dueIn(TimeLeftUs(host.lastInputUs, kEscapeAloneUs, now));
+  if (host.decoder.Pending()) {
+    dueIn(TimeLeftUs(host.lastInputUs, host.decoder.FlushDelayUs(), now));
+  }
   if (ScreenChanged()) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
   return waitUs;
 }

@@ -16,6 +16,12 @@
 //   UTF-8 characters that CP437 has                     their CP437 code
 //   other bytes 01h..7Eh                                themselves (Ctrl-letters 1..26)
 //   ESC alone (given out by Flush)                      27
+//   ESC ESC                                             27, at once
+//
+// Timing: a lone ESC waits about a second for its letter, since people type ALT-letter
+// as Esc and then the letter; the rest of a sequence (ESC [, ESC O, UTF-8) comes from the
+// terminal at once, so what is cut off for a few tens of milliseconds is given out as it
+// stands (a slow ESC O typed by hand is then ALT-O).
 //
 // Anything else, an unknown sequence included, is swallowed whole; no byte of a sequence
 // ever comes out as a key of its own. A 00h byte from the host is dropped: to the program
@@ -283,6 +289,13 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     AltLetter(codes, next);
     return 2;
   }
+  if (next == kEscape) {
+    codes.push_back(kEscape);
+    // Esc Esc is one Esc; Esc before a terminal sequence (ALT with a cursor key) is not.
+    const bool sequenceFollows =
+        available >= 3 && (pending_[at + 2] == '[' || pending_[at + 2] == 'O');
+    return sequenceFollows ? 1 : 2;
+  }
   if (next >= 0x20 && next < kDelete) return 2;  // ALT with a key that has no code here
   codes.push_back(kEscape);                      // Esc, and then a key of its own
   return 1;
@@ -349,6 +362,11 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& 
 
 void KeyDecoder::Flush(std::vector<uint8_t>& codes) {
   DecodeBuffered(true, codes);
+}
+
+uint64_t KeyDecoder::FlushDelayUs() const {
+  const bool loneEscape = pending_.size() == 1 && pending_[0] == kEscape;
+  return loneEscape ? kEscapeByHandUs : kSequenceRestUs;
 }
 
 }  // namespace pc

@@ -22,7 +22,8 @@ size_t KeysWaiting();
 // Turns the bytes a host terminal sends into PC key codes: UTF-8 letters that CP437 has
 // become their CP437 codes, ESC + letter is ALT-letter, xterm-style sequences are the
 // function and cursor keys. Keeps its state across calls, so a sequence split between two
-// reads decodes the same. A lone ESC is given out by Flush() when no more bytes follow.
+// reads decodes the same. A lone ESC is given out by Flush() when no letter followed it
+// within FlushDelayUs(); ESC ESC is one Esc at once.
 class KeyDecoder {
  public:
   // Where terminals disagree: the shifted function keys as ESC [ n ~ without a modifier.
@@ -34,6 +35,12 @@ class KeyDecoder {
   void Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes);
   void Flush(std::vector<uint8_t>& codes);
   bool Pending() const { return !pending_.empty(); }
+  // How long after the last byte the pending ones are to be flushed: about a second for a
+  // lone ESC (Esc and a letter typed by hand), a few tens of milliseconds for the rest of
+  // a terminal's sequence.
+  uint64_t FlushDelayUs() const;
+  static constexpr uint64_t kEscapeByHandUs = 1000000;
+  static constexpr uint64_t kSequenceRestUs = 40000;
 
  private:
   size_t DecodeOne(size_t at, bool flushing, std::vector<uint8_t>& codes);

@@ -54,6 +54,9 @@ struct Machine {
   bool lostLinesPrinted = false;
   HaltHandler haltHandler = nullptr;
   ForcedEndWork forcedEndWork = nullptr;
+  // AttachLineToPortInUse: waits here for the first card the program uses.
+  std::string portInUseDevice;
+  LineOpener portInUseOpener;
 };
 
 Machine& M() {
@@ -79,6 +82,11 @@ SerialCard* CardAt(uint16_t port, int* com = nullptr) {
 // The card's line, opening it first when it is opened lazily and an attempt is due.
 Line* Connect(SerialCard& card) {
   if (card.line) return card.line.get();
+  if (M().portInUseOpener) {
+    card.device = std::move(M().portInUseDevice);
+    card.opener = std::move(M().portInUseOpener);
+    M().portInUseOpener = nullptr;
+  }
   if (!card.opener) return nullptr;
   uint64_t nowUs = NowUs();
   if (card.openTried && nowUs < card.nextOpenTryUs) return nullptr;
@@ -238,6 +246,8 @@ void ResetMachine() {
   m.absentCom = 0;
   m.lostLinesPrinted = false;
   m.forcedEndWork = nullptr;
+  m.portInUseDevice.clear();
+  m.portInUseOpener = nullptr;
   internal::ClearIdleHook();
   for (auto hook : ResetHooks()) hook();
 }
@@ -262,6 +272,11 @@ void DetachLine(int com) {
   SerialCard& card = M().cards[com - 1];
   card.Unplug();
   M().pic.SetLine(card.uart.Irq(), false);
+}
+
+void AttachLineToPortInUse(std::string device, LineOpener opener) {
+  M().portInUseDevice = std::move(device);
+  M().portInUseOpener = std::move(opener);
 }
 
 Line* AttachedLine(int com) {

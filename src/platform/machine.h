@@ -25,6 +25,10 @@ void AttachLine(int com, std::unique_ptr<Line> line);
 using LineOpener = std::function<std::unique_ptr<Line>(std::string& why)>;
 void AttachLineOpener(int com, std::string device, LineOpener opener);
 void DetachLine(int com);
+// The line named on the command line: it backs the first card the program uses, over what
+// that card had (the program uses one port, the one its settings name, so the virtual PC
+// learns which one by its first access).
+void AttachLineToPortInUse(std::string device, LineOpener opener);
 Line* AttachedLine(int com);
 
 // Tests: called whenever the program waits with nothing to do (a key is asked for and none

@@ -32,21 +32,9 @@ LineFactory FactoryFor(const std::string& device) {
   return nullptr;
 }
 
-// Empty when the device text names a line this machine can open; otherwise what is wrong.
-std::string DeviceProblem(const std::string& device) {
-  if (device == "loop" || device[0] == '/' || FactoryFor(device)) return {};
-  for (const char* scheme : {"tcp:", "rfc2217:"}) {
-    if (device.rfind(scheme, 0) == 0) {
-      std::string host;
-      uint16_t port = 0;
-      if (!ParseHostPort(device.substr(std::string(scheme).size()), host, port)) {
-        return "\"" + device + "\": nach \"" + scheme + "\" wird HOST:PORT erwartet";
-      }
-      return {};
-    }
-  }
-  return "unbekannte Leitung \"" + device +
-         "\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, rfc2217:HOST:PORT)";
+std::string ReadWholeFile(const char* fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
 }
 
 // "COM1".."COM4", any case; 0 for anything else.
@@ -84,6 +72,7 @@ PortMap ParsePortMap(const std::string& contents) {
       continue;
     }
     firstLine[com - 1] = number;
+    map.named[com - 1] = true;
     std::string problem;
     if (device.empty()) {
       problem = "nach " + portWord + " fehlt die Leitung";
@@ -100,6 +89,32 @@ PortMap ParsePortMap(const std::string& contents) {
     }
   }
   return map;
+}
+
+std::string DeviceProblem(const std::string& device) {
+  if (device == "loop" || device[0] == '/' || FactoryFor(device)) return {};
+  for (const char* scheme : {"tcp:", "rfc2217:"}) {
+    if (device.rfind(scheme, 0) == 0) {
+      std::string host;
+      uint16_t port = 0;
+      if (!ParseHostPort(device.substr(std::string(scheme).size()), host, port)) {
+        return "\"" + device + "\": nach \"" + scheme + "\" wird HOST:PORT erwartet";
+      }
+      return {};
+    }
+  }
+  return "unbekannte Leitung \"" + device +
+         "\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, rfc2217:HOST:PORT)";
+}
+
+bool IsHostConsole(const std::string& device, const std::string& activeConsoles) {
+  const std::string name = device.substr(device.rfind('/') + 1);
+  std::istringstream words(activeConsoles);
+  std::string console;
+  while (words >> console) {
+    if (console == name) return true;
+  }
+  return false;
 }
 
 void RegisterLineFactory(const std::string& name, LineFactory factory) {
@@ -122,21 +137,24 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
   return TtyLine::Open(device, why);
 }
 
-void ConnectPortsFromMap(const char* fileName) {
-  PortMap map;
-  std::ifstream in(fileName, std::ios::binary);
-  if (in) {
-    map = ParsePortMap(std::string(std::istreambuf_iterator<char>(in), {}));
-  }
+void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {
+  const PortMap map = ParsePortMap(ReadWholeFile(fileName));
   for (const std::string& error : map.errors) {
     std::fprintf(stderr, "KORVIAN: %s, %s\n", fileName, error.c_str());
   }
+  const std::string consoles = ReadWholeFile(consolesFile);
   for (int com = 1; com <= kPorts; ++com) {
     const std::string device = map.devices[com - 1];
+    std::string reason;
     if (device.empty()) {
+      reason = std::string("fehlerhafte Angabe in ") + fileName;
+    } else if (!map.named[com - 1] && IsHostConsole(device, consoles)) {
+      reason = "das Ger\u00e4t ist die Konsole des Rechners und wird nur auf eine Zeile in " +
+               std::string(fileName) + " oder die Leitung auf der Befehlszeile hin ge\u00f6ffnet";
+    }
+    if (!reason.empty()) {
       // The port stays without a card; the opener only says why, should the program ask.
-      std::string reason = std::string("fehlerhafte Angabe in ") + fileName;
-      AttachLineOpener(com, "", [reason](std::string& why) -> std::unique_ptr<Line> {
+      AttachLineOpener(com, device, [reason](std::string& why) -> std::unique_ptr<Line> {
         why = reason;
         return nullptr;
       });

@@ -1,6 +1,8 @@
 // The port map KORVIAN.PRT: which line backs each serial card. One "COMn LINE" a line,
 // '#' starts a comment. LINE is a device path (/dev/ttyUSB0), "loop", "sim",
-// "tcp:HOST:PORT" or "rfc2217:HOST:PORT". A port the file does not name is /dev/ttySn-1.
+// "tcp:HOST:PORT" or "rfc2217:HOST:PORT". A port the file does not name is /dev/ttySn-1,
+// unless that serial port is the host's own console: such a port is then left without a
+// line, so that nothing the program sends reaches the console by default.
 #pragma once
 
 #include <memory>
@@ -13,10 +15,19 @@ namespace pc {
 
 struct PortMap {
   std::string devices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+  bool named[4] = {};               // the file has a line for the port (a faulty one too)
   std::vector<std::string> errors;  // German, each naming its line number
 };
 
 PortMap ParsePortMap(const std::string& contents);
+
+// Empty when the device text names a line this machine can open (a path starting with '/',
+// a line word, a registered kind); otherwise what is wrong with it (German).
+std::string DeviceProblem(const std::string& device);
+
+// Whether a device path is one of the host's consoles, given the words of
+// /sys/class/tty/console/active ("tty0 ttyS0").
+bool IsHostConsole(const std::string& device, const std::string& activeConsoles);
 
 // A line kind that the platform does not know itself (the simulator registers "sim").
 using LineFactory = std::unique_ptr<Line> (*)(const std::string& device, std::string& why);
@@ -27,6 +38,7 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why);
 
 // Reads the map from the current directory (missing file: the defaults), reports faulty
 // lines on standard error, and attaches a lazy opener for each of the four cards.
-void ConnectPortsFromMap(const char* fileName = "KORVIAN.PRT");
+void ConnectPortsFromMap(const char* fileName = "KORVIAN.PRT",
+                         const char* consolesFile = "/sys/class/tty/console/active");
 
 }  // namespace pc

@@ -52,6 +52,18 @@ TEST_F(ProgramEndTest, APortThatCannotBeServedEndsTheProgramWithTheFatalLine) {
   }
 }
 
+TEST_F(ProgramEndTest, TheFatalLineStartsOnARowOfItsOwn) {
+  core::Settings.ComPort = 2;
+  pc::ClrScr();
+  pc::WriteText(
+      "2KORVIAN.DEF nicht zu \x94"
+      "ffnen - Arbeite mit Standardparametern");
+  EXPECT_EQ(OpenOrEnd(), 0);
+  EXPECT_EQ(RowText(1).substr(0, 10), "2KORVIAN.D");
+  EXPECT_EQ(RowText(2).substr(0, 62),
+            "KORVIAN Fataler Fehler: COM2 nicht vorhanden! Programm beendet");
+}
+
 TEST_F(ProgramEndTest, APortGoneWhenReopenedIsReleasedBeforeTheEnd) {
   ASSERT_EQ(OpenOrEnd(), -1);
   ASSERT_TRUE(link::PortIsOpen());

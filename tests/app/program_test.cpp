@@ -52,12 +52,14 @@ TEST_F(ProgramTest, AltXLeavesTheClosingScreenAndEndsWithExitCodeZero) {
 TEST_F(ProgramTest, AMissingPortEndsWithTheFatalLineBeforeAnythingIsSent) {
   pc::DetachLine(1);
   EXPECT_EQ(Steps().RunProgram(), 0);
-  // at the cursor, after the settings file's message (which has no line end)
-  std::string screen;
-  for (int row = 1; row <= 25; ++row) screen += RowText(row);
-  EXPECT_NE(screen.find("Standardparametern"
-                        "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"),
-            std::string::npos);
+  // on the row below the settings file's message (which has no line end of its own)
+  int messageRow = 0;
+  for (int row = 1; row <= 24 && messageRow == 0; ++row) {
+    if (RowText(row).find("Standardparametern") != std::string::npos) messageRow = row;
+  }
+  ASSERT_NE(messageRow, 0);
+  EXPECT_EQ(RowText(messageRow + 1).substr(0, 62),
+            "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet");
   EXPECT_FALSE(FileExists("KORVIAN.DEF"));
 }
 

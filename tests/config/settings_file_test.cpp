@@ -142,6 +142,23 @@ TEST_F(SettingsFileTest, WriteThenReadGivesBackEveryFieldButTheSecondWordOfBbsEn
   EXPECT_FALSE(ScreenShows("DEF")) << "no message";
 }
 
+TEST_F(SettingsFileTest, AFileSavedOnLinuxReadsAsItsCrLfTwin) {
+  core::Settings.ComPort = 2;
+  core::Settings.Parity = 'N';
+  core::Settings.Handshake = 'H';
+  core::Settings.EditorPath = "/usr/bin/vi";
+  core::Settings.BbsEnd = "/ex";
+  core::Settings.MyCall = "DL1ABC";
+  WriteSettingsFile();
+  const std::string crLf = ReadFile("KORVIAN.DEF");
+  WriteFile("KORVIAN.DEF", support::WithLinuxLineEnds(crLf));
+  core::SetDefaults();
+  ReadSettingsFile();
+  WriteSettingsFile();
+  EXPECT_EQ(ReadFile("KORVIAN.DEF"), crLf) << "the same settings, written back as DOS text";
+  EXPECT_FALSE(ScreenShows("DEF")) << "no message";
+}
+
 TEST_F(SettingsFileTest, TheDefaultFileReadsBackAsTheDefaultsWithAnEmptyBbsEnd) {
   WriteFile("KORVIAN.DEF", HandWrittenDefaults());
   core::Settings.ComPort = 3;

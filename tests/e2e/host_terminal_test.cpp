@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <termios.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -75,6 +76,34 @@ TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {
   ASSERT_TRUE(tnc_.WaitForReceived("q", kTimeoutMs));
   EXPECT_EQ(tnc_.Received().substr(before), "\x03\x13\x11q");
   EXPECT_TRUE(program_.Running()) << "Ctrl-C is a key, not an interrupt";
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(HostTerminalTest, EscAndALetterAtAPersonsPaceAreAnAltCommand) {
+  StartToTerminal();
+  const size_t before = tnc_.Received().size();
+  program_.Send("\x1b");
+  usleep(400000);
+  program_.Send("h");
+  ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  EXPECT_EQ(tnc_.Received().find('h', before), std::string::npos) << "no h for the TNC";
+  program_.Send(" ");
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
+TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
+  StartToTerminal();
+  const size_t before = tnc_.Received().size();
+  const auto sentAt = std::chrono::steady_clock::now();
+  program_.Send("\x1b");
+  ASSERT_TRUE(tnc_.WaitForReceived("\x1b", kTimeoutMs)) << tnc_.Received();
+  EXPECT_GE(std::chrono::steady_clock::now() - sentAt, std::chrono::milliseconds(900));
+  // Esc Esc is one Esc, and the key after it is a key of its own, not ALT-Q.
+  program_.Send("\x1b\x1bq");
+  ASSERT_TRUE(tnc_.WaitForReceived("q", kTimeoutMs)) << tnc_.Received();
+  EXPECT_EQ(tnc_.Received().substr(before), "\x1b\x1bq");
   program_.Send("\x1bx");
   EXPECT_EQ(ExitCode(), 0);
 }

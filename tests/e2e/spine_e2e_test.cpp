@@ -45,19 +45,6 @@ class SpineE2eTest : public ::testing::Test {
     return 0;
   }
 
-  // Every row of the host terminal, each padded to its full width, one after the other:
-  // text written at the cursor reads on across the rows it wraps over.
-  std::string ScreenText() {
-    std::string text;
-    for (int row = 1; row <= Screen().Rows(); ++row) {
-      const std::string rowText = Screen().RowText(row);
-      int glyphs = 0;
-      for (unsigned char c : rowText) glyphs += (c & 0xC0) != 0x80;
-      text += rowText + std::string(static_cast<size_t>(Screen().Columns() - glyphs), ' ');
-    }
-    return text;
-  }
-
   // The host terminal is back in cooked mode.
   void ExpectTerminalRestored() {
     EXPECT_TRUE(Screen().CursorVisible());
@@ -137,10 +124,15 @@ TEST_F(SpineE2eTest, APortThatLeadsNowhereEndsWithTheFatalLineLeftOnTheHostTermi
   ASSERT_TRUE(program_.WaitForExit(kTimeoutMs, exitCode)) << Screen().Dump();
   EXPECT_EQ(exitCode, 0);
   program_.Pump(100);
-  // at the cursor, after the settings file's message
-  EXPECT_NE(ScreenText().find("Standardparametern"
-                              "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet"),
-            std::string::npos)
+  // on the row below the settings file's message
+  const int messageRow = RowShowing("Standardparametern");
+  ASSERT_NE(messageRow, 0) << Screen().Dump();
+  EXPECT_EQ(Screen()
+                .RowText(messageRow + 1)
+                .rfind("KORVIAN Fataler Fehler: COM1 nicht "
+                       "vorhanden! Programm beendet",
+                       0),
+            0u)
       << Screen().Dump();
   EXPECT_EQ(tnc_.Receive(100), "");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));

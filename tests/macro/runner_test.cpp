@@ -71,12 +71,15 @@ TEST_F(MacroTest, StatementsSendWhatTheLineSays) {
       {"the lines run in order", "SEND: 1\r\nSEND: 2\r\n<CR>\r\n", " 1\r 2\r\r"},
       {"an empty file", "", ""},
   };
+  // Each macro also as a Linux editor saves it: the same statements, the same bytes.
   for (const SendCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    Tnc().TakeSent();
-    RunMacroText(c.macro);
-    EXPECT_EQ(Tnc().Sent(), c.sent);
-    EXPECT_NE(Screen().find("END:"), std::string::npos);
+    for (const std::string& macro : {c.macro, support::WithLinuxLineEnds(c.macro)}) {
+      SCOPED_TRACE(std::string(c.what) + (macro == c.macro ? "" : ", LF line ends"));
+      Tnc().TakeSent();
+      RunMacroText(macro);
+      EXPECT_EQ(Tnc().Sent(), c.sent);
+      EXPECT_NE(Screen().find("END:"), std::string::npos);
+    }
   }
 }
 
@@ -101,6 +104,8 @@ TEST_F(MacroTest, ALineInErrorIsNamedAndEndsTheRun) {
       {"a word that is no keyword", "SEND: one\r\nSENDE: x\r\nSEND: three\r\n",
        "### Fehler in Zeile:2 ->SENDE:<"},
       {"counted over comments and empty lines", "!\r\n\r\n!\r\n\r\n \r\nSEND: one\r\nsende:\r\n",
+       "### Fehler in Zeile:7 ->sende:<"},
+      {"counted over LF line ends", "!\n\n!\r\n\n \nSEND: one\nsende:\n",
        "### Fehler in Zeile:7 ->sende:<"},
       {"IF: has no statement", "SEND: one\r\nIF: x\r\nSEND: three\r\n",
        "### Fehler in Zeile:2 ->IF:<"},

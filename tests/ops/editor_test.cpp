@@ -89,6 +89,20 @@ TEST_F(EditorTest, ThePromptShowsTheEditorAndOffersTheLastName) {
   EXPECT_FALSE(ScreenShows(kEditorFailed));
 }
 
+TEST_F(EditorTest, WithoutAnEditorPathTheUsersEditorRunsUnderTheSamePrompt) {
+  WriteEditor("ed.sh", kNoteArguments);
+  const std::string editor = (dir_ / "ed.sh").string() + " -nw";
+  SetEnv("EDITOR", editor.c_str());
+  core::Settings.EditorPath = "";
+
+  EditFileTyping("NOTIZ.TXT");
+  EXPECT_NE(RowStartingWith(": [  ]: NOTIZ.TXT"), 0) << "the prompt as with any editor";
+  EXPECT_EQ(ReadFile("args.out"), "2|-nw|NOTIZ.TXT|\n");
+  EXPECT_FALSE(ScreenShows(kEditorFailed));
+  EditTheLog();
+  EXPECT_EQ(ReadFile("args.out"), "2|-nw|NOTIZ.TXT|\n2|-nw|KORVIAN.LOG|\n");
+}
+
 TEST_F(EditorTest, TheScreenComesBackExactlyAfterTheEditor) {
   WriteEditor("ed.sh", kWaitForGo);
   core::Settings.EditorPath = "ed.sh";

@@ -68,7 +68,9 @@ struct ContentCase {
 
 TEST_F(FileSendTest, TheFileGoesOutAsTypedUpToItsEnd) {
   const std::vector<ContentCase> cases = {
-      {"lines ending in LF alone lose their breaks", "ab\ncd\n", "abcd", ">> 6 Zeichen"},
+      {"an LF alone (saved on Linux) goes as CR", "ab\ncd\n", "ab\rcd\r", ">> 6 Zeichen"},
+      {"an LF after a CR is left out, also after an empty line", "\r\n\n\r\n", "\r\r\r",
+       ">> 5 Zeichen"},
       {"mark 26 ends the file",
        "ab\x1A"
        "cd",
@@ -84,6 +86,19 @@ TEST_F(FileSendTest, TheFileGoesOutAsTypedUpToItsEnd) {
     EXPECT_NE(Tnc().Sent().find(kGreeting), std::string::npos);
     EXPECT_TRUE(ScreenShows(c.report));
   }
+}
+
+TEST_F(FileSendTest, AFileSavedOnLinuxGoesOutAsItsCrLfTwin) {
+  const std::string crLf = "Hallo Box,\r\n\r\nline one\r\nline two\r\n73\r\n";
+  std::string sent[2];
+  for (int linux = 0; linux < 2; ++linux) {
+    WriteFile("T.TXT", linux ? support::WithLinuxLineEnds(crLf) : crLf);
+    Tnc().TakeSent();
+    Send("T.TXT");
+    sent[linux] = FilePartSent();
+  }
+  EXPECT_EQ(sent[0], "Hallo Box,\r\rline one\rline two\r73\r");
+  EXPECT_EQ(sent[1], sent[0]);
 }
 
 TEST_F(FileSendTest, AFileOverThirtyTwoThousandCharactersIsCountedInFull) {

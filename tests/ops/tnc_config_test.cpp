@@ -85,6 +85,19 @@ TEST_F(TncConfigTest, EveryLineOfTheFileIsSentUnchanged) {
   }
 }
 
+TEST_F(TncConfigTest, AFileSavedOnLinuxIsSentLineByLineAsItsCrLfTwin) {
+  const std::string crLf = "MONITOR ON\r\nXFLOW ON\r\n\r\nTXD 30\r\n";
+  std::string sent[2];
+  for (int linux = 0; linux < 2; ++linux) {
+    WriteFile("KORVIAN.INI", linux ? support::WithLinuxLineEnds(crLf) : crLf);
+    Tnc().TakeSent();
+    Upload();
+    sent[linux] = Tnc().Sent();
+  }
+  EXPECT_EQ(sent[0], std::string(1, kXoff) + "MONITOR ON\rXFLOW ON\r\rTXD 30\rMYCALL  \r" + kXon);
+  EXPECT_EQ(sent[1], sent[0]);
+}
+
 TEST_F(TncConfigTest, AMissingFileIsReportedAndTheCallsignStillSent) {
   pc::ClearSpeakerLog();
   Upload();

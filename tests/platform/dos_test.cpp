@@ -172,8 +172,11 @@ TEST_F(DosFiles, LinesFollowTheDosTextRules) {
   } const cases[] = {
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
       {"CR alone", "one\rtwo", {"one", "two"}},
-      {"LF alone is a character", "a\nb\r\n", {"a\nb"}},
-      {"LF CR", "a\n\rb", {"a\n", "b"}},
+      {"LF alone (saved on Linux)", "one\ntwo\n", {"one", "two"}},
+      {"LF alone among CR LF", "a\nb\r\nc", {"a", "b", "c"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"empty lines of LF", "x\n\ny", {"x", "", "y"}},
+      {"long LF line cut and skipped", longLine + "\nnext", {std::string(255, 'a'), "next"}},
       {"empty lines", "x\r\r\ny", {"x", "", "y"}},
       {"no final line end", "last", {"last"}},
       {"long line cut and skipped", longLine + "\r\nnext", {std::string(255, 'a'), "next"}},
@@ -196,16 +199,18 @@ TEST_F(DosFiles, LinesFollowTheDosTextRules) {
 TEST_F(DosFiles, LinesAreReadWholeAcrossTheBuffer) {
   // Lines of every length from 0 to 199: line ends fall on every buffer position, a CR
   // at the end of one buffer with its LF at the start of the next among them.
-  std::vector<std::string> lines;
-  std::string contents;
-  for (int round = 0; round < 3; ++round) {
-    for (size_t length = 0; length < 200; ++length) {
-      lines.push_back(std::string(length, static_cast<char>('A' + length % 26)));
-      contents += lines.back() + "\r\n";
+  for (const char* lineEnd : {"\r\n", "\n"}) {
+    std::vector<std::string> lines;
+    std::string contents;
+    for (int round = 0; round < 3; ++round) {
+      for (size_t length = 0; length < 200; ++length) {
+        lines.push_back(std::string(length, static_cast<char>('A' + length % 26)));
+        contents += lines.back() + lineEnd;
+      }
     }
+    WriteFile("big.txt", contents);
+    EXPECT_EQ(ReadAllLines("big.txt"), lines) << (lineEnd[0] == '\n' ? "LF" : "CR LF");
   }
-  WriteFile("big.txt", contents);
-  EXPECT_EQ(ReadAllLines("big.txt"), lines);
 }
 
 TEST_F(DosFiles, LinesKeepAtMostTheCharactersAskedFor) {

@@ -1,5 +1,6 @@
 // Running a program file: how it is started, its argument, and how its end is reported.
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -69,6 +70,39 @@ TEST_F(RunningPrograms, TheCommandLineIsTheOneArgument) {
 
 TEST_F(RunningPrograms, NoSearchPathIsUsed) {
   EXPECT_EQ(DosExec("sh", "-c true").dosError, kDosFileNotFound);
+}
+
+// An empty program path runs the user's editor. The test's folder goes first in PATH, so
+// that a bare name there is found by the search.
+TEST_F(RunningPrograms, AnEmptyPathRunsTheUsersEditorFromThePath) {
+  WriteScript("args.sh", "printf '%s|' \"$#\" \"$@\" > args.out");
+  const std::string path = dir_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  SetEnv("PATH", path.c_str());
+  const std::string full = (dir_ / "args.sh").string() + " -f";
+  struct Case {
+    const char* visual;  // nullptr: not set
+    const char* editor;
+    int dosError;
+    const char* arguments;  // what the editor got, "" when it did not run
+  } const cases[] = {
+      {nullptr, "args.sh", kDosOk, "1|NOTE.TXT|"},
+      {"args.sh -nw", "missing-editor", kDosOk, "2|-nw|NOTE.TXT|"},
+      {"  ", "args.sh +1", kDosOk, "2|+1|NOTE.TXT|"},
+      {nullptr, full.c_str(), kDosOk, "2|-f|NOTE.TXT|"},
+      {nullptr, "args.sh $(echo no) ;", kDosOk, "4|$(echo|no)|;|NOTE.TXT|"},
+      {nullptr, "missing-editor", kDosFileNotFound, ""},
+      {nullptr, "", kDosFileNotFound, ""},
+      {nullptr, nullptr, kDosFileNotFound, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.visual ? c.visual : "-") + " / " + (c.editor ? c.editor : "-"));
+    std::filesystem::remove(dir_ / "args.out");
+    SetEnv("VISUAL", c.visual);
+    SetEnv("EDITOR", c.editor);
+    const ExecResult result = DosExec("", "NOTE.TXT");
+    EXPECT_EQ(result.dosError, c.dosError);
+    EXPECT_EQ(FileExists("args.out") ? ReadFile("args.out") : "", c.arguments);
+  }
 }
 
 TEST_F(RunningPrograms, TheBreakKeyEndsOnlyTheProgram) {

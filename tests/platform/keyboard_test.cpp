@@ -109,7 +109,9 @@ TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
       {"a character CP437 lacks", "\xe2\x82\xac", {}},
       {"an emoji", "\xf0\x9f\x98\x80", {}},
       {"lone Esc", "\x1b", {27}, true},
-      {"Esc, then ALT-X", "\x1b\x1bx", {27, 0, 45}},
+      {"Esc Esc is one Esc", "\x1b\x1b", {27}},
+      {"Esc Esc, then x", "\x1b\x1bx", {27, 'x'}},
+      {"Esc before a cursor key", "\x1b\x1b[A", {27, 0, 72}},
       {"a terminal's answer", "\x1b[?1;2c", {}},
       {"unknown tilde key", "\x1b[99~", {}},
       {"Ctrl-F1", "\x1b[1;5P", {}},
@@ -144,6 +146,44 @@ TEST(KeyDecoderTest, ASequenceSplitAcrossReadsDecodesTheSame) {
       codes.insert(codes.end(), rest.begin(), rest.end());
       EXPECT_EQ(codes, Decode(reference, bytes));
     }
+  }
+}
+
+// Esc and a letter typed by hand arrive in two reads, far apart; the host flushes what is
+// pending only after the decoder's delay for it.
+TEST(KeyDecoderTest, EscAndALetterAtAPersonsPaceAreAltLetter) {
+  pc::KeyDecoder decoder;
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(decoder.FlushDelayUs(), pc::KeyDecoder::kEscapeByHandUs);
+  EXPECT_GE(pc::KeyDecoder::kEscapeByHandUs, 500000u) << "a person's pace";
+  EXPECT_EQ(Decode(decoder, "h"), Ext(35));
+
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{27}) << "Esc Esc: one Esc at once";
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, ALoneEscWaitsLongButTheRestOfASequenceShort) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t delayUs;
+    Codes flushed;
+  } const cases[] = {
+      {"a lone Esc", "\x1b", pc::KeyDecoder::kEscapeByHandUs, {27}},
+      {"ESC O typed slowly is ALT-O", "\x1bO", pc::KeyDecoder::kSequenceRestUs, Ext(24)},
+      {"ESC [ cut off", "\x1b[1;2", pc::KeyDecoder::kSequenceRestUs, {}},
+      {"half a UTF-8 character is meta C", "\xc3", pc::KeyDecoder::kSequenceRestUs, Ext(46)},
+  };
+  EXPECT_LT(pc::KeyDecoder::kSequenceRestUs, pc::KeyDecoder::kEscapeByHandUs / 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::KeyDecoder decoder;
+    EXPECT_EQ(Decode(decoder, c.bytes), Codes{});
+    EXPECT_EQ(decoder.FlushDelayUs(), c.delayUs);
+    Codes flushed;
+    decoder.Flush(flushed);
+    EXPECT_EQ(flushed, c.flushed);
   }
 }
 

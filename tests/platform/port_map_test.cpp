@@ -132,4 +132,43 @@ TEST_F(PortMapTest, AnEndForAnAbsentPortNamesTheDeviceAndWhyItFailed) {
       ".*KORVIAN\\.PRT");
 }
 
+TEST_F(PortMapTest, TheLineOfTheCommandLineBacksTheFirstPortTheProgramUses) {
+  WriteFile("KORVIAN.PRT", "COM1 loop\nCOM2 /nonexistent/ttyUSB7\n");
+  pc::ConnectPortsFromMap();
+  pc::AttachLineToPortInUse("counted",
+                            [](std::string& why) { return pc::OpenLine("counted", why); });
+  countedOpens = 1;  // the counted kind opens at once from here on
+  EXPECT_EQ(pc::PortIn(0x2FD), 0x60) << "COM2 is in use: the command line's line backs it";
+  EXPECT_EQ(countedOpens, 2);
+  EXPECT_EQ(pc::PortIn(0x3FD), 0x60) << "COM1 keeps its map line";
+  EXPECT_EQ(countedOpens, 2);
+}
+
+TEST_F(PortMapTest, ADefaultPortThatIsTheHostsConsoleStaysWithoutALine) {
+  WriteFile("consoles", "tty0 ttyS1 ttyUSB7\n");
+  WriteFile("KORVIAN.PRT", "COM3 /nonexistent/ttyUSB7\n");
+  EXPECT_TRUE(pc::IsHostConsole("/dev/ttyS1", "tty0 ttyS1\n"));
+  EXPECT_FALSE(pc::IsHostConsole("/dev/ttyS10", "tty0 ttyS1\n"));
+  EXPECT_FALSE(pc::IsHostConsole("/dev/ttyS1", ""));
+  EXPECT_EXIT(
+      {
+        pc::SetHaltHandler(nullptr);
+        pc::ConnectPortsFromMap("KORVIAN.PRT", "consoles");
+        pc::PortIn(0x2FD);
+        pc::Halt(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "KORVIAN: COM2 \\(/dev/ttyS1\\) ist nicht verf.*gbar: das Ger.*t ist die Konsole des "
+      "Rechners");
+  // A map line for a console device is the user's choice: that port is opened.
+  EXPECT_EXIT(
+      {
+        pc::SetHaltHandler(nullptr);
+        pc::ConnectPortsFromMap("KORVIAN.PRT", "consoles");
+        pc::PortIn(0x3ED);
+        pc::Halt(0);
+      },
+      ::testing::ExitedWithCode(0), "COM3 \\(/nonexistent/ttyUSB7\\) .*Ger.*t nicht gefunden");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -41,14 +42,34 @@ void MachineTest::SetUp() {
   core::BellOn = true;
   core::RemoteOn = false;
   core::SetDefaults();
+  SetEnv("VISUAL", nullptr);
+  SetEnv("EDITOR", nullptr);
 }
 
 void MachineTest::TearDown() {
   pc::SetIdleHook(nullptr);
   pc::ResetMachine();
+  for (auto saved = savedEnv_.rbegin(); saved != savedEnv_.rend(); ++saved) {
+    if (saved->second) {
+      setenv(saved->first.c_str(), saved->second->c_str(), 1);
+    } else {
+      unsetenv(saved->first.c_str());
+    }
+  }
+  savedEnv_.clear();
   std::filesystem::current_path(oldDir_);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+}
+
+void MachineTest::SetEnv(const char* name, const char* value) {
+  const char* old = std::getenv(name);
+  savedEnv_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
 }
 
 uint8_t MachineTest::CharAt(int column, int row) const {
@@ -63,6 +84,15 @@ std::string MachineTest::RowText(int row) const {
   std::string text;
   for (int column = 1; column <= pc::kScreenColumns; ++column) {
     text.push_back(static_cast<char>(CharAt(column, row)));
+  }
+  return text;
+}
+
+std::string WithLinuxLineEnds(std::string_view crLfText) {
+  std::string text;
+  for (size_t i = 0; i < crLfText.size(); ++i) {
+    if (crLfText[i] == '\r' && i + 1 < crLfText.size() && crLfText[i + 1] == '\n') continue;
+    text.push_back(crLfText[i]);
   }
   return text;
 }

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/memory_line.h"
 
@@ -22,6 +25,9 @@ struct ProgramHalted {
 
 // Whether any row of the screen in video memory holds the text (CP437 bytes).
 bool ScreenHoldsText(std::string_view text);
+
+// The text as a Linux editor saves it: every CR LF an LF alone.
+std::string WithLinuxLineEnds(std::string_view crLfText);
 
 class MachineTest : public ::testing::Test {
  protected:
@@ -43,10 +49,15 @@ class MachineTest : public ::testing::Test {
   std::string ReadFile(const std::string& name) const;
   bool FileExists(const std::string& name) const;
 
+  // Sets (or, with nullptr, removes) an environment variable for this test only. Every test
+  // starts without VISUAL and EDITOR, so that the user's editor never runs in a test.
+  void SetEnv(const char* name, const char* value);
+
   std::filesystem::path dir_;
 
  private:
   std::filesystem::path oldDir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
   pc::MemoryLine* tnc_ = nullptr;
 };
 

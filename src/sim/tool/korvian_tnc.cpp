@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: korvian-tnc [--tcp PORT] [--baud BPS] [--air-baud BPS] [--txdelay MS]\n"
     "                   [--buffer BYTES] [--quiet] [--record-sent FILE]\n"
-    "                   [--record-received FILE]\n"
+    "                   [--record-received FILE] [--help] [--version]\n"
     "Serves a simulated TNC-2 on a new pty (its path is printed) or, with --tcp, on\n"
     "127.0.0.1:PORT (0 picks a free port; \"tcp:127.0.0.1:PORT\" is printed).\n"
     "  --baud BPS           speed of the TCP line (a pty takes the speed its terminal sets)\n"
@@ -32,7 +32,9 @@ constexpr const char* kUsage =
     "  --buffer BYTES       the TNC's buffer for outgoing data (default 1024)\n"
     "  --quiet              no traffic of other stations for the monitor\n"
     "  --record-sent FILE   writes every byte the TNC sends to the terminal to FILE\n"
-    "  --record-received FILE  writes every byte the terminal sends to FILE\n";
+    "  --record-received FILE  writes every byte the terminal sends to FILE\n"
+    "  -h, --help           this help\n"
+    "  -V, --version        name and version\n";
 
 struct Options {
   std::optional<uint16_t> tcpPort;
@@ -40,6 +42,8 @@ struct Options {
   sim::TncConfig config;
   std::string recordSent;
   std::string recordReceived;
+  bool help = false;
+  bool version = false;
 };
 
 bool ParseUnsigned(const char* text, uint64_t highest, uint64_t& value) {
@@ -56,6 +60,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     std::string option = argv[i];
     if (option == "--quiet") {
       options.config.worldTraffic = false;
+      continue;
+    }
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (option == "--version" || option == "-V") {
+      options.version = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -186,6 +198,14 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("korvian-tnc " KORVIAN_VERSION);
+    return 0;
   }
   Recorder sent, received;
   if (!sent.Open(options.recordSent) || !received.Open(options.recordReceived)) {

@@ -1,0 +1,171 @@
+// The command line of the real binary: the options table, the LINE argument in the port
+// map's words, and the checks that come before the program may start.
+#include "platform/command_line.h"
+
+#include <getopt.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/port_map.h"
+
+namespace pc {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Aufruf: korvian [OPTIONEN] [LEITUNG]\n"
+    "KORVIAN, das Terminalprogramm f\u00fcr Packet Radio, mit dem TNC an einem COM-Port.\n"
+    "\n"
+    "  LEITUNG            was in diesem Lauf den COM-Port der Einstellungen bedient\n"
+    "                     (KORVIAN.DEF), vor dem, was KORVIAN.PRT f\u00fcr ihn sagt: ein\n"
+    "                     Ger\u00e4tepfad (/dev/ttyUSB0), sim, loop, tcp:HOST:PORT oder\n"
+    "                     rfc2217:HOST:PORT\n"
+    "  -d, --dir ORDNER   der Stationsordner: dort werden alle Dateien gelesen und\n"
+    "                     geschrieben, auch KORVIAN.PRT (sonst im aktuellen Ordner)\n"
+    "  -h, --help         diese Hilfe\n"
+    "  -V, --version      Name und Version\n"
+    "\n"
+    "Mehr in \"man korvian\".\n";
+
+constexpr option kOptions[] = {
+    {"dir", required_argument, nullptr, 'd'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+constexpr const char* kShortOptions = ":d:hV";
+
+CommandLine UsageError(std::string error) {
+  CommandLine faulty;
+  faulty.action = CommandLine::Action::kUsageError;
+  faulty.error = std::move(error);
+  return faulty;
+}
+
+// The option as the user wrote it, for a message about it: getopt has just passed the
+// argument that holds it.
+std::string OptionAsWritten(char* const* argv, int index, int shortOption) {
+  const std::string written = argv[index];
+  if (written.rfind("--", 0) == 0) return written.substr(0, written.find('='));
+  return std::string("-") + static_cast<char>(shortOption);
+}
+
+bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+// LINE as the port map takes it: a line word as it stands, a device path absolute. A word
+// that is neither a line word nor a path (no '/', and no such file) is a fault.
+bool ResolveLine(const std::string& text, const std::string& startFolder, std::string& line,
+                 std::string& error) {
+  const std::string problem = text.empty() ? "die Leitung ist leer" : DeviceProblem(text);
+  if (problem.empty()) {
+    line = text;
+    return true;
+  }
+  const std::string fromStart = startFolder + "/" + text;
+  if (!text.empty() && (text.find('/') != std::string::npos || Exists(fromStart))) {
+    line = fromStart;
+    return true;
+  }
+  error = problem;
+  return false;
+}
+
+std::string CurrentFolder() {
+  char path[PATH_MAX];
+  return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
+}
+
+std::string FolderProblem(int error) {
+  switch (error) {
+    case ENOENT:
+      return "gibt es nicht";
+    case ENOTDIR:
+      return "ist kein Ordner";
+    case EACCES:
+      return "keine Berechtigung";
+    default:
+      return "nicht zu \u00f6ffnen";
+  }
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& startFolder) {
+  CommandLine result;
+  opterr = 0;
+  optind = 0;  // glibc: start afresh, also after an earlier parse
+  for (;;) {
+    const int option = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case 'd':
+        result.folder = optarg;
+        break;
+      case 'h':
+        result.action = CommandLine::Action::kHelp;
+        break;
+      case 'V':
+        if (result.action != CommandLine::Action::kHelp)
+          result.action = CommandLine::Action::kVersion;
+        break;
+      case ':':
+        return UsageError("zur Option " + OptionAsWritten(argv, optind - 1, optopt) +
+                          " fehlt das Argument");
+      default:
+        return UsageError("unbekannte Option " + OptionAsWritten(argv, optind - 1, optopt));
+    }
+  }
+  if (result.action != CommandLine::Action::kRun) return result;
+  std::vector<std::string> lines(argv + optind, argv + argc);
+  if (lines.size() > 1) {
+    return UsageError("nur eine Leitung: \"" + lines[1] + "\" ist zu viel");
+  }
+  if (lines.size() == 1) {
+    std::string error;
+    if (!ResolveLine(lines[0], startFolder, result.line, error)) return UsageError(error);
+  }
+  return result;
+}
+
+std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view version) {
+  const CommandLine commandLine = ParseCommandLine(argc, argv, CurrentFolder());
+  switch (commandLine.action) {
+    case CommandLine::Action::kHelp:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case CommandLine::Action::kVersion:
+      std::printf("KORVIAN %.*s\n", static_cast<int>(version.size()), version.data());
+      return 0;
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n", commandLine.error.c_str());
+      return 2;
+    case CommandLine::Action::kRun:
+      break;
+  }
+  if (!commandLine.folder.empty() && chdir(commandLine.folder.c_str()) != 0) {
+    std::fprintf(stderr, "korvian: Stationsordner \"%s\": %s\n", commandLine.folder.c_str(),
+                 FolderProblem(errno).c_str());
+    return 1;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "korvian: braucht ein Terminal als Standardein- und -ausgabe "
+                 "(KORVIAN ist ein Vollbildprogramm)\n");
+    return 1;
+  }
+  ConnectPortsFromMap();
+  if (!commandLine.line.empty()) {
+    const std::string device = commandLine.line;
+    AttachLineToPortInUse(device, [device](std::string& why) { return OpenLine(device, why); });
+  }
+  return std::nullopt;
+}
+
+}  // namespace pc

@@ -1,0 +1,125 @@
+// The command line's options table: what each form of call asks for, what is faulty and
+// how it is named, and where a LINE that is a relative path is taken from.
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Action = pc::CommandLine::Action;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  Action action;
+  std::string line;  // "START/" stands for the folder the command was given in
+  std::string folder;
+  std::string error;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kStart = "/home/op/station";
+
+std::string Expanded(const std::string& text) {
+  return text.rfind("START/", 0) == 0 ? kStart + text.substr(5) : text;
+}
+
+class CommandLineTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTable, ReadsTheCall) {
+  std::vector<std::string> args = {"korvian"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pc::CommandLine parsed =
+      pc::ParseCommandLine(static_cast<int>(args.size()), argv.data(), kStart);
+  EXPECT_EQ(parsed.action, GetParam().action);
+  EXPECT_EQ(parsed.line, Expanded(GetParam().line));
+  EXPECT_EQ(parsed.folder, GetParam().folder);
+  EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+const std::string kUnknownSmi =
+    "unbekannte Leitung \"smi\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, "
+    "rfc2217:HOST:PORT)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CommandLineTable,
+    ::testing::Values(
+        Case{"Nothing", {}, Action::kRun, "", "", ""},
+        Case{"Help", {"--help"}, Action::kHelp, "", "", ""},
+        Case{"ShortHelp", {"-h"}, Action::kHelp, "", "", ""},
+        Case{"HelpBeforeVersion", {"-V", "-h"}, Action::kHelp, "", "", ""},
+        Case{"Version", {"--version"}, Action::kVersion, "", "", ""},
+        Case{"ShortVersion", {"-V"}, Action::kVersion, "", "", ""},
+        Case{"HelpAnswersWhateverLineFollows", {"-h", "a", "b"}, Action::kHelp, "", "", ""},
+        Case{"UnknownLongOption",
+             {"--bogus"},
+             Action::kUsageError,
+             "",
+             "",
+             "unbekannte Option --bogus"},
+        Case{"UnknownLongOptionWithValue",
+             {"--bogus=1"},
+             Action::kUsageError,
+             "",
+             "",
+             "unbekannte Option --bogus"},
+        Case{"UnknownShortOption", {"-x"}, Action::kUsageError, "", "", "unbekannte Option -x"},
+        Case{"UnknownInACluster", {"-Vq"}, Action::kUsageError, "", "", "unbekannte Option -q"},
+        Case{"MissingFolder",
+             {"-d"},
+             Action::kUsageError,
+             "",
+             "",
+             "zur Option -d fehlt das Argument"},
+        Case{"MissingLongFolder",
+             {"loop", "--dir"},
+             Action::kUsageError,
+             "",
+             "",
+             "zur Option --dir fehlt das Argument"},
+        Case{"SecondLine",
+             {"sim", "loop"},
+             Action::kUsageError,
+             "",
+             "",
+             "nur eine Leitung: \"loop\" ist zu viel"},
+        Case{"Folder", {"-d", "/srv/dl0xyz"}, Action::kRun, "", "/srv/dl0xyz", ""},
+        Case{"FolderJoined", {"--dir=st"}, Action::kRun, "", "st", ""},
+        Case{"FolderAfterLine", {"loop", "-dst"}, Action::kRun, "loop", "st", ""},
+        Case{"DevicePath", {"/dev/ttyUSB0"}, Action::kRun, "/dev/ttyUSB0", "", ""},
+        Case{"LineWords", {"tcp:127.0.0.1:4001"}, Action::kRun, "tcp:127.0.0.1:4001", "", ""},
+        Case{"RelativePath", {"pts/7"}, Action::kRun, "START/pts/7", "", ""},
+        Case{"RelativeAfterDashDash", {"--", "./-tnc"}, Action::kRun, "START/./-tnc", "", ""},
+        Case{"UnknownWord", {"smi"}, Action::kUsageError, "", "", kUnknownSmi},
+        Case{"FaultyServer",
+             {"tcp:nohost"},
+             Action::kUsageError,
+             "",
+             "",
+             "\"tcp:nohost\": nach \"tcp:\" wird HOST:PORT erwartet"},
+        Case{"EmptyLine", {""}, Action::kUsageError, "", "", "die Leitung ist leer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, AWordNamingAFileInTheStartFolderIsADevicePath) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-cl-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  std::ofstream(pattern + "/tnc");
+  std::string args[] = {"korvian", "tnc"};
+  char* argv[] = {args[0].data(), args[1].data(), nullptr};
+  EXPECT_EQ(pc::ParseCommandLine(2, argv, pattern).line, pattern + "/tnc");
+  std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
