@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libvterm-dev libgtest-dev libgmock-dev
-          libbenchmark-dev picocom)
+          libbenchmark-dev picocom ser2net)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
