@@ -313,9 +313,41 @@ TEST_F(LinkedPtyTest, ADevicePathThatNeverReturnsCostsOneWakeUpEveryTwoSeconds) 
   EXPECT_TRUE(Lost());
 }
 
+TEST_F(LinkedPtyTest, APathRefusedJustAfterItAppearedIsTriedAgainSoon) {
+  // udev makes the node before it sets its rights; as root the test cannot be refused for
+  // rights, so the link appears before its target does.
+  PlugIn(link_);
+  AttachLink(link_);
+  Unplug(link_);
+  ASSERT_TRUE(RunUntil(Lost, 1000));
+  const std::filesystem::path target = dir_ / "target";
+  std::filesystem::create_symlink(target, link_);
+  pc::Delay(300);
+  EXPECT_TRUE(Lost());
+  pty_ = std::make_unique<support::PtyPeer>();
+  ASSERT_TRUE(pty_->Open());
+  Clock::time_point created = Clock::now();
+  std::filesystem::create_symlink(pty_->SlavePath(), target);
+  ASSERT_TRUE(RunUntil([] { return !Lost(); }, 1000));
+  EXPECT_LT(MsSince(created), 1000) << "a quick try, not the two-second fallback";
+}
+
+// Servers on the loopback address, under the real clock.
+class ServerReturnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::UseVirtualClock(false);
+    pc::ResetMachine();
+  }
+  void TearDown() override {
+    pc::ResetMachine();
+    pc::UseVirtualClock(true);
+  }
+};
+
 // A server that refuses: the tries come four times in the first second, then after one,
 // two, four and then five seconds.
-TEST(ServerReturnTest, TriesComeQuicklyAtFirstThenEverLessOften) {
+TEST_F(ServerReturnTest, TriesComeQuicklyAtFirstThenEverLessOften) {
   const uint16_t port = support::FreeLoopbackPort();
   auto way = pc::ServerReturn::For("127.0.0.1:" + std::to_string(port), false);
   ASSERT_TRUE(way);
@@ -335,6 +367,45 @@ TEST(ServerReturnTest, TriesComeQuicklyAtFirstThenEverLessOften) {
   const std::vector<uint64_t> expected = {250000,  500000,  750000,   1000000, 2000000,
                                           4000000, 8000000, 13000000, 18000000};
   EXPECT_EQ(tries, expected);
+}
+
+// A serial server that goes away and listens again on its port: the line is taken up
+// again and the server gets the card's settings anew once it agrees to the option.
+TEST_F(ServerReturnTest, AServerBackOnItsPortGetsTheCardsSettingsAgain) {
+  support::TcpPeer server;
+  ASSERT_TRUE(server.Listen());
+  const std::string device = "rfc2217:" + server.Address();
+  pc::AttachLineOpener(1, device,
+                       [device](std::string& why) { return pc::OpenReturningLine(device, why); });
+  ProgramCard(12, 0x1A);
+  pc::PortOut(kCom1 + 4, 0x0B);
+  ASSERT_TRUE(server.WaitForClient(1000));
+  const uint16_t port = server.Port();
+  server.Stop();
+  auto runUntil = [](const std::function<bool()>& condition) {
+    for (Clock::time_point start = Clock::now(); !condition() && MsSince(start) < 3000;) {
+      pc::Delay(1);
+    }
+    return condition();
+  };
+  ASSERT_TRUE(runUntil([] { return !pc::NoticeTexts().empty(); }));
+  ASSERT_TRUE(server.Listen(port));
+  ASSERT_TRUE(runUntil([&] { return server.WaitForClient(0); }));
+  const std::string comPortOption = {'\xFF', '\xFD', 44};
+  server.Send(comPortOption);
+  const std::string sb = {'\xFF', '\xFA', 44};
+  const std::string se = {'\xFF', '\xF0'};
+  const std::string settings = sb + std::string{1, 0, 0, 0x25, '\x80'} + se +  // 9600
+                               sb + std::string{2, 7} + se +                   // 7 bits
+                               sb + std::string{3, 3} + se +                   // even
+                               sb + std::string{4, 1} + se +                   // 1 stop bit
+                               sb + std::string{5, 8} + se +                   // DTR on
+                               sb + std::string{5, 11} + se;                   // RTS on
+  EXPECT_TRUE(runUntil([&] {
+    server.Receive(0);
+    return server.Received().find(settings) != std::string::npos;
+  })) << server.Received().size();
+  EXPECT_TRUE(pc::NoticeTexts().empty());
 }
 
 }  // namespace
