@@ -10,7 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,8 @@ class FarEnd {
   virtual int BackWithinMs() const = 0;
   virtual void Send(std::string_view bytes) = 0;
   virtual bool WaitForReceived(std::string_view text, int timeoutMs) = 0;
+  // Everything received so far (after a wait).
+  virtual const std::string& Received() const = 0;
 };
 
 // A symlink in the test's folder to a pty; each Up makes a new pty.
@@ -71,6 +75,7 @@ class LinkedPty : public FarEnd {
   bool WaitForReceived(std::string_view text, int timeoutMs) override {
     return pty_->WaitForReceived(text, timeoutMs);
   }
+  const std::string& Received() const override { return pty_->Received(); }
 
  private:
   std::filesystem::path link_;
@@ -98,6 +103,7 @@ class TcpServer : public FarEnd {
   bool WaitForReceived(std::string_view text, int timeoutMs) override {
     return peer_->WaitForReceived(text, timeoutMs);
   }
+  const std::string& Received() const override { return peer_->Received(); }
 
  private:
   uint16_t port_ = 0;
@@ -128,6 +134,7 @@ class Rfc2217Server : public FarEnd {
   bool WaitForReceived(std::string_view text, int timeoutMs) override {
     return pty_->WaitForReceived(text, timeoutMs);
   }
+  const std::string& Received() const override { return pty_->Received(); }
 
  private:
   std::filesystem::path folder_;
@@ -150,14 +157,14 @@ std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
   return "Unknown";
 }
 
-class ReconnectE2eTest : public ::testing::TestWithParam<Kind> {
+class ReconnectE2eBase : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Begin(Kind kind) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "korvian-reconnect-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    switch (GetParam()) {
+    switch (kind) {
       case Kind::kLinkedPty:
         far_ = std::make_unique<LinkedPty>(dir_);
         break;
@@ -176,6 +183,17 @@ class ReconnectE2eTest : public ::testing::TestWithParam<Kind> {
     far_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Takes the far end away, waits for the notice, brings the far end back and waits until
+  // the line is taken up again.
+  void LoseAndReturn() {
+    far_->Down();
+    ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
+    std::string why;
+    ASSERT_TRUE(far_->Up(why)) << why;
+    ASSERT_TRUE(program_->WaitUntil([&] { return !NoticeShown(); }, far_->BackWithinMs()))
+        << Dump();
   }
 
   // Starts the program on the far end and takes it past the banner to the terminal.
@@ -201,6 +219,11 @@ class ReconnectE2eTest : public ::testing::TestWithParam<Kind> {
   std::filesystem::path dir_;
   std::unique_ptr<FarEnd> far_;
   std::unique_ptr<support::PtyProgram> program_;
+};
+
+class ReconnectE2eTest : public ReconnectE2eBase, public ::testing::WithParamInterface<Kind> {
+ protected:
+  void SetUp() override { Begin(GetParam()); }
 };
 
 TEST_P(ReconnectE2eTest, ALostLineIsShownAtOnceAndTakenUpAgainByItself) {
@@ -257,5 +280,77 @@ TEST_P(ReconnectE2eTest, AltXWhileTheLineIsLostEndsAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReconnectE2eTest,
                          ::testing::Values(Kind::kLinkedPty, Kind::kTcp, Kind::kRfc2217), KindName);
+
+// After a return, a stream paced at the line's speed arrives whole under software and
+// under hardware handshake: the far end keeps to the program's XOFF and XON.
+class HandshakeAfterReturnTest : public ReconnectE2eBase,
+                                 public ::testing::WithParamInterface<char> {
+ protected:
+  void SetUp() override {
+    Begin(Kind::kLinkedPty);
+    std::ifstream in(
+        std::filesystem::path(KORVIAN_SOURCE_DIR) / "tests/config/fixtures/KORVIAN.DEF",
+        std::ios::binary);
+    std::string settings((std::istreambuf_iterator<char>(in)), {});
+    const size_t handshake = settings.find("S        = {Xon/Xoff}");
+    ASSERT_NE(handshake, std::string::npos);
+    settings[handshake] = GetParam();
+    std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settings;
+  }
+
+  // Sends the text a few bytes at a time at about 9600 bit/s, holding while the program's
+  // last flow control byte is XOFF.
+  void SendPaced(const std::string& text) {
+    constexpr size_t kChunk = 8;
+    for (size_t at = 0; at < text.size(); at += kChunk) {
+      far_->WaitForReceived("", 0);
+      for (int i = 0; i < 1000 && HeldByXoff(); ++i) far_->WaitForReceived("\x11", 10);
+      far_->Send(text.substr(at, kChunk));
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+  }
+  bool HeldByXoff() const {
+    const size_t xoff = far_->Received().rfind('\x13');
+    const size_t xon = far_->Received().rfind('\x11');
+    return xoff != std::string::npos && (xon == std::string::npos || xon < xoff);
+  }
+};
+
+TEST_P(HandshakeAfterReturnTest, NoByteOfAPacedStreamAfterAReturnIsLost) {
+  StartKorvian();
+  LoseAndReturn();
+  program_->Send("\x1bl");
+  ASSERT_TRUE(program_->WaitForText("Letzte Logdatei", kStartMs)) << Dump();
+  program_->Send("\r");
+  ASSERT_TRUE(program_->WaitForText("LOG:KORVIAN.LOG>ON", kStartMs)) << Dump();
+
+  std::string stream;
+  for (int line = 1; line <= 60; ++line) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Zeile %02d nach der Rueckkehr, Handshake %c\r\n", line,
+                  GetParam());
+    stream += text;
+  }
+  SendPaced(stream);
+  const size_t lastAt = stream.rfind("Zeile");
+  const std::string lastLine = stream.substr(lastAt, stream.size() - 2 - lastAt);
+  ASSERT_TRUE(program_->WaitUntil(  // the whole stream has reached the screen, so the log
+      [&] {
+        support::VtermScreen& screen = program_->Screen();
+        return screen.RowText(screen.CursorRow() - 1) == lastLine;
+      },
+      kStartMs))
+      << Dump();
+  program_->Send("\x1bl");
+  ASSERT_TRUE(program_->WaitForText("Logdatei geschlossen", kStartMs)) << Dump();
+  std::ifstream log(dir_ / "KORVIAN.LOG", std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(logged.find(stream), std::string::npos) << logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshakes, HandshakeAfterReturnTest, ::testing::Values('S', 'H'),
+                         [](const ::testing::TestParamInfo<char>& info) {
+                           return std::string(info.param == 'S' ? "Software" : "Hardware");
+                         });
 
 }  // namespace
