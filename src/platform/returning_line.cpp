@@ -49,9 +49,7 @@ void ReturningLine::Service(uint64_t nowUs) {
     Replay();
   }
   line_->Service(nowUs);
-  std::string failure = line_->Failure();
-  if (failure.empty()) return;
-  lastLoss_ = std::move(failure);
+  if (line_->Failure().empty()) return;
   line_.reset();
   way_->Lost(nowUs);
 }

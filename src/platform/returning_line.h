@@ -44,15 +44,11 @@ class ReturningLine : public Line {
   uint64_t NextEventUs() const override;
   std::string LostNotice() const override;
 
-  // Why the line was lost last (German), empty before the first loss.
-  const std::string& LastLoss() const { return lastLoss_; }
-
  private:
   void Replay();
 
   std::unique_ptr<Line> line_;
   std::unique_ptr<LineReturn> way_;
-  std::string lastLoss_;
   bool paramsGiven_ = false;
   LineParams params_;
   bool controlGiven_ = false;

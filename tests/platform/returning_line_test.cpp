@@ -4,7 +4,6 @@
 #include "platform/returning_line.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,12 +18,11 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
-#include "platform/device_return.h"
 #include "platform/host_notice.h"
 #include "platform/machine.h"
 #include "platform/memory_line.h"
 #include "platform/server_return.h"
-#include "platform/tcp_connect.h"
+#include "platform/tty_line.h"
 #include "support/pty_program.h"
 #include "support/tcp_peer.h"
 
@@ -233,6 +231,9 @@ TEST_F(LinkedPtyTest, ALinkThatGoesAndComesBackIsTakenUpAtOnceWithTheCardsSettin
   ASSERT_EQ(tcgetattr(pty_->MasterFd(), &modes), 0);
   EXPECT_EQ(cfgetospeed(&modes), static_cast<speed_t>(B1200));
   EXPECT_FALSE(modes.c_lflag & ICANON) << "raw again";
+  std::string why;
+  EXPECT_FALSE(pc::TtyLine::Open(link_.string(), why)) << "locked again";
+  EXPECT_EQ(why, "wird schon von einem anderen Programm benutzt");
   pc::PortOut(kCom1, 'A');
   EXPECT_TRUE(pty_->WaitForReceived("A", 1000));
   pty_->Send("B");
