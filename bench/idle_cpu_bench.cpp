@@ -1,6 +1,7 @@
 // The CPU time that the idle program costs: the built binary on a pty, in its terminal
-// loop after the banner, with nothing typed and nothing received, over 10 s of wall time.
-// Reported as the share of one core in percent.
+// loop after the banner, with nothing typed and nothing received, over 10 s of wall time;
+// and the same while its line is lost for good and waited for. Reported as the share of
+// one core in percent, and as the process's wake-ups (voluntary context switches).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -29,16 +30,23 @@ uint64_t CpuTimeNs(pid_t pid) {
   return ticks * (1000000000 / static_cast<uint64_t>(sysconf(_SC_CLK_TCK)));
 }
 
-void IdleProgramCpu(benchmark::State& state) {
-  bench::ProgramInPty running;
-  if (!running.Ready()) {
-    state.SkipWithError("the program did not reach its terminal loop");
-    return;
+// How often the process went to sleep and was woken.
+uint64_t WakeUps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string name;
+  uint64_t count = 0;
+  while (status >> name) {
+    if (name == "voluntary_ctxt_switches:" && status >> count) return count;
   }
+  return 0;
+}
+
+void MeasureIdle(benchmark::State& state, bench::ProgramInPty& running) {
   const pid_t pid = running.Program().Pid();
   for (auto _ : state) {
     const auto wallStart = std::chrono::steady_clock::now();
     const uint64_t cpuStart = CpuTimeNs(pid);
+    const uint64_t wakeUpsStart = WakeUps(pid);
     running.Program().Pump(kIdleSeconds * 1000);
     const uint64_t cpuNs = CpuTimeNs(pid) - cpuStart;
     const double wallS =
@@ -46,9 +54,36 @@ void IdleProgramCpu(benchmark::State& state) {
     state.SetIterationTime(wallS);
     state.counters["cpu_ms"] = static_cast<double>(cpuNs) / 1e6;
     state.counters["core_percent"] = static_cast<double>(cpuNs) / 1e9 / wallS * 100.0;
+    state.counters["wake_ups"] = static_cast<double>(WakeUps(pid) - wakeUpsStart);
   }
 }
 
+void IdleProgramCpu(benchmark::State& state) {
+  bench::ProgramInPty running;
+  if (!running.Ready()) {
+    state.SkipWithError("the program did not reach its terminal loop");
+    return;
+  }
+  MeasureIdle(state, running);
+}
+
+// COM1's pty closes and never comes back: the program waits for the device path.
+void LostLineProgramCpu(benchmark::State& state) {
+  bench::ProgramInPty running;
+  if (!running.Ready()) {
+    state.SkipWithError("the program did not reach its terminal loop");
+    return;
+  }
+  running.UnplugTnc();
+  if (!running.Program().WaitForText("Verbindung verloren", 5000)) {
+    state.SkipWithError("the loss was not shown");
+    return;
+  }
+  running.Program().Pump(200);
+  MeasureIdle(state, running);
+}
+
 BENCHMARK(IdleProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(LostLineProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

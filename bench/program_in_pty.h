@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "support/pty_program.h"
@@ -20,8 +21,8 @@ class ProgramInPty {
         (std::filesystem::temp_directory_path() / "korvian-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
-    if (!tnc_.Open()) return;
-    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
+    if (!tnc_->Open()) return;
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_->SlavePath() << "\n";
     support::PtyOptions options;
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();
@@ -29,7 +30,7 @@ class ProgramInPty {
     if (!program_.WaitForText("KORVIAN", kTimeoutMs)) return;
     program_.Send(" ");
     // The clock command with its CR, one more CR, then the key that closed the banner.
-    if (!tnc_.WaitForReceived("\r\r ", kTimeoutMs)) return;
+    if (!tnc_->WaitForReceived("\r\r ", kTimeoutMs)) return;
     program_.Pump(200);
     ready_ = true;
   }
@@ -46,12 +47,14 @@ class ProgramInPty {
 
   bool Ready() const { return ready_; }
   support::PtyProgram& Program() { return program_; }
-  support::PtyPeer& Tnc() { return tnc_; }
+  support::PtyPeer& Tnc() { return *tnc_; }
+  // The TNC's pty closes for good, as an adapter unplugged and never plugged in again.
+  void UnplugTnc() { tnc_.reset(); }
 
  private:
   static constexpr int kTimeoutMs = 10000;
   std::filesystem::path dir_;
-  support::PtyPeer tnc_;
+  std::optional<support::PtyPeer> tnc_{std::in_place};
   support::PtyProgram program_;
   bool ready_ = false;
 };

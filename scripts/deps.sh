@@ -6,7 +6,7 @@
 set -euo pipefail
 programs=(g++ cmake make pkg-config libncurses-dev)
 manual=(man-db groff-base)
-tests=(libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev picocom)
+tests=(libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev picocom ser2net)
 case "${1:-tests}" in
   programs) packages=("${programs[@]}") ;;
   install) packages=("${programs[@]}" "${manual[@]}") ;;

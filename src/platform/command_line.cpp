@@ -12,6 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/port_map.h"
+#include "platform/returning_line.h"
 
 namespace pc {
 
@@ -163,7 +164,8 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
   ConnectPortsFromMap();
   if (!commandLine.line.empty()) {
     const std::string device = commandLine.line;
-    AttachLineToPortInUse(device, [device](std::string& why) { return OpenLine(device, why); });
+    AttachLineToPortInUse(device,
+                          [device](std::string& why) { return OpenReturningLine(device, why); });
   }
   return std::nullopt;
 }

@@ -53,8 +53,14 @@ class Line {
   // The time of the line's next own event (a simulated TNC's output), or UINT64_MAX.
   virtual uint64_t NextEventUs() const { return UINT64_MAX; }
 
-  // Empty while the line works; otherwise why it failed (German, for the host terminal).
+  // Empty while the line works; otherwise why it failed for good (German, for the host
+  // terminal).
   virtual std::string Failure() const { return {}; }
+  // Empty while the far end is there. A line whose far end has gone for a while (a device
+  // unplugged, a server that closed the connection, a modem that lost its carrier) and
+  // that waits for it to come back says here what is lost and what happens meanwhile
+  // (German, UTF-8); the virtual PC shows it over the screen until it is empty again.
+  virtual std::string LostNotice() const { return {}; }
 };
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host_notice.h"
 #include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/uart.h"
@@ -40,6 +41,12 @@ struct SerialCard {
   bool openTried = false;
   uint64_t nextOpenTryUs = 0;
   std::string openFailure;
+  // The line's loss as shown now (empty while it works), how often it was lost and how
+  // long it was lost before the current loss.
+  std::string lostNotice;
+  int losses = 0;
+  uint64_t lostSinceUs = 0;
+  uint64_t lostBeforeUs = 0;
 };
 
 struct Machine {
@@ -127,6 +134,38 @@ std::string PortName(int com) {
   return port;
 }
 
+// Shows a line's loss over the screen while it lasts, and counts it for the end.
+void FollowLoss(SerialCard& card, int com, uint64_t nowUs) {
+  std::string notice = card.line->LostNotice();
+  if (notice == card.lostNotice) return;
+  if (card.lostNotice.empty()) {
+    ++card.losses;
+    card.lostSinceUs = nowUs;
+  } else if (notice.empty()) {
+    card.lostBeforeUs += nowUs - card.lostSinceUs;
+  }
+  card.lostNotice = notice;
+  if (notice.empty()) {
+    ClearNotice(NoticeKind::kLineLost, com);
+  } else {
+    ShowNotice(NoticeKind::kLineLost, com, PortName(com) + ": " + notice);
+  }
+}
+
+// "12,3 s"
+std::string Seconds(uint64_t us) {
+  uint64_t tenths = (us + 50000) / 100000;
+  return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " s";
+}
+
+// The card back to power-on with nothing wired to it, and no notice left of its line.
+SerialCard& Unplug(int com) {
+  SerialCard& card = M().cards[com - 1];
+  card.Unplug();
+  ClearNotice(NoticeKind::kLineLost, com);
+  return card;
+}
+
 void PrintAbsentPort() {
   if (M().absentCom == 0) return;
   std::string why = M().cards[M().absentCom - 1].openFailure;
@@ -184,9 +223,13 @@ void ServiceDevices(bool forceLines) {
     m.linesServiced = true;
     m.lastLineServiceUs = nowUs;
   }
-  for (SerialCard& card : m.cards) {
+  for (int com = 1; com <= kCards; ++com) {
+    SerialCard& card = m.cards[com - 1];
     if (!card.line) continue;
-    if (serviceLines) card.line->Service(nowUs);
+    if (serviceLines) {
+      card.line->Service(nowUs);
+      FollowLoss(card, com, nowUs);
+    }
     card.uart.Service(*card.line, nowUs);
     DriveIrq(card);
   }
@@ -254,23 +297,20 @@ void ResetMachine() {
 
 void AttachLine(int com, std::unique_ptr<Line> line) {
   if (com < 1 || com > kCards) return;
-  SerialCard& card = M().cards[com - 1];
-  card.Unplug();
+  SerialCard& card = Unplug(com);
   card.line = std::move(line);
 }
 
 void AttachLineOpener(int com, std::string device, LineOpener opener) {
   if (com < 1 || com > kCards) return;
-  SerialCard& card = M().cards[com - 1];
-  card.Unplug();
+  SerialCard& card = Unplug(com);
   card.device = std::move(device);
   card.opener = std::move(opener);
 }
 
 void DetachLine(int com) {
   if (com < 1 || com > kCards) return;
-  SerialCard& card = M().cards[com - 1];
-  card.Unplug();
+  SerialCard& card = Unplug(com);
   M().pic.SetLine(card.uart.Irq(), false);
 }
 
@@ -289,9 +329,18 @@ void PrintLostLines() {
   M().lostLinesPrinted = true;
   for (int com = 1; com <= kCards; ++com) {
     const SerialCard& card = M().cards[com - 1];
-    if (!card.line || card.line->Failure().empty()) continue;
-    std::fprintf(stderr, "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %s.\n",
-                 PortName(com).c_str(), card.line->Failure().c_str());
+    if (!card.line) continue;
+    if (card.losses > 0) {
+      uint64_t lostUs = card.lostBeforeUs;
+      if (!card.lostNotice.empty()) lostUs += NowUs() - card.lostSinceUs;
+      std::fprintf(stderr,
+                   "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %d-mal, zusammen %s ohne "
+                   "Leitung.\n",
+                   PortName(com).c_str(), card.losses, Seconds(lostUs).c_str());
+    } else if (!card.line->Failure().empty()) {
+      std::fprintf(stderr, "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %s.\n",
+                   PortName(com).c_str(), card.line->Failure().c_str());
+    }
   }
 }
 

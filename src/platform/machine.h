@@ -18,7 +18,8 @@ namespace pc {
 // keyboard and speaker log empty, clock at 0. Keeps the clock kind (real or virtual).
 void ResetMachine();
 
-// Wires a line to card com (1..4); the card answers from then on. A card whose line is
+// Wires a line to card com (1..4); the card answers from then on. While the line reports
+// its far end lost, a notice over the screen says so. A card whose line is
 // opened lazily (the port map) gets a LineOpener instead: it is called at the first access
 // to the card's addresses, and again at most once a second while it fails.
 void AttachLine(int com, std::unique_ptr<Line> line);
@@ -36,8 +37,11 @@ Line* AttachedLine(int com);
 void SetIdleHook(std::function<void()> hook);
 
 // Names on the host's error output, once, every line that failed while the program ran
-// (an unplugged USB adapter, a serial server that went away). StopHost calls it after the
-// host terminal has been given back.
+// (an unplugged USB adapter, a serial server that went away): for a line that comes back
+// how often it was lost and how long it was lost in all,
+//   KORVIAN: COM1 (/dev/ttyUSB0) fiel während des Laufs aus: 2-mal, zusammen 3,4 s ohne Leitung.
+// for one that does not, why it failed. StopHost calls it after the host terminal has been
+// given back.
 void PrintLostLines();
 
 // Ends the program: restores the host terminal, leaves the last screen readable on it,

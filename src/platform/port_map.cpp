@@ -10,6 +10,7 @@
 
 #include "platform/loop_line.h"
 #include "platform/machine.h"
+#include "platform/returning_line.h"
 #include "platform/tcp_line.h"
 #include "platform/tty_line.h"
 
@@ -159,7 +160,8 @@ void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {
         return nullptr;
       });
     } else {
-      AttachLineOpener(com, device, [device](std::string& why) { return OpenLine(device, why); });
+      AttachLineOpener(com, device,
+                       [device](std::string& why) { return OpenReturningLine(device, why); });
     }
   }
 }

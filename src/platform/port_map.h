@@ -37,7 +37,8 @@ void RegisterLineFactory(const std::string& name, LineFactory factory);
 std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why);
 
 // Reads the map from the current directory (missing file: the defaults), reports faulty
-// lines on standard error, and attaches a lazy opener for each of the four cards.
+// lines on standard error, and attaches a lazy opener for each of the four cards. A device
+// path or a server that is lost while open is taken up again when it comes back.
 void ConnectPortsFromMap(const char* fileName = "KORVIAN.PRT",
                          const char* consolesFile = "/sys/class/tty/console/active");
 

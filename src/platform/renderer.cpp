@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/host_notice.h"
 
 namespace pc {
 
@@ -23,6 +25,9 @@ constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CY
 constexpr int kBackgrounds = 8;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
+// The host's notices: bright white on red, or reverse video without colour.
+constexpr uint8_t kNoticeAttr = 0x4F;
+constexpr uint8_t kNoticeMonoAttr = 0x70;
 
 int Foreground(uint8_t attr) {
   return attr & 0x0F;
@@ -167,6 +172,10 @@ void Renderer::Resume() {
 }
 
 void Renderer::PutCell(int column, int row, uint8_t character, uint8_t attr) {
+  PutGlyph(column, row, static_cast<wchar_t>(Cp437Glyph(character)), attr);
+}
+
+void Renderer::PutGlyph(int column, int row, wchar_t character, uint8_t attr) {
   const int fg = Foreground(attr);
   const int bg = Background(attr);
   attr_t look = (attr & kBlinkBit) ? A_BLINK : A_NORMAL;
@@ -184,7 +193,7 @@ void Renderer::PutCell(int column, int row, uint8_t character, uint8_t attr) {
       if (fg & kBrightBit) look |= A_BOLD;
       break;
   }
-  const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(character)), L'\0'};
+  const wchar_t glyph[2] = {character, L'\0'};
   cchar_t cell;
   setcchar(&cell, glyph, look, pair, nullptr);
   mvadd_wch(row, column, &cell);
@@ -194,7 +203,7 @@ bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bo
                        uint64_t bells) const {
   return !shownValid_ || bells != bellsRung_ || cursorColumn != shownCursorColumn_ ||
          cursorRow != shownCursorRow_ || cursorVisible != shownCursorVisible_ ||
-         std::memcmp(cells, shown_, kVideoBytes) != 0;
+         std::memcmp(cells, shown_, kVideoBytes) != 0 || NoticeTexts() != shownNotices_;
 }
 
 void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
@@ -203,15 +212,24 @@ void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool 
   set_term(screen_);
   const int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
   const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
+  // The rows a notice covered are the program's again: drawn whole from its cells.
+  const int uncovered = static_cast<int>(shownNotices_.size());
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const size_t at = static_cast<size_t>(row * kScreenColumns + column) * 2;
-      if (shownValid_ && cells[at] == shown_[at] && cells[at + 1] == shown_[at + 1]) continue;
+      if (shownValid_ && row >= uncovered && cells[at] == shown_[at] &&
+          cells[at + 1] == shown_[at + 1]) {
+        continue;
+      }
       PutCell(column, row, cells[at], cells[at + 1]);
     }
   }
   std::memcpy(shown_, cells, kVideoBytes);
   shownValid_ = true;
+  shownNotices_ = NoticeTexts();
+  for (int row = 0; row < rows && row < static_cast<int>(shownNotices_.size()); ++row) {
+    DrawNotice(row, columns, shownNotices_[static_cast<size_t>(row)]);
+  }
 
   // A cursor outside what the terminal shows waits at its last cell, hidden.
   const bool cursorFits = cursorColumn < columns && cursorRow < rows;
@@ -228,6 +246,24 @@ void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool 
   if (bells != bellsRung_) {
     beep();
     bellsRung_ = bells;
+  }
+}
+
+// One notice over a row: the text cut to the row's width (its end marked with an ellipsis),
+// the rest of the row blank.
+void Renderer::DrawNotice(int row, int columns, const std::string& utf8) {
+  std::wstring text(utf8.size() + 1, L'\0');
+  const size_t length = std::mbstowcs(text.data(), utf8.c_str(), text.size());
+  text.resize(length == static_cast<size_t>(-1) ? 0 : length);
+  const size_t width = static_cast<size_t>(columns);
+  if (text.size() > width && width > 0) {
+    text.resize(width - 1);
+    text.push_back(L'\u2026');
+  }
+  text.resize(width, L' ');
+  const uint8_t attr = HasColour() ? kNoticeAttr : kNoticeMonoAttr;
+  for (int column = 0; column < columns; ++column) {
+    PutGlyph(column, row, text[static_cast<size_t>(column)], attr);
   }
 }
 

@@ -1,7 +1,8 @@
 // Shows the virtual PC's 80x25 cell memory on a host terminal through ncurses: CP437
 // glyphs as Unicode, the sixteen PC colours as the terminal's colours, blink, the cursor.
 // It keeps a copy of what the terminal shows and repaints only the cells that changed.
-// Every cell goes out as a glyph, so no byte from the radio ever acts on the terminal.
+// Every cell goes out as a glyph, so no byte from the radio ever acts on the terminal. The
+// host's notices (host_notice.h) are drawn over the top rows, never into the cells.
 //
 // The renderer works on any pair of descriptors, so tests run it on a pty and read it back
 // with a terminal emulator.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -65,6 +67,8 @@ class Renderer {
   void SetUpColours();
   void MakeInputRaw(int inFd);
   void PutCell(int column, int row, uint8_t character, uint8_t attr);
+  void PutGlyph(int column, int row, wchar_t character, uint8_t attr);
+  void DrawNotice(int row, int columns, const std::string& utf8);
 
   screen* screen_ = nullptr;
   std::string restoreSequence_;
@@ -81,6 +85,7 @@ class Renderer {
   int shownCursorRow_ = -1;
   bool shownCursorVisible_ = false;
   uint64_t bellsRung_ = 0;
+  std::vector<std::string> shownNotices_;
 };
 
 }  // namespace pc

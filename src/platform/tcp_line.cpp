@@ -2,17 +2,13 @@
 // COM-PORT-OPTION commands.
 #include "platform/tcp_line.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/tcp_connect.h"
 
 namespace pc {
 
@@ -52,7 +48,6 @@ constexpr uint8_t kModemDsr = 0x20;
 constexpr size_t kMaxSubnegotiation = 64;
 constexpr size_t kReadChunk = 256;
 constexpr size_t kMaxPendingOutput = 65536;
-constexpr int kConnectTimeoutMs = 3000;
 
 uint8_t ParityCode(char parity) {
   switch (parity) {
@@ -71,46 +66,6 @@ uint8_t ParityCode(char parity) {
 
 bool AcceptedOption(uint8_t option) {
   return option == kOptionBinary || option == kOptionSuppressGoAhead || option == kOptionComPort;
-}
-
-// Connects within the timeout; -1 with the reason otherwise.
-int Connect(const std::string& host, uint16_t port, std::string& why) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
-    why = "Rechner \"" + host + "\" nicht gefunden";
-    return -1;
-  }
-  why = "keine Verbindung zu " + host + ":" + std::to_string(port);
-  int fd = -1;
-  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-    fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    int error = 0;
-    if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-      error = errno;
-      if (error == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        socklen_t size = sizeof(error);
-        if (poll(&p, 1, kConnectTimeoutMs) != 1) {
-          error = ETIMEDOUT;
-        } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
-          error = errno;
-        }
-      }
-    }
-    if (error != 0) {
-      why += error == ECONNREFUSED ? " (abgelehnt)"
-             : error == ETIMEDOUT  ? " (keine Antwort)"
-                                   : std::string(" (") + std::strerror(error) + ")";
-      close(fd);
-      fd = -1;
-    }
-  }
-  freeaddrinfo(found);
-  return fd;
 }
 
 }  // namespace
@@ -197,10 +152,14 @@ std::unique_ptr<TcpLine> TcpLine::Open(const std::string& hostPort, bool rfc2217
     why = "\"" + hostPort + "\" ist nicht HOST:PORT";
     return nullptr;
   }
-  int fd = Connect(host, port, why);
+  std::vector<ServerAddress> addresses;
+  if (!ResolveServer(host, port, addresses, why)) return nullptr;
+  int fd = ConnectNow(addresses, host + ":" + std::to_string(port), why);
   if (fd < 0) return nullptr;
-  int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  return OnSocket(fd, rfc2217);
+}
+
+std::unique_ptr<TcpLine> TcpLine::OnSocket(int fd, bool rfc2217) {
   std::unique_ptr<TcpLine> line(new TcpLine(fd, rfc2217));
   if (rfc2217) {
     line->weWill_[kOptionBinary] = line->weWill_[kOptionComPort] = true;

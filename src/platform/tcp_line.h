@@ -40,6 +40,8 @@ class TcpLine : public Line {
  public:
   // hostPort is "HOST:PORT"; nullptr with the reason (German) when no connection is made.
   static std::unique_ptr<TcpLine> Open(const std::string& hostPort, bool rfc2217, std::string& why);
+  // The line on a connected non-blocking socket, which it owns from now on.
+  static std::unique_ptr<TcpLine> OnSocket(int fd, bool rfc2217);
   ~TcpLine() override;
   TcpLine(const TcpLine&) = delete;
   TcpLine& operator=(const TcpLine&) = delete;

@@ -3,7 +3,8 @@
 // ioctls (a pty has none: CTS and DSR then read as on); break. The port is held exclusively
 // (flock and TIOCEXCL) while open. A device that goes away while open (an unplugged USB
 // adapter, a pty whose other end closed) makes the line failed: it drops what is sent,
-// delivers nothing and is no longer polled. The tty's settings are kept in three copies
+// delivers nothing and is no longer polled (a ReturningLine around it then lets it go and
+// opens the device again when it is back). The tty's settings are kept in three copies
 // (as found at open, in force, requested next) and the ones found are restored at close.
 #pragma once
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/host_notice.h"
+#include "platform/machine.h"
 #include "support/vterm_screen.h"
 
 namespace {
@@ -247,6 +249,35 @@ TEST_F(RendererTest, ABellIsRungOncePerRequest) {
   Draw();
   Draw();
   EXPECT_EQ(vterm_->BellCount(), 1);
+}
+
+// A host notice lies over the top row, cut to the width, while the cells underneath keep
+// changing; when it goes, the row is the program's again, cell for cell.
+TEST_F(RendererTest, ANoticeIsDrawnOverTheTopRowAndLeavesTheProgramsScreenWhenItGoes) {
+  Open("xterm-256color", 25, 40);
+  for (int column = 1; column <= 40; ++column) Put(column, 1, 'a', 0x1E);
+  Put(1, 2, 'b', 0x07);
+  Draw();
+  EXPECT_EQ(vterm_->RowText(1), std::string(40, 'a'));
+
+  pc::ShowNotice(pc::NoticeKind::kLineLost, 1,
+                 "COM1 (/dev/ttyUSB0): Verbindung verloren \u2013 warte aufs Ger\u00e4t");
+  EXPECT_TRUE(renderer_.Changed(cells_, 0, 0, true, bells_));
+  Put(5, 1, 'z', 0x1E);  // the program writes on under the notice
+  Draw();
+  EXPECT_EQ(vterm_->RowText(1), "COM1 (/dev/ttyUSB0): Verbindung verlore\u2026");
+  EXPECT_EQ(Cell(1, 1).foreground, 15);
+  EXPECT_EQ(Cell(1, 1).background, 1);
+  EXPECT_EQ(vterm_->RowText(2), "b") << "one row only";
+
+  pc::ResetMachine();  // the notice goes with the machine's reset too
+  EXPECT_TRUE(pc::NoticeTexts().empty());
+  EXPECT_TRUE(renderer_.Changed(cells_, 0, 0, true, bells_));
+  Draw();
+  EXPECT_EQ(vterm_->RowText(1), "aaaazaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+  EXPECT_EQ(Cell(1, 1).foreground, 11);
+  EXPECT_EQ(Cell(1, 1).background, 4);
+  EXPECT_FALSE(renderer_.Changed(cells_, 0, 0, true, bells_));
 }
 
 }  // namespace

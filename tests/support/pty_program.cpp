@@ -173,12 +173,12 @@ PtyPeer::~PtyPeer() {
 }
 
 bool PtyPeer::Open() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
   const char* name = ptsname(master_);
   if (name == nullptr) return false;
   slavePath_ = name;
-  slave_ = open(name, O_RDWR | O_NOCTTY);
+  slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) return false;
   termios raw{};
   tcgetattr(slave_, &raw);

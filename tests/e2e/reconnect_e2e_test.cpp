@@ -1,0 +1,356 @@
+// Lines that come back, with the built program in a pty: COM1 on a symlink to a pty, on a
+// plain TCP server and on ser2net speaking RFC 2217, each of which goes away while the
+// program runs and comes back. The loss is shown over the top row at once, the line is
+// taken up again by itself, keys reach the new far end and its text shows; ALT-X while
+// the line is lost ends at once and the end report counts the loss.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/pty_program.h"
+#include "support/ser2net.h"
+#include "support/tcp_peer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartMs = 10000;
+// The promise for a device path, and the notice for every kind.
+constexpr int kWithinASecondMs = 1000;
+// A server is tried again four times in the first second, then after growing pauses.
+constexpr int kServerBackMs = 6000;
+
+int MsSince(Clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// The TNC's end of COM1, which the test can take away and bring back.
+class FarEnd {
+ public:
+  virtual ~FarEnd() = default;
+  // Brings the far end up (again); false with a reason when it cannot.
+  virtual bool Up(std::string& why) = 0;
+  virtual void Down() = 0;
+  // The line for KORVIAN.PRT.
+  virtual std::string Line() const = 0;
+  // How long it may take to be taken up again after Up.
+  virtual int BackWithinMs() const = 0;
+  virtual void Send(std::string_view bytes) = 0;
+  virtual bool WaitForReceived(std::string_view text, int timeoutMs) = 0;
+  // Everything received so far (after a wait).
+  virtual const std::string& Received() const = 0;
+};
+
+// A symlink in the test's folder to a pty; each Up makes a new pty.
+class LinkedPty : public FarEnd {
+ public:
+  explicit LinkedPty(std::filesystem::path folder) : link_(folder / "tnc") {}
+  bool Up(std::string& why) override {
+    pty_ = std::make_unique<support::PtyPeer>();
+    if (!pty_->Open()) {
+      why = "no pty";
+      return false;
+    }
+    std::filesystem::create_symlink(pty_->SlavePath(), link_);
+    return true;
+  }
+  void Down() override {
+    pty_.reset();
+    std::filesystem::remove(link_);
+  }
+  std::string Line() const override { return link_.string(); }
+  int BackWithinMs() const override { return kWithinASecondMs; }
+  void Send(std::string_view bytes) override { pty_->Send(bytes); }
+  bool WaitForReceived(std::string_view text, int timeoutMs) override {
+    return pty_->WaitForReceived(text, timeoutMs);
+  }
+  const std::string& Received() const override { return pty_->Received(); }
+
+ private:
+  std::filesystem::path link_;
+  std::unique_ptr<support::PtyPeer> pty_;
+};
+
+// A plain TCP server that stops and listens again on the same port.
+class TcpServer : public FarEnd {
+ public:
+  bool Up(std::string& why) override {
+    peer_ = std::make_unique<support::TcpPeer>();
+    if (!peer_->Listen(port_)) {
+      why = "cannot listen on port " + std::to_string(port_);
+      return false;
+    }
+    port_ = peer_->Port();
+    return true;
+  }
+  void Down() override { peer_.reset(); }
+  std::string Line() const override { return "tcp:127.0.0.1:" + std::to_string(port_); }
+  int BackWithinMs() const override { return kServerBackMs; }
+  void Send(std::string_view bytes) override {
+    if (peer_->WaitForClient(kStartMs)) peer_->Send(bytes);
+  }
+  bool WaitForReceived(std::string_view text, int timeoutMs) override {
+    return peer_->WaitForReceived(text, timeoutMs);
+  }
+  const std::string& Received() const override { return peer_->Received(); }
+
+ private:
+  uint16_t port_ = 0;
+  std::unique_ptr<support::TcpPeer> peer_;
+};
+
+// ser2net on the loopback address serving a pty that the test plays; stopped and started
+// again with the same configuration on the same port.
+class Rfc2217Server : public FarEnd {
+ public:
+  explicit Rfc2217Server(std::filesystem::path folder)
+      : folder_(std::move(folder)), port_(support::FreeLoopbackPort()) {}
+  bool Up(std::string& why) override {
+    if (!pty_ && !pty_.emplace().Open()) {
+      why = "no pty";
+      return false;
+    }
+    if (!server_.Start(folder_.string(), port_, pty_->SlavePath())) {
+      why = server_.Error();
+      return false;
+    }
+    return true;
+  }
+  void Down() override { server_.Stop(); }
+  std::string Line() const override { return "rfc2217:127.0.0.1:" + std::to_string(port_); }
+  int BackWithinMs() const override { return kServerBackMs; }
+  void Send(std::string_view bytes) override { pty_->Send(bytes); }
+  bool WaitForReceived(std::string_view text, int timeoutMs) override {
+    return pty_->WaitForReceived(text, timeoutMs);
+  }
+  const std::string& Received() const override { return pty_->Received(); }
+
+ private:
+  std::filesystem::path folder_;
+  uint16_t port_;
+  std::optional<support::PtyPeer> pty_;
+  support::Ser2net server_;
+};
+
+enum class Kind { kLinkedPty, kTcp, kRfc2217 };
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+  switch (info.param) {
+    case Kind::kLinkedPty:
+      return "SymlinkToAPty";
+    case Kind::kTcp:
+      return "Tcp";
+    case Kind::kRfc2217:
+      return "Rfc2217OnSer2net";
+  }
+  return "Unknown";
+}
+
+class ReconnectE2eBase : public ::testing::Test {
+ protected:
+  void Begin(Kind kind) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "korvian-reconnect-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    switch (kind) {
+      case Kind::kLinkedPty:
+        far_ = std::make_unique<LinkedPty>(dir_);
+        break;
+      case Kind::kTcp:
+        far_ = std::make_unique<TcpServer>();
+        break;
+      case Kind::kRfc2217:
+        far_ = std::make_unique<Rfc2217Server>(dir_);
+        break;
+    }
+    std::string why;
+    ASSERT_TRUE(far_->Up(why)) << why;
+  }
+  void TearDown() override {
+    program_.reset();
+    far_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Takes the far end away, waits for the notice, brings the far end back and waits until
+  // the line is taken up again.
+  void LoseAndReturn() {
+    far_->Down();
+    ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
+    std::string why;
+    ASSERT_TRUE(far_->Up(why)) << why;
+    ASSERT_TRUE(program_->WaitUntil([&] { return !NoticeShown(); }, far_->BackWithinMs()))
+        << Dump();
+  }
+
+  // Starts the program on the far end and takes it past the banner to the terminal.
+  void StartKorvian() {
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << far_->Line() << "\n";
+    program_ = std::make_unique<support::PtyProgram>();
+    support::PtyOptions options;
+    options.binary = KORVIAN_BINARY;
+    options.workDir = dir_.string();
+    ASSERT_TRUE(program_->Start(options)) << program_->Error();
+    ASSERT_TRUE(program_->WaitForText("Universelles  Terminalprogramm", kStartMs)) << Dump();
+    program_->Send("\r");
+    ASSERT_TRUE(program_->WaitForText("Hilfe=ALT-H", kStartMs)) << Dump();
+    ASSERT_TRUE(far_->WaitForReceived("DAY  ", kStartMs));
+  }
+
+  // The start of the notice for COM1's line.
+  std::string Notice() const { return "COM1 (" + far_->Line() + "): Verbindung verloren"; }
+  bool NoticeShown() { return program_->Screen().RowText(1).rfind(Notice(), 0) == 0; }
+
+  std::string Dump() { return program_ ? program_->Screen().Dump() : std::string(); }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<FarEnd> far_;
+  std::unique_ptr<support::PtyProgram> program_;
+};
+
+class ReconnectE2eTest : public ReconnectE2eBase, public ::testing::WithParamInterface<Kind> {
+ protected:
+  void SetUp() override { Begin(GetParam()); }
+};
+
+TEST_P(ReconnectE2eTest, ALostLineIsShownAtOnceAndTakenUpAgainByItself) {
+  StartKorvian();
+  far_->Send("\r\nVor dem Ausfall\r\n");
+  ASSERT_TRUE(program_->WaitForText("Vor dem Ausfall", kStartMs)) << Dump();
+  program_->Pump(100);
+  const std::string topRow = program_->Screen().RowText(1);
+  const std::string statusRow = program_->Screen().RowText(25);
+
+  Clock::time_point lost = Clock::now();
+  far_->Down();
+  ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
+  const int noticeMs = MsSince(lost);
+  EXPECT_EQ(program_->Screen().RowText(25), statusRow) << "the notice covers one row only";
+  program_->Send("verloren");  // goes nowhere
+
+  std::string why;
+  ASSERT_TRUE(far_->Up(why)) << why;
+  Clock::time_point back = Clock::now();
+  ASSERT_TRUE(program_->WaitUntil([&] { return !NoticeShown(); }, far_->BackWithinMs())) << Dump();
+  const int backMs = MsSince(back);
+  EXPECT_EQ(program_->Screen().RowText(1), topRow) << "the screen is as the program wrote it";
+
+  program_->Send("wieder da\r");
+  EXPECT_TRUE(far_->WaitForReceived("wieder da\r", kStartMs));
+  far_->Send("\r\nNach der Rueckkehr\r\n");
+  EXPECT_TRUE(program_->WaitForText("Nach der Rueckkehr", kStartMs)) << Dump();
+  std::printf("notice after %d ms, taken up again %d ms after the far end came back\n", noticeMs,
+              backMs);
+
+  program_->Send("\x1bx");
+  int exitCode = -1;
+  ASSERT_TRUE(program_->WaitForExit(kStartMs, exitCode)) << Dump();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_NE(program_->Output().find("fiel w\xC3\xA4hrend des Laufs aus: 1-mal, zusammen "),
+            std::string::npos)
+      << program_->Output();
+}
+
+TEST_P(ReconnectE2eTest, AltXWhileTheLineIsLostEndsAtOnce) {
+  StartKorvian();
+  far_->Down();
+  ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
+  Clock::time_point asked = Clock::now();
+  program_->Send("\x1bx");
+  int exitCode = -1;
+  ASSERT_TRUE(program_->WaitForExit(kStartMs, exitCode)) << Dump();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_LT(MsSince(asked), 2000) << "nothing waits for the missing line";
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
+  EXPECT_NE(program_->Output().find("ohne Leitung."), std::string::npos) << program_->Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReconnectE2eTest,
+                         ::testing::Values(Kind::kLinkedPty, Kind::kTcp, Kind::kRfc2217), KindName);
+
+// After a return, a stream paced at the line's speed arrives whole under software and
+// under hardware handshake: the far end keeps to the program's XOFF and XON.
+class HandshakeAfterReturnTest : public ReconnectE2eBase,
+                                 public ::testing::WithParamInterface<char> {
+ protected:
+  void SetUp() override {
+    Begin(Kind::kLinkedPty);
+    std::ifstream in(
+        std::filesystem::path(KORVIAN_SOURCE_DIR) / "tests/config/fixtures/KORVIAN.DEF",
+        std::ios::binary);
+    std::string settings((std::istreambuf_iterator<char>(in)), {});
+    const size_t handshake = settings.find("S        = {Xon/Xoff}");
+    ASSERT_NE(handshake, std::string::npos);
+    settings[handshake] = GetParam();
+    std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settings;
+  }
+
+  // Sends the text a few bytes at a time at about 9600 bit/s, holding while the program's
+  // last flow control byte is XOFF.
+  void SendPaced(const std::string& text) {
+    constexpr size_t kChunk = 8;
+    for (size_t at = 0; at < text.size(); at += kChunk) {
+      far_->WaitForReceived("", 0);
+      for (int i = 0; i < 1000 && HeldByXoff(); ++i) far_->WaitForReceived("\x11", 10);
+      far_->Send(text.substr(at, kChunk));
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+  }
+  bool HeldByXoff() const {
+    const size_t xoff = far_->Received().rfind('\x13');
+    const size_t xon = far_->Received().rfind('\x11');
+    return xoff != std::string::npos && (xon == std::string::npos || xon < xoff);
+  }
+};
+
+TEST_P(HandshakeAfterReturnTest, NoByteOfAPacedStreamAfterAReturnIsLost) {
+  StartKorvian();
+  LoseAndReturn();
+  program_->Send("\x1bl");
+  ASSERT_TRUE(program_->WaitForText("Letzte Logdatei", kStartMs)) << Dump();
+  program_->Send("\r");
+  ASSERT_TRUE(program_->WaitForText("LOG:KORVIAN.LOG>ON", kStartMs)) << Dump();
+
+  std::string stream;
+  for (int line = 1; line <= 60; ++line) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Zeile %02d nach der Rueckkehr, Handshake %c\r\n", line,
+                  GetParam());
+    stream += text;
+  }
+  SendPaced(stream);
+  const size_t lastAt = stream.rfind("Zeile");
+  const std::string lastLine = stream.substr(lastAt, stream.size() - 2 - lastAt);
+  ASSERT_TRUE(program_->WaitUntil(  // the whole stream has reached the screen, so the log
+      [&] {
+        support::VtermScreen& screen = program_->Screen();
+        return screen.RowText(screen.CursorRow() - 1) == lastLine;
+      },
+      kStartMs))
+      << Dump();
+  program_->Send("\x1bl");
+  ASSERT_TRUE(program_->WaitForText("Logdatei geschlossen", kStartMs)) << Dump();
+  std::ifstream log(dir_ / "KORVIAN.LOG", std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(logged.find(stream), std::string::npos) << logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshakes, HandshakeAfterReturnTest, ::testing::Values('S', 'H'),
+                         [](const ::testing::TestParamInfo<char>& info) {
+                           return std::string(info.param == 'S' ? "Software" : "Hardware");
+                         });
+
+}  // namespace
