@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host_message.h"
 #include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/uart.h"
@@ -123,10 +123,8 @@ void PrintAbsentPort() {
   if (M().absentCom == 0) return;
   std::string why = M().cards[M().absentCom - 1].openFailure;
   if (why.empty()) why = "keine Leitung angeschlossen";
-  std::fprintf(stderr,
-               "KORVIAN: %s ist nicht verf\u00fcgbar: %s. Welche Leitung an welchem Port "
-               "h\u00e4ngt, steht in KORVIAN.PRT.\n",
-               PortName(M().absentCom).c_str(), why.c_str());
+  PrintHostMessage(PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why +
+                   ". Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.");
 }
 
 }  // namespace
@@ -275,8 +273,8 @@ void PrintLostLines() {
   for (int com = 1; com <= kCards; ++com) {
     const SerialCard& card = M().cards[com - 1];
     if (!card.line || card.line->Failure().empty()) continue;
-    std::fprintf(stderr, "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %s.\n",
-                 PortName(com).c_str(), card.line->Failure().c_str());
+    PrintHostMessage(PortName(com) + " fiel w\u00e4hrend des Laufs aus: " + card.line->Failure() +
+                     ".");
   }
 }
 

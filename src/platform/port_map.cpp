@@ -2,12 +2,12 @@
 // registered ones, and the lazy openers on the cards.
 #include "platform/port_map.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 
+#include "platform/host_message.h"
 #include "platform/loop_line.h"
 #include "platform/machine.h"
 #include "platform/tcp_line.h"
@@ -129,7 +129,7 @@ void ConnectPortsFromMap(const char* fileName) {
     map = ParsePortMap(std::string(std::istreambuf_iterator<char>(in), {}));
   }
   for (const std::string& error : map.errors) {
-    std::fprintf(stderr, "KORVIAN: %s, %s\n", fileName, error.c_str());
+    PrintHostMessage(std::string(fileName) + ", " + error);
   }
   for (int com = 1; com <= kPorts; ++com) {
     const std::string device = map.devices[com - 1];
