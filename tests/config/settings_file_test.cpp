@@ -1,9 +1,7 @@
 #include "config/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/file_size_limit.h"
 #include "support/machine_test.h"
 
 namespace config {
@@ -60,7 +59,7 @@ class SettingsFileTest : public support::MachineTest {
 
 TEST_F(SettingsFileTest, DefaultsAreWrittenExactlyAsTheHandWrittenFile) {
   ASSERT_EQ(SplitLines(HandWrittenDefaults()).size(), 18u);
-  WriteSettingsFile();
+  EXPECT_EQ(WriteSettingsFile(), "") << "no failure to report";
   EXPECT_EQ(ReadFile("KORVIAN.DEF"), HandWrittenDefaults());
 }
 
@@ -471,11 +470,12 @@ TEST_F(SettingsFileTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) 
   // A directory of that name: DOS refuses to create the file with code 5.
   std::filesystem::create_directory(dir_ / "KORVIAN.DEF");
   uint64_t startUs = pc::NowUs();
-  WriteSettingsFile();
+  const core::Text returned = WriteSettingsFile();
   EXPECT_EQ(pc::NowUs() - startUs, 1'000'000u);
   const std::string message =
       "5KORVIAN.DEF nicht zu \x94"
       "ffnen";
+  EXPECT_EQ(returned, message) << "for the closing screen, without the bell";
   EXPECT_EQ(RowText(1).substr(0, message.size() + 1), message + ' ') << RowText(1);
   EXPECT_EQ(pc::ConsoleBellCount(), 1);
   EXPECT_EQ(pc::WhereY(), 2) << "a line end follows";
@@ -486,38 +486,17 @@ TEST_F(SettingsFileTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) 
       << "no other file is left behind";
 }
 
-// While it lives, files of this process cannot grow beyond maxBytes: a write past that
-// fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t maxBytes) {
-    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = maxBytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldSignal_)(int) = SIG_DFL;
-};
-
 TEST_F(SettingsFileTest, AFailedWriteIsReportedWithCode101AndLeavesTheOldFileWhole) {
   const std::string oldFile = HandWrittenDefaults();
   WriteFile("KORVIAN.DEF", oldFile);
   core::Settings.MyCall = "DL1ABC";
   uint64_t startUs = pc::NowUs();
+  core::Text returned;
   {
-    FileSizeLimit limit(100);
-    WriteSettingsFile();
+    support::FileSizeLimit limit(100);
+    returned = WriteSettingsFile();
   }
+  EXPECT_EQ(returned, "101KORVIAN.DEF nicht zu beschreiben");
   EXPECT_EQ(pc::NowUs() - startUs, 0u) << "no pause";
   EXPECT_EQ(RowText(1).substr(0, 36), "101KORVIAN.DEF nicht zu beschreiben ") << RowText(1);
   EXPECT_EQ(pc::WhereY(), 2) << "a line end follows";
