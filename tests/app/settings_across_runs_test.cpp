@@ -89,6 +89,7 @@ TEST_P(DamagedFileTest, StartsWithTheDefaultsInItsPlaceAndIsWrittenBackWhole) {
 INSTANTIATE_TEST_SUITE_P(
     SettingsAcrossRuns, DamagedFileTest,
     ::testing::Values(
+        DamagedFileCase{"Empty", ""},
         DamagedFileCase{"NoNumberOnTheComLine", DefaultsWith("       1 = COM", "COM1 = COM")},
         DamagedFileCase{
             "CutAfterLineTwo",
