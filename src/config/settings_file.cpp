@@ -52,7 +52,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kWideNumberColumns = 8;
 constexpr int kIrqColumns = 5;
 constexpr int kColorColumns = 4;
-constexpr size_t kTextLineChars = 255;
 
 // Every code below the blank, and DEL: none of them belongs in a line of the file.
 bool IsControlCode(uint8_t ch) {
