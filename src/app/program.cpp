@@ -56,7 +56,9 @@ void StartSequence() {
 void StopSequence() {
   if (core::LogOn) ops::ToggleLog();
   link::ClosePort();
-  config::WriteSettingsFile();
+  // The clearing below would take a failure message off the screen at once: it is written
+  // again under the closing lines, which stay on the host terminal after the end.
+  const core::Text settingsFailure = config::WriteSettingsFile();
   pc::Window(1, 1, 80, 25);
   screen::CursorOn();
   screen::SetColors(15, 0);
@@ -69,6 +71,10 @@ void StopSequence() {
   pc::WriteLn();
   pc::WriteText(kFarewellLine);
   pc::WriteLn();
+  if (!settingsFailure.Empty()) {
+    pc::WriteText(settingsFailure.View());
+    pc::WriteLn();
+  }
 }
 
 void OpenTncPortOrEnd() {

@@ -1,8 +1,14 @@
 // KORVIAN.DEF: the Settings record as eighteen commented lines of CP437 text (CR LF),
 // written whole at the stop and read over the defaults at start. Numbers are read by the
-// program's number syntax after skipping blanks and line ends; once a read has failed,
-// every later field gets its empty value (0, character 26, empty text), as a file that
-// ends early gives them.
+// program's number syntax after skipping blanks and line ends. A field that the file does
+// not give keeps the value it had, the default: one beyond the end of the file, and one
+// that is faulty (text where a number belongs), after which the reader goes on with the
+// next line, so that a slip on one line costs no other setting. A read that fails takes
+// nothing more from the file. So a damaged file never leaves a setting unusable.
+//
+// What is written reads back the same: a number that fills its columns gets a blank
+// before it when it follows another value on its line, the character fields hold ASCII
+// letters, and no text carries a control code that would end or break its line.
 #include "config/settings_file.h"
 
 #include <string>
@@ -24,6 +30,7 @@ namespace {
 constexpr std::string_view kFileName = "KORVIAN.DEF";
 constexpr uint32_t kMessagePauseMs = 1000;
 constexpr uint8_t kLastBlankCode = 32;  // every code up to the blank is skipped before a number
+constexpr uint8_t kFirstPrintable = 32;
 
 constexpr std::string_view kIrqComment = " = Interruptrequest COM 1..4";
 constexpr std::string_view kBaseComment = "  = BasisAdresse     COM 1..4";
@@ -46,7 +53,24 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kWideNumberColumns = 8;
 constexpr int kIrqColumns = 5;
 constexpr int kColorColumns = 4;
-constexpr size_t kTextLineChars = 255;
+constexpr int kNumberLines = 13;  // lines 1 to 13 hold numbers and letters, 14 to 18 texts
+
+// Every code below the blank, and DEL: none of them belongs in a line of the file.
+bool IsControlCode(uint8_t ch) {
+  return ch < kFirstPrintable || ch == core::kDel;
+}
+
+std::string WithoutControlCodes(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (!IsControlCode(static_cast<uint8_t>(c))) kept.push_back(c);
+  }
+  return kept;
+}
+
+bool IsAsciiLetter(uint8_t ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
 
 // ---- Writing ----
 
@@ -55,6 +79,18 @@ std::string RightAligned(long value, int columns) {
   std::string digits = std::to_string(value);
   if (digits.size() >= static_cast<size_t>(columns)) return digits;
   return std::string(columns - digits.size(), ' ') + digits;
+}
+
+// A value after another on its line: right-aligned, with a blank before it when it fills
+// its columns, so that the two never run together.
+std::string AfterAnother(long value, int columns) {
+  std::string text = RightAligned(value, columns);
+  return text.front() == ' ' ? text : ' ' + text;
+}
+
+// A character field as the reader takes it back: a letter, or else the field's default.
+std::string_view LetterOr(const char& value, const char& fallback) {
+  return std::string_view(IsAsciiLetter(static_cast<uint8_t>(value)) ? &value : &fallback, 1);
 }
 
 // Writes pieces of the file and keeps the code of the first failed write; after a failure
@@ -71,19 +107,23 @@ struct SettingsWriter {
     Put(comment);
     Put(kLineEnd);
   }
+  void TextLine(std::string_view text, std::string_view comment = "") {
+    Line(WithoutControlCodes(text), comment);
+  }
 };
 
 void WriteColorLine(SettingsWriter& out, const core::ColorPair& pair, std::string_view comment) {
-  out.Line(RightAligned(pair.Fg, kColorColumns) + RightAligned(pair.Bg, kColorColumns), comment);
+  out.Line(RightAligned(pair.Fg, kColorColumns) + AfterAnother(pair.Bg, kColorColumns), comment);
 }
 
 void WriteAllLines(SettingsWriter& out) {
   const core::SettingsRecord& s = core::Settings;
-  std::string irqs;
-  std::string bases;
-  for (int port = 1; port <= 4; ++port) {
-    irqs += RightAligned(s.PortIrq[port], kIrqColumns);
-    if (port > 1) bases += ' ';
+  const core::SettingsRecord defaults;
+  std::string irqs = RightAligned(s.PortIrq[1], kIrqColumns);
+  std::string bases = screen::HexText(s.PortBase[1]).Str();
+  for (int port = 2; port <= 4; ++port) {
+    irqs += AfterAnother(s.PortIrq[port], kIrqColumns);
+    bases += ' ';
     bases += screen::HexText(s.PortBase[port]).View();
   }
   out.Line(irqs, kIrqComment);
@@ -91,28 +131,35 @@ void WriteAllLines(SettingsWriter& out) {
   out.Line(RightAligned(s.ComPort, kWideNumberColumns), kComPortComment);
   out.Line(RightAligned(s.Baud, kWideNumberColumns), kBaudComment);
   out.Line(RightAligned(s.DataBits, kWideNumberColumns), kDataBitsComment);
-  out.Line(std::string_view(&s.Parity, 1), kParityComment);
+  out.Line(LetterOr(s.Parity, defaults.Parity), kParityComment);
   out.Line(RightAligned(s.StopBits, kWideNumberColumns), kStopBitsComment);
-  out.Line(std::string_view(&s.Handshake, 1), kHandshakeComment);
+  out.Line(LetterOr(s.Handshake, defaults.Handshake), kHandshakeComment);
   WriteColorLine(out, s.RxColors, kRxColorsComment);
   WriteColorLine(out, s.MsgColors, kMsgColorsComment);
   WriteColorLine(out, s.StatusColors, kStatusColorsComment);
   WriteColorLine(out, s.TxColors, kTxColorsComment);
   out.Line(RightAligned(s.DelayCount, kWideNumberColumns), kDelayComment);
-  out.Line(s.BbsEnd.View(), kBbsEndComment);
-  out.Line(s.EditorPath.View(), "");
-  out.Line(s.LogDir.View(), "");
-  out.Line(s.LogName.View(), "");
-  out.Line(s.MyCall.View(), "");
+  out.TextLine(s.BbsEnd.View(), kBbsEndComment);
+  out.TextLine(s.EditorPath.View());
+  out.TextLine(s.LogDir.View());
+  out.TextLine(s.LogName.View());
+  out.TextLine(s.MyCall.View());
 }
 
 // ---- Reading ----
 
+// Each read says whether the file gave the value; when it did not, the field is left as
+// it is.
 struct SettingsReader {
   pc::DosFile file;
-  int error = pc::kDosOk;
+  int error = pc::kDosOk;  // a failed read: the reader stops
+  int fault = pc::kDosOk;  // the first faulty field: the reader goes on
+  int linesPassed = 0;     // the line ends that the number fields have passed
+  uint8_t previousTaken = 0;
 
   bool Failed() const { return error != pc::kDosOk; }
+  // The code that the failure message names, 0 when the file was read whole.
+  int Reported() const { return Failed() ? error : fault; }
   void Note(int result) {
     if (!Failed()) error = result;
   }
@@ -126,11 +173,13 @@ struct SettingsReader {
   void Take() {
     uint8_t ch = 0;
     Note(pc::DosReadChar(file, ch));
+    if (ch == core::kCr || (ch == core::kLf && previousTaken != core::kCr)) ++linesPassed;
+    previousTaken = ch;
   }
 
-  // Skips blanks, control codes and line ends, then takes one number. At the end of the
-  // file the number is 0 and nothing has failed; text that is no number fails with 106.
-  int64_t Number() {
+  // Skips blanks, control codes and line ends, then takes one number. The end of the file
+  // gives none and is no failure; text that is no number is a fault with 106.
+  bool Number(int64_t& value) {
     uint8_t ch = 0;
     while (Peek(ch) && ch <= kLastBlankCode) Take();
     std::string token;
@@ -138,55 +187,76 @@ struct SettingsReader {
       token.push_back(static_cast<char>(ch));
       Take();
     }
-    if (Failed() || token.empty()) return 0;
-    int64_t value = 0;
+    if (Failed() || token.empty()) return false;
     if (!core::ParseNumber(token, value)) {
-      Note(pc::kDosInvalidNumber);
-      return 0;
+      if (fault == pc::kDosOk) fault = pc::kDosInvalidNumber;
+      return false;
     }
-    return value;
+    return true;
+  }
+  template <typename Field>
+  void NumberInto(Field& field) {
+    int64_t value = 0;
+    if (Number(value)) field = static_cast<Field>(value);
   }
 
-  // The character where the reader stands (26 at the end of the file). A line end is
-  // taken as the value but left in place, so that skipping the line does not eat the next.
-  char Character() {
-    uint8_t ch = pc::kEofMark;
-    if (!Failed()) Note(pc::DosPeekChar(file, ch));
-    return Failed() ? static_cast<char>(pc::kEofMark) : static_cast<char>(ch);
+  // The character where the reader stands, when it is a letter. It is left in place, so
+  // that skipping the line does not eat the next one when it is a line end.
+  void LetterInto(char& field) {
+    uint8_t ch = 0;
+    if (Peek(ch) && IsAsciiLetter(ch)) field = static_cast<char>(ch);
   }
 
   // The rest of the current line, line end included.
   void SkipLine() {
     std::string rest;
-    if (!Failed()) Note(pc::DosReadLine(file, rest, 0));
+    if (Failed()) return;
+    Note(pc::DosReadLine(file, rest, 0));
+    ++linesPassed;
+    previousTaken = 0;
   }
 
-  std::string TextLine(size_t maxChars) {
+  // The texts stand on lines 14 to 18 whatever the numbers before them did: an empty
+  // number line makes the numbers run on into the next line, and their texts would
+  // otherwise land in the wrong fields. In a file of the defined format the reader stands
+  // there already; else the file is read again from its start to line 14.
+  void MoveToTextLines() {
+    if (Failed() || linesPassed == kNumberLines) return;
+    Note(pc::DosClose(file));
+    if (!Failed()) Note(pc::DosReset(file, kFileName));
+    for (int line = 0; line < kNumberLines && !Failed() && !pc::DosEof(file); ++line) {
+      SkipLine();
+    }
+  }
+
+  // A whole line without its control codes; the text keeps what fits.
+  template <size_t Capacity>
+  bool TextLineInto(core::BoundedText<Capacity>& field) {
+    if (Failed() || pc::DosEof(file)) return false;
     std::string line;
-    if (!Failed()) Note(pc::DosReadLine(file, line, maxChars));
-    if (Failed()) line.clear();
-    return line;
+    Note(pc::DosReadLine(file, line, std::string::npos));
+    if (Failed()) return false;
+    field = WithoutControlCodes(line);
+    return true;
   }
 };
 
 void ReadColorLine(SettingsReader& in, core::ColorPair& pair) {
-  pair.Fg = static_cast<int16_t>(in.Number());
-  pair.Bg = static_cast<int16_t>(in.Number());
+  in.NumberInto(pair.Fg);
+  in.NumberInto(pair.Bg);
   in.SkipLine();
 }
 
 // One number, then the rest of its line; the value is cut to the field's width.
 template <typename Field>
-Field ReadNumberLine(SettingsReader& in) {
-  Field value = static_cast<Field>(in.Number());
+void ReadNumberLine(SettingsReader& in, Field& field) {
+  in.NumberInto(field);
   in.SkipLine();
-  return value;
 }
 
-char ReadCharacterLine(SettingsReader& in) {
-  char value = in.Character();
+void ReadLetterLine(SettingsReader& in, char& field) {
+  in.LetterInto(field);
   in.SkipLine();
-  return value;
 }
 
 // A line 14 that holds only the comment, as the writer leaves it for an empty BbsEnd,
@@ -200,55 +270,62 @@ core::Text BbsEndOf(core::Text line) {
   return word;
 }
 
-void ReadAllLines(SettingsReader& in, core::Text& bbsEndLine) {
+void ReadAllLines(SettingsReader& in) {
   core::SettingsRecord& s = core::Settings;
-  for (int port = 1; port <= 4; ++port) s.PortIrq[port] = static_cast<uint16_t>(in.Number());
+  for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortIrq[port]);
   in.SkipLine();
-  for (int port = 1; port <= 4; ++port) s.PortBase[port] = static_cast<uint16_t>(in.Number());
+  for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortBase[port]);
   in.SkipLine();
-  s.ComPort = ReadNumberLine<uint8_t>(in);
-  s.Baud = ReadNumberLine<uint16_t>(in);
-  s.DataBits = ReadNumberLine<uint8_t>(in);
-  s.Parity = ReadCharacterLine(in);
-  s.StopBits = ReadNumberLine<uint8_t>(in);
-  s.Handshake = ReadCharacterLine(in);
+  ReadNumberLine(in, s.ComPort);
+  ReadNumberLine(in, s.Baud);
+  ReadNumberLine(in, s.DataBits);
+  ReadLetterLine(in, s.Parity);
+  ReadNumberLine(in, s.StopBits);
+  ReadLetterLine(in, s.Handshake);
   ReadColorLine(in, s.RxColors);
   ReadColorLine(in, s.MsgColors);
   ReadColorLine(in, s.StatusColors);
   ReadColorLine(in, s.TxColors);
-  s.DelayCount = ReadNumberLine<int16_t>(in);
-  bbsEndLine = in.TextLine(kTextLineChars);
-  s.EditorPath = in.TextLine(kTextLineChars);
-  s.LogDir = in.TextLine(kTextLineChars);
-  s.LogName = in.TextLine(kTextLineChars);
-  s.MyCall = in.TextLine(core::CallText::MaxLength());
+  ReadNumberLine(in, s.DelayCount);
+  in.MoveToTextLines();
+  core::Text bbsEndLine;
+  if (in.TextLineInto(bbsEndLine)) s.BbsEnd = BbsEndOf(bbsEndLine);
+  in.TextLineInto(s.EditorPath);
+  in.TextLineInto(s.LogDir);
+  in.TextLineInto(s.LogName);
+  in.TextLineInto(s.MyCall);
+}
+
+// A failure message: the error code in decimal, the text directly after it.
+core::Text MessageWithCode(int code, std::string_view text) {
+  return core::Text(std::to_string(code)) + text;
 }
 
 }  // namespace
 
-void WriteSettingsFile() {
+core::Text WriteSettingsFile() {
   SettingsWriter out;
   int openError = pc::DosRewriteWhole(out.file, kFileName);
   if (openError != pc::kDosOk) {
-    pc::WriteNumber(openError);
-    pc::WriteText(
-        "KORVIAN.DEF nicht zu \x94"
-        "ffnen");
+    const core::Text message = MessageWithCode(openError,
+                                               "KORVIAN.DEF nicht zu \x94"
+                                               "ffnen");
+    pc::WriteText(message.View());
     pc::WriteChar(core::kBel);
     pc::WriteLn();
     pc::Delay(kMessagePauseMs);
-    return;
+    return message;
   }
   WriteAllLines(out);
   // The old file is replaced only when the new one closes whole; a failure that shows
   // only then (the buffered lines reach the disk at close) is a failed write as well.
   int closeError = pc::DosClose(out.file);
   if (out.error == pc::kDosOk) out.error = closeError;
-  if (out.error != pc::kDosOk) {
-    pc::WriteNumber(out.error);
-    pc::WriteText("KORVIAN.DEF nicht zu beschreiben");
-    pc::WriteLn();
-  }
+  if (out.error == pc::kDosOk) return "";
+  const core::Text message = MessageWithCode(out.error, "KORVIAN.DEF nicht zu beschreiben");
+  pc::WriteText(message.View());
+  pc::WriteLn();
+  return message;
 }
 
 void ReadSettingsFile() {
@@ -263,15 +340,13 @@ void ReadSettingsFile() {
     pc::Delay(kMessagePauseMs);
     return;
   }
-  core::Text bbsEndLine;
-  ReadAllLines(in, bbsEndLine);
+  ReadAllLines(in);
   in.Note(pc::DosClose(in.file));
-  if (in.Failed()) {
-    pc::WriteNumber(in.error);
+  if (in.Reported() != pc::kDosOk) {
+    pc::WriteNumber(in.Reported());
     pc::WriteText("DEF nicht zu lesen - Fehler in der Datei");
   }
   pc::Delay(kMessagePauseMs);
-  core::Settings.BbsEnd = BbsEndOf(bbsEndLine);
 }
 
 }  // namespace config

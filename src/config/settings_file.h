@@ -1,9 +1,14 @@
 // KORVIAN.DEF: the Settings record as eighteen lines of text, read at start, written at stop.
 #pragma once
 
+#include "core/text.h"
+
 namespace config {
 
 void ReadSettingsFile();
-void WriteSettingsFile();
+// Writes KORVIAN.DEF from Settings. A failure is reported at the cursor, and its message
+// (without the bell) is returned as well, so that the stop can leave it on the closing
+// screen; empty when the file was written.
+core::Text WriteSettingsFile();
 
 }  // namespace config

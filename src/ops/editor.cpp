@@ -3,6 +3,7 @@
 // it; the log is closed while the editor has it and opened again afterwards.
 #include "ops/editor.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/settings.h"
@@ -18,11 +19,19 @@ namespace {
 
 constexpr std::string_view kEditorFailed = "Fehler mit dem Editor / falscher Pfad / Name ?:";
 
-// Runs the editor with the command line as its one argument. The editor is started
-// without a shell and without a search path, so a typed name is only ever a name.
-void RunEditor(const core::Text& commandLine) {
+// The file name as the editor's argument: a name that begins as an option would (a "-"
+// or a "+", which runs a command in vi) goes as "./name", the same file.
+std::string FileArgument(std::string_view name) {
+  if (name.empty() || (name[0] != '-' && name[0] != '+')) return std::string(name);
+  return "./" + std::string(name);
+}
+
+// Runs the editor with the file name as its one argument. The editor is started without a
+// shell and without a search path, so a typed name is only ever a name.
+void RunEditor(const core::Text& fileName) {
   screen::SaveScreen();
-  pc::ExecResult result = pc::DosExec(core::Settings.EditorPath.View(), commandLine.View());
+  pc::ExecResult result =
+      pc::DosExec(core::Settings.EditorPath.View(), FileArgument(fileName.View()));
   screen::RestoreScreen();
   if (result.dosError != pc::kDosOk || result.exitCode != 0) {
     pc::WriteText(kEditorFailed);

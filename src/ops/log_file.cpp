@@ -30,6 +30,7 @@ uint64_t firstUnflushedUs = 0;
 uint64_t lastByteUs = 0;
 
 // The log closes itself after a failed write; LogNameGiven goes with it as at any close.
+// The status line shows the log OFF at once, and the output goes on where it was.
 void CloseAfterFailure() {
   pc::DosClose(logFile);
   haveUnflushed = false;
@@ -37,6 +38,7 @@ void CloseAfterFailure() {
   core::LogNameGiven = false;
   pc::WriteText(kLogErrorMessage);
   pc::WriteLn();
+  status::RedrawStatusLineInPlace();
 }
 
 void OpenLog() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "platform/host_message.h"
 #include "platform/machine_internal.h"
 
 namespace pc {
@@ -34,6 +35,8 @@ const bool kResetRegistered = (internal::AddResetHook(&ResetNotices), true);
 }  // namespace
 
 void ShowNotice(NoticeKind kind, int com, std::string text) {
+  // A notice quotes device names from outside: none of their bytes may act on the terminal.
+  text = ShowControls(text);
   Notices& n = N();
   for (size_t i = 0; i < n.keys.size(); ++i) {
     if (n.keys[i].kind == kind && n.keys[i].com == com) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host_notice.h"
+#include "platform/host_message.h"
 #include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/uart.h"
@@ -170,10 +170,8 @@ void PrintAbsentPort() {
   if (M().absentCom == 0) return;
   std::string why = M().cards[M().absentCom - 1].openFailure;
   if (why.empty()) why = "keine Leitung angeschlossen";
-  std::fprintf(stderr,
-               "KORVIAN: %s ist nicht verf\u00fcgbar: %s. Welche Leitung an welchem Port "
-               "h\u00e4ngt, steht in KORVIAN.PRT.\n",
-               PortName(M().absentCom).c_str(), why.c_str());
+  PrintHostMessage(PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why +
+                   ". Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.");
 }
 
 }  // namespace
@@ -333,13 +331,12 @@ void PrintLostLines() {
     if (card.losses > 0) {
       uint64_t lostUs = card.lostBeforeUs;
       if (!card.lostNotice.empty()) lostUs += NowUs() - card.lostSinceUs;
-      std::fprintf(stderr,
-                   "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %d-mal, zusammen %s ohne "
-                   "Leitung.\n",
-                   PortName(com).c_str(), card.losses, Seconds(lostUs).c_str());
+      PrintHostMessage(PortName(com) + " fiel w\u00e4hrend des Laufs aus: " +
+                       std::to_string(card.losses) + "-mal, zusammen " + Seconds(lostUs) +
+                       " ohne Leitung.");
     } else if (!card.line->Failure().empty()) {
-      std::fprintf(stderr, "KORVIAN: %s fiel w\u00e4hrend des Laufs aus: %s.\n",
-                   PortName(com).c_str(), card.line->Failure().c_str());
+      PrintHostMessage(PortName(com) + " fiel w\u00e4hrend des Laufs aus: " +
+                       card.line->Failure() + ".");
     }
   }
 }

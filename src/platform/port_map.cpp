@@ -2,12 +2,12 @@
 // registered ones, and the lazy openers on the cards.
 #include "platform/port_map.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 
+#include "platform/host_message.h"
 #include "platform/loop_line.h"
 #include "platform/machine.h"
 #include "platform/returning_line.h"
@@ -141,7 +141,7 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
 void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {
   const PortMap map = ParsePortMap(ReadWholeFile(fileName));
   for (const std::string& error : map.errors) {
-    std::fprintf(stderr, "KORVIAN: %s, %s\n", fileName, error.c_str());
+    PrintHostMessage(std::string(fileName) + ", " + error);
   }
   const std::string consoles = ReadWholeFile(consolesFile);
   for (int com = 1; com <= kPorts; ++com) {

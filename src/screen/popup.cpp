@@ -43,13 +43,6 @@ uint8_t* CellAddress(int column, int row) {
   return ScreenMemory() + (row - 1) * kRowBytes + (column - 1) * 2;
 }
 
-// Puts the two corners of the console's window encoding (0-based column low, row high)
-// back as the active window.
-void SetWindowFromCorners(uint16_t topLeft, uint16_t bottomRight) {
-  pc::Window((topLeft & 0xFF) + 1, (topLeft >> 8) + 1, (bottomRight & 0xFF) + 1,
-             (bottomRight >> 8) + 1);
-}
-
 void BlankArea(int left, int top, int right, int bottom, uint8_t attr) {
   if (!OnScreen(left, top, right, bottom)) return;
   for (int row = top; row <= bottom; ++row) {
@@ -102,6 +95,13 @@ void DrawPlainBlock(int left, int top, int right, int bottom, const core::Text& 
     pc::WriteText(title.View());
   }
   pc::Window(left + 1, top + 1, right - 1, bottom - 1);
+}
+
+// Puts the two corners of the console's window encoding (0-based column low, row high)
+// back as the active window.
+void SetWindowFromCorners(uint16_t topLeft, uint16_t bottomRight) {
+  pc::Window((topLeft & 0xFF) + 1, (topLeft >> 8) + 1, (bottomRight & 0xFF) + 1,
+             (bottomRight >> 8) + 1);
 }
 
 void OpenPopup(PopupWindow& w, int left, int top, int right, int bottom, const core::Text& title,

@@ -28,6 +28,8 @@ void ClosePopup(PopupWindow& w);
 void SaveArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t*& block);
 void RestoreArea(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t*& block);
 void DrawPlainBlock(int left, int top, int right, int bottom, const core::Text& title);
+// Makes the window that pc::WindowMin and pc::WindowMax gave the active window again.
+void SetWindowFromCorners(uint16_t topLeft, uint16_t bottomRight);
 void SaveScreen();
 void RestoreScreen();
 

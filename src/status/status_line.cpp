@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/console.h"
+#include "screen/popup.h"
 #include "screen/video.h"
 
 namespace status {
@@ -59,6 +60,18 @@ void DrawStatusLine() {
   pc::WriteChar(core::RemoteOn ? 'R' : ' ');
   pc::GotoXY(kHelpColumn, 1);
   pc::WriteText("Hilfe=ALT-H");
+}
+
+void RedrawStatusLineInPlace() {
+  const uint16_t windowTopLeft = pc::WindowMin();
+  const uint16_t windowBottomRight = pc::WindowMax();
+  const uint8_t attr = pc::TextAttr();
+  const int column = pc::WhereX();
+  const int row = pc::WhereY();
+  DrawStatusLine();
+  screen::SetWindowFromCorners(windowTopLeft, windowBottomRight);
+  pc::SetTextAttr(attr);
+  pc::GotoXY(column, row);
 }
 
 }  // namespace status

@@ -4,5 +4,8 @@
 namespace status {
 
 void DrawStatusLine();
+// The same from the middle of other output: the window, the colours and the cursor in
+// force before are in force again afterwards.
+void RedrawStatusLineInPlace();
 
 }  // namespace status

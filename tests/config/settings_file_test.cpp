@@ -1,9 +1,7 @@
 #include "config/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/file_size_limit.h"
 #include "support/machine_test.h"
 
 namespace config {
@@ -60,11 +59,11 @@ class SettingsFileTest : public support::MachineTest {
 
 TEST_F(SettingsFileTest, DefaultsAreWrittenExactlyAsTheHandWrittenFile) {
   ASSERT_EQ(SplitLines(HandWrittenDefaults()).size(), 18u);
-  WriteSettingsFile();
+  EXPECT_EQ(WriteSettingsFile(), "") << "no failure to report";
   EXPECT_EQ(ReadFile("KORVIAN.DEF"), HandWrittenDefaults());
 }
 
-TEST_F(SettingsFileTest, ValuesAreWrittenInTheirColumnsAndRunTogetherWhenTheyFillThem) {
+TEST_F(SettingsFileTest, ValuesAreWrittenInTheirColumnsAndOneThatFillsThemGetsABlankBefore) {
   core::SettingsRecord& s = core::Settings;
   s.PortIrq[1] = 12345;
   s.PortIrq[4] = 65535;
@@ -79,11 +78,12 @@ TEST_F(SettingsFileTest, ValuesAreWrittenInTheirColumnsAndRunTogetherWhenTheyFil
   WriteSettingsFile();
   std::vector<std::string> lines = SplitLines(ReadFile("KORVIAN.DEF"));
   ASSERT_EQ(lines.size(), 18u);
-  EXPECT_EQ(lines[0], "12345    3    565535 = Interruptrequest COM 1..4");
+  EXPECT_EQ(lines[0], "12345    3    5 65535 = Interruptrequest COM 1..4");
   EXPECT_EQ(lines[1], "$3F8 $2F8 $3E8 $ABCD  = BasisAdresse     COM 1..4");
   EXPECT_EQ(lines[3], "   38400 = BAUD");
   EXPECT_EQ(lines[5], "N        = Parity / -U-ngerade -G-erade -K-eine");
-  EXPECT_EQ(lines[8], "-1001000 = Vorder / Hintergrund Terminal: RxText ");
+  EXPECT_EQ(lines[8], "-100 1000 = Vorder / Hintergrund Terminal: RxText ")
+      << "the first value of a line stays as it is";
   EXPECT_EQ(lines[12], "  -32768 = Delay Konstante (ca 120 f\x81r XT / 6000 f\x81r 386/25)");
   EXPECT_EQ(lines[13], "/ex  = BBS FileTransfer Ende");
   EXPECT_EQ(lines[17], "DL1ABC-15");
@@ -224,34 +224,43 @@ TEST_F(SettingsFileTest, TextLinesKeepWhatFitsAndBbsEndIsTheFirstWord) {
   EXPECT_EQ(core::Settings.MyCall, "DL1ABC-15X");
 }
 
-TEST_F(SettingsFileTest, ANonNumberFailsWithCode106AndEmptiesEveryLaterField) {
-  WriteFile("KORVIAN.DEF", JoinLines(DefaultLinesWith(3, "COM1")));
-  core::Settings.BbsEnd = "/ex";
+TEST_F(SettingsFileTest, ANonNumberIsReportedWith106AndKeepsItsDefaultWhileTheOtherLinesAreRead) {
+  std::vector<std::string> lines = DefaultLinesWith(1, "    7    3    5    2");
+  lines[2] = "COM1";
+  lines[5] = "N";
+  lines[8] = "   2   0";
+  lines[16] = "FUNK.LOG";
+  lines[17] = "DL1ABC";
+  WriteFile("KORVIAN.DEF", JoinLines(lines));
   EXPECT_EQ(ReadTimedUs(), 1'000'000u);
   const core::SettingsRecord& s = core::Settings;
-  EXPECT_EQ(s.PortIrq[4], 2) << "fields before the fault keep what the file gave";
+  EXPECT_EQ(s.PortIrq[1], 7) << "fields before the fault keep what the file gave";
   EXPECT_EQ(s.PortBase[1], 0x3F8);
-  EXPECT_EQ(s.ComPort, 0);
-  EXPECT_EQ(s.Baud, 0);
-  EXPECT_EQ(s.DataBits, 0);
-  EXPECT_EQ(s.Parity, kEof);
-  EXPECT_EQ(s.StopBits, 0);
-  EXPECT_EQ(s.Handshake, kEof);
-  EXPECT_EQ(s.RxColors.Fg, 0);
-  EXPECT_EQ(s.TxColors.Bg, 0);
-  EXPECT_EQ(s.DelayCount, 0);
+  EXPECT_EQ(s.ComPort, 1) << "the faulty field keeps its default";
+  EXPECT_EQ(s.Baud, 9600);
+  EXPECT_EQ(s.DataBits, 7);
+  EXPECT_EQ(s.Parity, 'N') << "the lines after the fault are read";
+  EXPECT_EQ(s.StopBits, 1);
+  EXPECT_EQ(s.Handshake, 'S');
+  EXPECT_EQ(s.RxColors.Fg, 2);
+  EXPECT_EQ(s.RxColors.Bg, 0);
+  EXPECT_EQ(s.TxColors.Bg, 15);
+  EXPECT_EQ(s.DelayCount, 80);
   EXPECT_EQ(s.BbsEnd, "");
   EXPECT_EQ(s.EditorPath, "");
-  EXPECT_EQ(s.LogDir, "");
-  EXPECT_EQ(s.LogName, "");
-  EXPECT_EQ(s.MyCall, "");
+  EXPECT_EQ(s.LogName, "FUNK.LOG");
+  EXPECT_EQ(s.MyCall, "DL1ABC");
   EXPECT_EQ(RowText(1).substr(0, 43), "106DEF nicht zu lesen - Fehler in der Datei");
   EXPECT_EQ(pc::WhereX(), 44) << "no line end";
   EXPECT_EQ(pc::ConsoleBellCount(), 0);
 }
 
-TEST_F(SettingsFileTest, AnEmptyNumberLineShiftsTheFollowingFieldsOntoTheWrongLines) {
-  WriteFile("KORVIAN.DEF", JoinLines(DefaultLinesWith(9, "")));
+TEST_F(SettingsFileTest, AnEmptyNumberLineShiftsTheFollowingNumbersButNotTheTexts) {
+  std::vector<std::string> lines = DefaultLinesWith(9, "");
+  lines[15] = "/var/log/";
+  lines[16] = "FUNK.LOG";
+  lines[17] = "DL1ABC";
+  WriteFile("KORVIAN.DEF", JoinLines(lines));
   ReadSettingsFile();
   const core::SettingsRecord& s = core::Settings;
   EXPECT_EQ(s.RxColors.Fg, 14);
@@ -259,53 +268,238 @@ TEST_F(SettingsFileTest, AnEmptyNumberLineShiftsTheFollowingFieldsOntoTheWrongLi
   EXPECT_EQ(s.MsgColors.Fg, 1);
   EXPECT_EQ(s.StatusColors.Bg, 15);
   EXPECT_EQ(s.TxColors.Fg, 80) << "the delay line's number";
-  EXPECT_EQ(s.TxColors.Bg, 0) << "its comment is no number";
-  EXPECT_EQ(s.LogName, "");
+  EXPECT_EQ(s.TxColors.Bg, 15) << "its comment is no number: the default stays";
+  EXPECT_EQ(s.DelayCount, 80);
+  EXPECT_EQ(s.BbsEnd, "") << "the texts come from lines 14 to 18";
+  EXPECT_EQ(s.LogDir, "/var/log/");
+  EXPECT_EQ(s.LogName, "FUNK.LOG");
+  EXPECT_EQ(s.MyCall, "DL1ABC");
   EXPECT_EQ(RowText(1).substr(0, 43), "106DEF nicht zu lesen - Fehler in der Datei");
 }
 
-TEST_F(SettingsFileTest, AValueThatFillsItsColumnsRunsIntoTheOneBefore) {
-  core::Settings.RxColors = {15, 1000};
+// A value that fills its columns after another value on its line: written with a blank
+// before it, read back as it was, and the file written again is the same.
+struct FullColumnsCase {
+  const char* name;
+  void (*set)(core::SettingsRecord&);
+  size_t lineNumber;
+  const char* line;
+};
+
+class FullColumnsTest : public SettingsFileTest,
+                        public ::testing::WithParamInterface<FullColumnsCase> {};
+
+TEST_P(FullColumnsTest, IsWrittenApartAndReadBackTheSame) {
+  GetParam().set(core::Settings);
+  const core::SettingsRecord written = core::Settings;
   WriteSettingsFile();
+  const std::string file = ReadFile("KORVIAN.DEF");
+  EXPECT_EQ(SplitLines(file).at(GetParam().lineNumber - 1), GetParam().line);
   core::SetDefaults();
   ReadSettingsFile();
-  EXPECT_EQ(core::Settings.RxColors.Fg, static_cast<int16_t>(151000));
-  EXPECT_EQ(core::Settings.RxColors.Bg, 0);
-  EXPECT_TRUE(ScreenShows("106DEF nicht zu lesen"));
+  EXPECT_FALSE(ScreenShows("DEF")) << RowText(1);
+  for (int port = 1; port <= 4; ++port) {
+    EXPECT_EQ(core::Settings.PortIrq[port], written.PortIrq[port]) << port;
+  }
+  for (auto pair : {&core::SettingsRecord::RxColors, &core::SettingsRecord::MsgColors,
+                    &core::SettingsRecord::StatusColors, &core::SettingsRecord::TxColors}) {
+    EXPECT_EQ((core::Settings.*pair).Fg, (written.*pair).Fg);
+    EXPECT_EQ((core::Settings.*pair).Bg, (written.*pair).Bg);
+  }
+  EXPECT_EQ(core::Settings.LogName, "KORVIAN.LOG") << "the later fields are read as well";
+  WriteSettingsFile();
+  EXPECT_EQ(ReadFile("KORVIAN.DEF"), file);
 }
 
-TEST_F(SettingsFileTest, AShortFileIsNoFaultAndLeavesTheMissingFieldsEmpty) {
-  std::vector<std::string> lines = SplitLines(HandWrittenDefaults());
+INSTANTIATE_TEST_SUITE_P(
+    SettingsFile, FullColumnsTest,
+    ::testing::Values(FullColumnsCase{"BackgroundOfMinus1000",
+                                      [](core::SettingsRecord& s) { s.RxColors.Bg = -1000; }, 9,
+                                      "  15 -1000 = Vorder / Hintergrund Terminal: RxText "},
+                      FullColumnsCase{"Com2IrqOf65531",
+                                      [](core::SettingsRecord& s) { s.PortIrq[2] = 65531; }, 1,
+                                      "    4 65531    5    2 = Interruptrequest COM 1..4"},
+                      FullColumnsCase{"EveryValueFull",
+                                      [](core::SettingsRecord& s) {
+                                        for (int port = 1; port <= 4; ++port)
+                                          s.PortIrq[port] = 10000;
+                                        s.TxColors = {-32768, -32768};
+                                      },
+                                      12, "-32768 -32768 = Vorder / Hintergrund Terminal: TXtext"}),
+    [](const ::testing::TestParamInfo<FullColumnsCase>& info) { return info.param.name; });
+
+TEST_F(SettingsFileTest, AShortFileIsNoFaultAndLeavesTheMissingFieldsAtTheirDefaults) {
+  std::vector<std::string> lines = DefaultLinesWith(2, "$3F8 $2F8 $3E8 $2F0");
   lines.resize(2);
   WriteFile("KORVIAN.DEF", JoinLines(lines));
   EXPECT_EQ(ReadTimedUs(), 1'000'000u);
-  EXPECT_EQ(core::Settings.PortBase[4], 0x2E8);
-  EXPECT_EQ(core::Settings.ComPort, 0);
-  EXPECT_EQ(core::Settings.Parity, kEof);
-  EXPECT_EQ(core::Settings.DelayCount, 0);
-  EXPECT_EQ(core::Settings.LogName, "");
+  EXPECT_EQ(core::Settings.PortBase[4], 0x2F0);
+  EXPECT_EQ(core::Settings.ComPort, 1);
+  EXPECT_EQ(core::Settings.Parity, 'e');
+  EXPECT_EQ(core::Settings.Handshake, 'S');
+  EXPECT_EQ(core::Settings.RxColors.Fg, 15);
+  EXPECT_EQ(core::Settings.RxColors.Bg, 1);
+  EXPECT_EQ(core::Settings.DelayCount, 80);
+  EXPECT_EQ(core::Settings.LogName, "KORVIAN.LOG");
+  EXPECT_EQ(core::Settings.MyCall, " ");
+  EXPECT_FALSE(ScreenShows("DEF"));
+}
+
+TEST_F(SettingsFileTest, AFileCutInsideALineGivesWhatItHoldsAndNoMore) {
+  std::string file = JoinLines(SplitLines(HandWrittenDefaults()));
+  file.resize(file.find("   4 = Vorder"));  // line 10 ends after its first number
+  file.replace(file.find("  15   1"), 8, "   7   0");
+  WriteFile("KORVIAN.DEF", file);
+  ReadSettingsFile();
+  EXPECT_EQ(core::Settings.RxColors.Fg, 7);
+  EXPECT_EQ(core::Settings.RxColors.Bg, 0);
+  EXPECT_EQ(core::Settings.MsgColors.Fg, 14);
+  EXPECT_EQ(core::Settings.MsgColors.Bg, 4) << "not in the file: the default";
+  EXPECT_EQ(core::Settings.StatusColors.Fg, 1);
+  EXPECT_EQ(core::Settings.LogName, "KORVIAN.LOG");
   EXPECT_FALSE(ScreenShows("DEF"));
 }
 
 TEST_F(SettingsFileTest, AnEndOfFileMarkEndsTheFileEarly) {
-  std::string file = JoinLines(SplitLines(HandWrittenDefaults()));
-  file.insert(file.find("KORVIAN.LOG"), 1, kEof);
+  std::vector<std::string> lines = DefaultLinesWith(16, "D:\\LOGS\\");
+  lines[17] = "DL1ABC";
+  std::string file = JoinLines(lines);
+  file.insert(file.find("LOGS"), 1, kEof);
   WriteFile("KORVIAN.DEF", file);
   ReadSettingsFile();
   EXPECT_EQ(core::Settings.DelayCount, 80);
-  EXPECT_EQ(core::Settings.LogName, "");
+  EXPECT_EQ(core::Settings.LogDir, "D:\\") << "the line up to the mark";
+  EXPECT_EQ(core::Settings.LogName, "KORVIAN.LOG");
+  EXPECT_EQ(core::Settings.MyCall, " ") << "nothing is read past the mark";
   EXPECT_FALSE(ScreenShows("DEF"));
+}
+
+// The first character of the Parity and Handshake lines, and what each field holds after
+// reading it: a letter is taken as it stands, anything else leaves the default.
+struct CharacterFieldCase {
+  const char* name;
+  char first;
+  char parity;
+  char handshake;
+};
+
+class CharacterFieldTest : public SettingsFileTest,
+                           public ::testing::WithParamInterface<CharacterFieldCase> {};
+
+TEST_P(CharacterFieldTest, OnlyAnAsciiLetterIsTaken) {
+  const CharacterFieldCase& c = GetParam();
+  std::vector<std::string> lines = SplitLines(HandWrittenDefaults());
+  lines[5][0] = c.first;
+  lines[7][0] = c.first;
+  WriteFile("KORVIAN.DEF", JoinLines(lines));
+  ReadSettingsFile();
+  EXPECT_EQ(core::Settings.Parity, c.parity);
+  EXPECT_EQ(core::Settings.Handshake, c.handshake);
+  EXPECT_EQ(core::Settings.StopBits, 1) << "the next lines are read as usual";
+  EXPECT_EQ(core::Settings.LogName, "KORVIAN.LOG");
+  EXPECT_FALSE(ScreenShows("DEF")) << "no fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, CharacterFieldTest,
+                         ::testing::Values(CharacterFieldCase{"UpperCase", 'N', 'N', 'N'},
+                                           CharacterFieldCase{"LowerCase", 'h', 'h', 'h'},
+                                           CharacterFieldCase{"Blank", ' ', 'e', 'S'},
+                                           CharacterFieldCase{"Digit", '0', 'e', 'S'},
+                                           CharacterFieldCase{"Tab", '\t', 'e', 'S'},
+                                           CharacterFieldCase{"Escape", '\x1b', 'e', 'S'},
+                                           CharacterFieldCase{"Delete", '\x7f', 'e', 'S'},
+                                           CharacterFieldCase{"Umlaut", '\x84', 'e', 'S'}),
+                         [](const ::testing::TestParamInfo<CharacterFieldCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST_F(SettingsFileTest, TextFieldsDropControlCodesWhenRead) {
+  std::vector<std::string> lines = DefaultLinesWith(14, "\x1b[31m/ex\x07  = BBS FileTransfer Ende");
+  lines[14] = "/usr/bin/\tvi\x7f";
+  lines[15] = std::string("C:\\\0LOG\\", 8);
+  lines[16] =
+      "\x1b]0;titel\x07"
+      "FUNK.LOG";
+  lines[17] =
+      "\x01\x02"
+      "DL1ABC-15\x03XYZ";
+  WriteFile("KORVIAN.DEF", JoinLines(lines));
+  ReadSettingsFile();
+  EXPECT_EQ(core::Settings.BbsEnd, "[31m/ex");
+  EXPECT_EQ(core::Settings.EditorPath, "/usr/bin/vi");
+  EXPECT_EQ(core::Settings.LogDir, "C:\\LOG\\");
+  EXPECT_EQ(core::Settings.LogName, "]0;titelFUNK.LOG");
+  EXPECT_EQ(core::Settings.MyCall, "DL1ABC-15X") << "ten characters that are no control codes";
+  EXPECT_FALSE(ScreenShows("DEF"));
+}
+
+TEST_F(SettingsFileTest, TheFileWrittenIsEighteenLinesWithoutControlCodesWhateverTheSettings) {
+  core::SettingsRecord& s = core::Settings;
+  s.Parity = '\n';
+  s.Handshake = static_cast<char>(kEof);
+  s.BbsEnd = "/ex\r";
+  s.EditorPath = "/usr/bin/vi\r\n+q";
+  s.LogDir = std::string("a\0b", 3);
+  s.LogName = "LOG\x1a.TXT";
+  s.MyCall =
+      "\x1b"
+      "DL1ABC\x7f";
+  WriteSettingsFile();
+  const std::string file = ReadFile("KORVIAN.DEF");
+  const std::vector<std::string> lines = SplitLines(file);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(JoinLines(lines), file) << "nothing after the last line end";
+  for (const std::string& line : lines) {
+    for (unsigned char c : line) EXPECT_TRUE(c >= 32 && c != 127) << int{c} << " in " << line;
+  }
+  EXPECT_EQ(lines[5].substr(0, 2), "e ") << "a character that is no letter goes as the default";
+  EXPECT_EQ(lines[7].substr(0, 2), "S ");
+  EXPECT_EQ(lines[13], "/ex  = BBS FileTransfer Ende");
+  EXPECT_EQ(lines[14], "/usr/bin/vi+q");
+  EXPECT_EQ(lines[15], "ab");
+  EXPECT_EQ(lines[16], "LOG.TXT");
+  EXPECT_EQ(lines[17], "DL1ABC");
+}
+
+TEST_F(SettingsFileTest, AFileInTheDefinedFormatIsReadAndWrittenByteForByte) {
+  const std::string file =
+      "    3    4    5    7 = Interruptrequest COM 1..4\r\n"
+      "$2F8 $3F8 $3E8 $2E8  = BasisAdresse     COM 1..4\r\n"
+      "       2 = COM\r\n"
+      "   19200 = BAUD\r\n"
+      "       8 = DataBits\r\n"
+      "K        = Parity / -U-ngerade -G-erade -K-eine\r\n"
+      "       2 = StopBit\r\n"
+      "H        = {Xon/Xoff}=(S)oftware (H)ardware (K)ein Handshake\r\n"
+      "  14   0 = Vorder / Hintergrund Terminal: RxText \r\n"
+      "  -1   2 = Vorder / Hintergrund Terminal: Mitteilungen\r\n"
+      "   0   7 = Vorder / Hintergrund Statuszeile\r\n"
+      "  12 999 = Vorder / Hintergrund Terminal: TXtext\r\n"
+      "    6000 = Delay Konstante (ca 120 f\x81r XT / 6000 f\x81r 386/25)\r\n"
+      "/ex  = BBS FileTransfer Ende\r\n"
+      "/usr/bin/nano\r\n"
+      "/home/funk/logs/\r\n"
+      "M\x94we.LOG\r\n"
+      "DL1ABC-15\r\n";
+  WriteFile("KORVIAN.DEF", file);
+  ReadSettingsFile();
+  EXPECT_FALSE(ScreenShows("DEF"));
+  EXPECT_EQ(core::Settings.TxColors.Bg, 999);
+  EXPECT_EQ(core::Settings.MyCall, "DL1ABC-15");
+  WriteSettingsFile();
+  EXPECT_EQ(ReadFile("KORVIAN.DEF"), file);
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
   // A directory of that name: DOS refuses to create the file with code 5.
   std::filesystem::create_directory(dir_ / "KORVIAN.DEF");
   uint64_t startUs = pc::NowUs();
-  WriteSettingsFile();
+  const core::Text returned = WriteSettingsFile();
   EXPECT_EQ(pc::NowUs() - startUs, 1'000'000u);
   const std::string message =
       "5KORVIAN.DEF nicht zu \x94"
       "ffnen";
+  EXPECT_EQ(returned, message) << "for the closing screen, without the bell";
   EXPECT_EQ(RowText(1).substr(0, message.size() + 1), message + ' ') << RowText(1);
   EXPECT_EQ(pc::ConsoleBellCount(), 1);
   EXPECT_EQ(pc::WhereY(), 2) << "a line end follows";
@@ -316,38 +510,17 @@ TEST_F(SettingsFileTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) 
       << "no other file is left behind";
 }
 
-// While it lives, files of this process cannot grow beyond maxBytes: a write past that
-// fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t maxBytes) {
-    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = maxBytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldSignal_)(int) = SIG_DFL;
-};
-
 TEST_F(SettingsFileTest, AFailedWriteIsReportedWithCode101AndLeavesTheOldFileWhole) {
   const std::string oldFile = HandWrittenDefaults();
   WriteFile("KORVIAN.DEF", oldFile);
   core::Settings.MyCall = "DL1ABC";
   uint64_t startUs = pc::NowUs();
+  core::Text returned;
   {
-    FileSizeLimit limit(100);
-    WriteSettingsFile();
+    support::FileSizeLimit limit(100);
+    returned = WriteSettingsFile();
   }
+  EXPECT_EQ(returned, "101KORVIAN.DEF nicht zu beschreiben");
   EXPECT_EQ(pc::NowUs() - startUs, 0u) << "no pause";
   EXPECT_EQ(RowText(1).substr(0, 36), "101KORVIAN.DEF nicht zu beschreiben ") << RowText(1);
   EXPECT_EQ(pc::WhereY(), 2) << "a line end follows";

@@ -198,6 +198,30 @@ TEST_F(EditorTest, AClosedLogIsEditedUnderItsDirectoryAndStaysClosed) {
   EXPECT_FALSE(FileExists("logs/QSO.LOG"));
 }
 
+TEST_F(EditorTest, ANameThatLooksLikeAnOptionGoesAsAPathInTheCurrentFolder) {
+  WriteEditor("ed.sh", kNoteArguments);
+  core::Settings.EditorPath = "ed.sh";
+  EditFileTyping("+q");
+  EditFileTyping("-R");
+  EditFileTyping("");
+  EXPECT_TRUE(ScreenShows("ed.sh: [ -R ]: ")) << "the name is offered as it was typed";
+  EditFileTyping("a-b");
+  EditFileTyping("/tmp/-x");
+  EXPECT_EQ(ReadFile("args.out"), "1|./+q|\n1|./-R|\n1|./-R|\n1|a-b|\n1|/tmp/-x|\n");
+  EXPECT_FALSE(ScreenShows(kEditorFailed));
+}
+
+TEST_F(EditorTest, ALogNameThatLooksLikeAnOptionGoesAsAPathInTheCurrentFolder) {
+  WriteEditor("ed.sh", kNoteArguments);
+  core::Settings.EditorPath = "ed.sh";
+  core::Settings.LogName = "+cmd.log";
+  EditTheLog();
+  core::Settings.LogDir = "-logs/";
+  core::Settings.LogName = "QSO.LOG";
+  EditTheLog();
+  EXPECT_EQ(ReadFile("args.out"), "1|./+cmd.log|\n1|./-logs/QSO.LOG|\n");
+}
+
 TEST_F(EditorTest, BytesFromTheTncWaitInTheRingWhileTheEditorRuns) {
   WriteEditor("ed.sh", kWaitForGo);
   core::Settings.EditorPath = "ed.sh";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/settings_file.h"
 #include "core/settings.h"
 #include "output/output.h"
 #include "platform/clock.h"
@@ -190,6 +191,42 @@ TEST_F(LogInProgramTest, ReceivedBytesAreLoggedAndThePromptedNameIsStoredAtTheSt
   EXPECT_EQ(ReadFile("NEU.LOG"), received);
   std::string def = ReadFile("KORVIAN.DEF");
   EXPECT_NE(def.find("\r\n\r\nNEU.LOG\r\n \r\n"), std::string::npos) << def;
+}
+
+TEST_F(LogInProgramTest, AFailedWriteShowsTheLogOffAtOnceAndTheTextGoesOnInTheTerminal) {
+  core::Settings.LogDir = "/dev/";
+  core::Settings.LogName = "full";
+  config::WriteSettingsFile();
+  int messageRow = 0;
+  support::Script script(Tnc());
+  script.WaitScreen("KORVIAN Version")
+      .Keys(" ")
+      .Alt('l')
+      .WaitScreen("Letzte Logdatei")
+      .Keys("\r")
+      .WaitScreen("LOG:full>ON")
+      .TncSends("Hallo\r\n")
+      .WaitScreen("Fehler mit LOG-Datei ")
+      .Do(
+          [this, &messageRow] {
+            EXPECT_NE(RowText(25).find("LOG:full>OFF"), std::string::npos) << RowText(25);
+            EXPECT_FALSE(core::LogOn);
+            for (int row = 1; row <= 24; ++row) {
+              if (RowText(row).rfind("Fehler mit LOG-Datei ", 0) == 0) messageRow = row;
+            }
+          },
+          "the status line, without a key")
+      .TncSends("Welt")
+      .WaitScreen("Welt")
+      .Do(
+          [this, &messageRow] {
+            ASSERT_GT(messageRow, 0);
+            EXPECT_EQ(RowText(messageRow + 1).substr(0, 4), "Welt") << "under the message";
+            EXPECT_EQ(AttrAt(1, messageRow + 1), 0x1F) << "in the receive colours";
+          },
+          "the text after it")
+      .Alt('x');
+  EXPECT_EQ(script.RunProgram(), 0);
 }
 
 }  // namespace
