@@ -131,6 +131,7 @@ namespace internal {
 void ResetConsole() {
   console = PowerOnConsole();
   history.Clear();
+  internal::HostView().ShowLive();
   ResetLineInput();
 }
 
