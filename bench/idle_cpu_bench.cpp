@@ -2,32 +2,15 @@
 // loop after the banner, with nothing typed and nothing received, over 10 s of wall time.
 // Reported as the share of one core in percent.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <string>
 
+#include "process_cpu.h"
 #include "program_in_pty.h"
 
 namespace {
 
 constexpr int kIdleSeconds = 10;
-
-// The CPU time a process has used, in nanoseconds.
-uint64_t CpuTimeNs(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  uint64_t runNs = 0;
-  if (schedstat >> runNs) return runNs;
-  // Without scheduler statistics: user and system time from stat, in clock ticks.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  uint64_t ticks = 0;
-  for (int i = 1; i <= 15 && stat >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stoull(field);
-  }
-  return ticks * (1000000000 / static_cast<uint64_t>(sysconf(_SC_CLK_TCK)));
-}
 
 void IdleProgramCpu(benchmark::State& state) {
   bench::ProgramInPty running;
@@ -38,9 +21,9 @@ void IdleProgramCpu(benchmark::State& state) {
   const pid_t pid = running.Program().Pid();
   for (auto _ : state) {
     const auto wallStart = std::chrono::steady_clock::now();
-    const uint64_t cpuStart = CpuTimeNs(pid);
+    const uint64_t cpuStart = bench::CpuTimeNs(pid);
     running.Program().Pump(kIdleSeconds * 1000);
-    const uint64_t cpuNs = CpuTimeNs(pid) - cpuStart;
+    const uint64_t cpuNs = bench::CpuTimeNs(pid) - cpuStart;
     const double wallS =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     state.SetIterationTime(wallS);
