@@ -108,9 +108,9 @@ TEST_F(HostViewE2eTest, ShiftPageUpReachesTheFirstOfThreeHundredLinesAndKeepsThe
   const std::string sentBefore = tnc_.Received();
 
   ASSERT_TRUE(PageBackTo(Numbered(1), 20)) << program_.Screen().Dump();
+  ASSERT_TRUE(WaitForRow(24, Numbered(24))) << program_.Screen().Dump();
   EXPECT_TRUE(RowShows(25, kStatusLineEnd)) << program_.Screen().Dump();
   EXPECT_TRUE(RowShows(1, kMark)) << "the mark sits in the top row: " << Row(1);
-  EXPECT_TRUE(RowShows(24, Numbered(24))) << program_.Screen().Dump();
 
   program_.Send(kShiftPageDown);
   ASSERT_TRUE(WaitForRow(1, Numbered(25))) << program_.Screen().Dump();
@@ -121,8 +121,8 @@ TEST_F(HostViewE2eTest, ShiftPageUpReachesTheFirstOfThreeHundredLinesAndKeepsThe
   EXPECT_EQ(tnc_.Received(), sentBefore) << "the program got no key for the paging";
 
   program_.Send(kShiftEnd);
-  ASSERT_TRUE(program_.WaitUntil([&] { return !Paging(); }, kTimeoutMs));
-  EXPECT_TRUE(RowShows(23, Numbered(300))) << program_.Screen().Dump();
+  ASSERT_TRUE(WaitForRow(23, Numbered(300))) << program_.Screen().Dump();
+  EXPECT_FALSE(Paging());
 }
 
 TEST_F(HostViewE2eTest, TextArrivingWhilePagingIsThereOnReturnAndTheLeavingKeyGoesToTheTnc) {
@@ -157,9 +157,8 @@ TEST_F(HostViewE2eTest, EscLeavesTheViewAndGoesNoFurther) {
   const size_t sentBefore = tnc_.Received().size();
 
   program_.Send("\x1b");
-  ASSERT_TRUE(program_.WaitUntil([&] { return !Paging(); }, kTimeoutMs))
-      << program_.Screen().Dump();
-  EXPECT_TRUE(RowShows(23, Numbered(60))) << program_.Screen().Dump();
+  ASSERT_TRUE(WaitForRow(23, Numbered(60))) << program_.Screen().Dump();
+  EXPECT_FALSE(Paging());
   program_.Send("z");
   ASSERT_TRUE(tnc_.WaitForReceived("z", kTimeoutMs));
   EXPECT_EQ(tnc_.Received().substr(sentBefore), "z") << "no Esc reached the TNC";
@@ -172,6 +171,7 @@ TEST_F(HostViewE2eTest, AResizeWhilePagingKeepsTheViewAndTheStatusLine) {
   ASSERT_TRUE(PageBackTo(Numbered(1), 10)) << program_.Screen().Dump();
   program_.Resize(20, 70);
   ASSERT_TRUE(WaitForRow(20, "COM:1")) << program_.Screen().Dump();
+  ASSERT_TRUE(WaitForRow(19, Numbered(19))) << program_.Screen().Dump();
   EXPECT_TRUE(RowShows(2, Numbered(2)))
       << "the size notice is over row 1: " << program_.Screen().Dump();
   EXPECT_TRUE(Paging());
@@ -192,21 +192,24 @@ TEST_P(SmallTerminalE2eTest, TheStatusLineStaysInTheBottomRowUnderTheNewestText)
   const SmallTerminalCase& c = GetParam();
   Start(c.rows, c.columns);
   const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
-  EXPECT_TRUE(RowShows(1, "Terminal kleiner als 80x25 (" + size + ")")) << program_.Screen().Dump();
+  EXPECT_TRUE(WaitForRow(1, "Terminal kleiner als 80x25 (" + size + ")"))
+      << program_.Screen().Dump();
   EnterTerminal();
-  EXPECT_FALSE(program_.Screen().Shows("kleiner als")) << "a key takes the notice away";
+  EXPECT_TRUE(
+      program_.WaitUntil([&] { return !program_.Screen().Shows("kleiner als"); }, kTimeoutMs))
+      << "a key takes the notice away";
 
   tnc_.Send("first\r\n");
   ASSERT_TRUE(WaitForRow(1, "first"))
       << "with the cursor near the top the top rows show: " << program_.Screen().Dump();
   ReceiveLines(30);
+  ASSERT_TRUE(WaitForRow(c.rows - 2, Numbered(30))) << program_.Screen().Dump();
   EXPECT_TRUE(RowShows(c.rows, kStatusLineStart)) << program_.Screen().Dump();
-  EXPECT_TRUE(RowShows(c.rows - 2, Numbered(30))) << program_.Screen().Dump();
   EXPECT_EQ(program_.Screen().CursorRow(), c.rows - 1) << "the cursor under the newest line";
 
   program_.Send("\x1bp");  // the port dialog, rows 6 to 18 of the PC screen
   ASSERT_TRUE(program_.WaitForText("BAUD", kTimeoutMs)) << program_.Screen().Dump();
-  EXPECT_TRUE(RowShows(6, "Parameter"))
+  EXPECT_TRUE(WaitForRow(6, "Parameter"))
       << "the whole dialog in sight: " << program_.Screen().Dump();
   EXPECT_TRUE(RowShows(c.rows, kStatusLineStart)) << program_.Screen().Dump();
   program_.Send("\r\rK\r\r\r\r\r");  // every field kept; the parity needs a letter
