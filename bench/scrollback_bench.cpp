@@ -1,12 +1,16 @@
 // What paging back costs: the built binary on a pty with 300 received lines behind its
 // terminal window; one Shift-PgUp from the live screen, until the emulator shows the page of
 // history, in CPU time of the program (decoding the key, composing the view, redrawing the
-// 24 rows). Shift-End goes back to the live screen between the measured pages.
+// 24 rows). Shift-End goes back to the live screen between the measured pages. And what the
+// host's view adds to every look at the screen while text arrives: composing the frame of a
+// live 80x24 terminal (on 80x25 the view hands the console's cells on as they are).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "platform/row_history.h"
+#include "platform/screen_view.h"
 #include "process_cpu.h"
 #include "program_in_pty.h"
 
@@ -61,5 +65,24 @@ void PageBackOneScreen(benchmark::State& state) {
 }
 
 BENCHMARK(PageBackOneScreen)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void ComposeLiveFrame(benchmark::State& state) {
+  uint8_t cells[pc::kVideoBytes] = {};
+  pc::RowHistory history;
+  uint8_t row[pc::RowHistory::kRowBytes] = {};
+  for (int n = 0; n < 100; ++n) history.Push(row);
+  pc::ViewSource source;
+  source.cells = cells;
+  source.history = &history;
+  source.cursorRow = pc::kScreenRows - 2;
+  pc::ScreenView view;
+  view.SetTerminalSize(static_cast<int>(state.range(0)), pc::kScreenColumns, 0);
+  const uint64_t afterTheNoticeUs = 100000000;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(view.Compose(source, afterTheNoticeUs).cells);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ComposeLiveFrame)->ArgName("rows")->Arg(25)->Arg(24);
 
 }  // namespace

@@ -13,9 +13,10 @@ constexpr uint8_t kHostKeyRowBack = 0xF2;      // Shift-Up, Alt-Up
 constexpr uint8_t kHostKeyRowForward = 0xF3;   // Shift-Down, Alt-Down
 constexpr uint8_t kHostKeyOldest = 0xF4;       // Shift-Home, Alt-Home
 constexpr uint8_t kHostKeyLive = 0xF5;         // Shift-End, Alt-End
+constexpr uint8_t kHostKeySearch = 0xF6;       // Alt-/
 
 constexpr bool IsHostKey(uint8_t scanCode) {
-  return scanCode >= kHostKeyPageBack && scanCode <= kHostKeyLive;
+  return scanCode >= kHostKeyPageBack && scanCode <= kHostKeySearch;
 }
 
 }  // namespace pc

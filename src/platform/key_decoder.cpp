@@ -10,6 +10,7 @@
 //   ESC [ 1;m A B H F, ESC [ n;m ~ with n 5 6 1 7 4 8   the host's scrollback keys: 0 and
 //   where m is 2 3 4 (Shift, Alt, both)                 a code of host_keys.h (PgUp, PgDn,
 //                                                       Up, Down, Home, End)
+//   ESC /                                               the host's search in the scrollback
 //   ESC [ 1~ 2~ 3~ 4~ 5~ 6~ 7~ 8~                        Home Ins 82 Del 83 End PgUp 73
 //                                                       PgDn 81 Home End
 //   ESC [ Z                                             Shift-Tab: 0, 15
@@ -301,6 +302,10 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
   }
   if (IsLetter(next)) {
     AltLetter(codes, next);
+    return 2;
+  }
+  if (next == '/') {
+    Extended(codes, kHostKeySearch);
     return 2;
   }
   if (next >= 0x20 && next < kDelete) return 2;  // ALT with a key that has no code here

@@ -69,12 +69,16 @@ uint64_t ScreenView::LiveTop(const ViewSource& source) const {
   return source.history->Total() + static_cast<uint64_t>(FirstLiveRow(source));
 }
 
-void ScreenView::CopyRows(const ViewSource& source, uint64_t top, int shown) {
+const uint8_t* ScreenView::RowOf(const ViewSource& source, uint64_t number) {
   const uint64_t total = source.history->Total();
+  if (number < total) return source.history->Row(number);
+  if (number - total >= static_cast<uint64_t>(kStatusRow)) return nullptr;
+  return source.cells + (number - total) * kRowBytes;
+}
+
+void ScreenView::CopyRows(const ViewSource& source, uint64_t top, int shown) {
   for (int i = 0; i < shown; ++i) {
-    const uint64_t number = top + static_cast<uint64_t>(i);
-    const uint8_t* row =
-        number < total ? source.history->Row(number) : source.cells + (number - total) * kRowBytes;
+    const uint8_t* row = RowOf(source, top + static_cast<uint64_t>(i));
     uint8_t* to = frame_ + static_cast<size_t>(i) * kRowBytes;
     if (row != nullptr) {
       std::memcpy(to, row, kRowBytes);
@@ -95,6 +99,11 @@ void ScreenView::DrawOver(int row, int column, const std::string& cp437Text) {
     cell[i * 2] = static_cast<uint8_t>(cp437Text[i]);
     cell[i * 2 + 1] = kOverlayAttr;
   }
+}
+
+void ScreenView::Highlight(int row, int column, int length) {
+  uint8_t* cell = frame_ + static_cast<size_t>(row) * kRowBytes + static_cast<size_t>(column) * 2;
+  for (int i = 0; i < length && column + i < kScreenColumns; ++i) cell[i * 2 + 1] = kOverlayAttr;
 }
 
 // In the top right corner of what the terminal shows.
@@ -127,6 +136,7 @@ Frame ScreenView::Compose(const ViewSource& source, uint64_t nowUs) {
     if (!frame.cursorVisible) frame.cursorRow = shown;
   }
   if (notice) DrawOver(0, 0, notice_);
+  if (paging_) DrawSearch(frame, top, shown);
   if (paging_) DrawMark(liveTop - top, source.written != writtenAtStart_);
   return frame;
 }

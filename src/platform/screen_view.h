@@ -13,6 +13,10 @@
 //   row back / forward           one row
 //   oldest                       the oldest row kept
 //   live                         the live screen
+//   search                       a prompt over the top row for a text to look for in the
+//                                rows above the view, newest first: Enter finds it (an
+//                                empty text: the one looked for last, further back), Esc
+//                                closes the prompt
 //   Esc while paging             the live screen; the Esc goes no further
 //   any other key while paging   the live screen, and the key goes on to the program
 //
@@ -59,7 +63,7 @@ class ScreenView {
   // paging, an Esc ends it and is taken too, any other key ends it and stays. Any key
   // takes the size notice away.
   void TakeHostKeys(std::vector<uint8_t>& codes, const ViewSource& source);
-  void ShowLive() { paging_ = false; }
+  void ShowLive();
   bool Paging() const { return paging_; }
 
   // The frame to draw: the console's own cells when nothing differs from them, else the
@@ -76,8 +80,16 @@ class ScreenView {
   // The number of the top row of the live view, counting the history's rows first.
   uint64_t LiveTop(const ViewSource& source) const;
   void Move(uint8_t hostKey, const ViewSource& source);
+  void StartPaging(const ViewSource& source);
+  // A key while the search prompt is open.
+  void SearchKey(const uint8_t* key, size_t length, const ViewSource& source);
+  void RunSearch(const ViewSource& source);
+  void DrawSearch(Frame& frame, uint64_t top, int shown);
+  // The row of a number: a kept row, a row of the screen after them, or nullptr.
+  static const uint8_t* RowOf(const ViewSource& source, uint64_t number);
   void CopyRows(const ViewSource& source, uint64_t top, int shown);
   void DrawOver(int row, int column, const std::string& cp437Text);
+  void Highlight(int row, int column, int length);
   void DrawMark(uint64_t rowsBack, bool moreArrived);
 
   int rows_ = kScreenRows;
@@ -88,6 +100,16 @@ class ScreenView {
   bool noticeGiven_ = false;
   uint64_t noticeUntilUs_ = 0;
   std::string notice_;  // CP437
+  struct Search {
+    bool prompting = false;
+    std::string text;  // CP437, as typed
+    std::string last;  // what was looked for last
+    bool notFound = false;
+    bool found = false;  // the match is at row, column
+    uint64_t row = 0;
+    int column = 0;
+  };
+  Search search_;
   uint8_t frame_[kVideoBytes] = {};
 };
 

@@ -15,11 +15,26 @@ constexpr uint8_t kEscape = 27;
 
 }  // namespace
 
+void ScreenView::ShowLive() {
+  paging_ = false;
+  search_.prompting = false;
+  search_.found = false;
+}
+
+// The view at the live screen's rows, for paging or a search to move from.
+void ScreenView::StartPaging(const ViewSource& source) {
+  if (paging_) return;
+  paging_ = true;
+  top_ = LiveTop(source);
+  writtenAtStart_ = source.written;
+}
+
 void ScreenView::Move(uint8_t hostKey, const ViewSource& source) {
   const uint64_t liveTop = LiveTop(source);
   const uint64_t oldest = source.history->Oldest();
-  if (!paging_) writtenAtStart_ = source.written;
-  uint64_t top = paging_ ? std::clamp(top_, oldest, liveTop) : liveTop;
+  StartPaging(source);
+  search_.found = false;
+  uint64_t top = std::clamp(top_, oldest, liveTop);
   const uint64_t page = static_cast<uint64_t>(std::max(1, ShownRows()));
   switch (hostKey) {
     case kHostKeyPageBack:
@@ -51,12 +66,21 @@ void ScreenView::TakeHostKeys(std::vector<uint8_t>& codes, const ViewSource& sou
     const bool extended = codes[at] == kExtendedKey && at + 1 < codes.size();
     const size_t length = extended ? 2 : 1;
     noticeUntilUs_ = 0;
+    search_.notFound = false;
     bool keep = true;
-    if (extended && IsHostKey(codes[at + 1])) {
+    if (search_.prompting) {
+      SearchKey(codes.data() + at, length, source);
+      keep = false;
+    } else if (extended && codes[at + 1] == kHostKeySearch) {
+      StartPaging(source);
+      search_.prompting = true;
+      search_.text.clear();
+      keep = false;
+    } else if (extended && IsHostKey(codes[at + 1])) {
       Move(codes[at + 1], source);
       keep = false;
     } else if (paging_) {
-      paging_ = false;
+      ShowLive();
       keep = extended || codes[at] != kEscape;
     }
     if (keep) {

@@ -164,6 +164,21 @@ TEST_F(HostViewE2eTest, EscLeavesTheViewAndGoesNoFurther) {
   EXPECT_EQ(tnc_.Received().substr(sentBefore), "z") << "no Esc reached the TNC";
 }
 
+TEST_F(HostViewE2eTest, AltSlashSearchesTheHistoryWithoutAKeyForTheProgram) {
+  Start(25, 80);
+  EnterTerminal();
+  ReceiveLines(300);
+  tnc_.Receive(100);
+  const std::string sentBefore = tnc_.Received();
+  program_.Send("\x1b/");
+  ASSERT_TRUE(WaitForRow(1, "Suche:")) << program_.Screen().Dump();
+  program_.Send("LINE 007\r");
+  ASSERT_TRUE(WaitForRow(1, Numbered(7))) << program_.Screen().Dump();
+  EXPECT_TRUE(RowShows(1, kMark));
+  tnc_.Receive(200);
+  EXPECT_EQ(tnc_.Received(), sentBefore) << "what was typed into the search stays there";
+}
+
 TEST_F(HostViewE2eTest, AResizeWhilePagingKeepsTheViewAndTheStatusLine) {
   Start(25, 80);
   EnterTerminal();

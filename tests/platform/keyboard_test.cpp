@@ -121,7 +121,7 @@ TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
   });
 }
 
-TEST(KeyDecoderTest, ShiftOrAltWithThePagingKeysAreTheHostsScrollbackKeys) {
+TEST(KeyDecoderTest, ShiftOrAltWithThePagingKeysAndAltSlashAreTheHostsScrollbackKeys) {
   CheckCases({
       {"Shift-PgUp", "\x1b[5;2~", Ext(pc::kHostKeyPageBack)},
       {"Shift-PgDn", "\x1b[6;2~", Ext(pc::kHostKeyPageForward)},
@@ -136,6 +136,7 @@ TEST(KeyDecoderTest, ShiftOrAltWithThePagingKeysAreTheHostsScrollbackKeys) {
       {"Ctrl-PgUp stays PgUp", "\x1b[5;5~", Ext(73)},
       {"Shift-Left stays Left", "\x1b[1;2D", Ext(75)},
       {"Shift-F5 stays Shift-F5", "\x1b[15;2~", Ext(88)},
+      {"Alt-/ searches", "\x1b/", Ext(pc::kHostKeySearch)},
   });
 }
 

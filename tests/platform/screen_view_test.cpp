@@ -357,6 +357,51 @@ TEST_F(ScreenViewTest, AKeyTakesTheSizeNoticeAway) {
   EXPECT_EQ(Compose().cells, cells_) << "a full-height terminal shows the screen itself again";
 }
 
+TEST_F(ScreenViewTest, ASearchFindsTheNewestMatchAboveTheViewAndMarksIt) {
+  KeepRows(50);
+  HostKey(pc::kHostKeySearch);
+  ASSERT_TRUE(view_.Paging());
+  Keys({'H', '2', 'x', 8, 13});  // "H2x" typed, the x taken back: h29 is the newest match
+  EXPECT_EQ(FrameRow(0, 3), "h29");
+  const pc::Frame frame = Compose();
+  EXPECT_EQ(frame.cells[1], 0x70) << "the text found is marked";
+  EXPECT_EQ(frame.cells[3], 0x70);
+  EXPECT_NE(frame.cells[5], 0x70);
+
+  Keys({0, pc::kHostKeySearch, 13});  // Enter alone: the same text, further back
+  EXPECT_EQ(FrameRow(0, 3), "h28");
+  HostKey(pc::kHostKeyOldest);
+  EXPECT_NE(Compose().cells[1], 0x70) << "paging takes the mark away";
+}
+
+TEST_F(ScreenViewTest, ASearchThatFindsNothingSaysSoAndLeavesTheView) {
+  KeepRows(50);
+  HostKey(pc::kHostKeyRowBack);
+  Keys({0, pc::kHostKeySearch, 'z', 'z'});
+  const pc::Frame prompting = Compose();
+  EXPECT_TRUE(prompting.cursorVisible) << "the cursor at the end of the prompt";
+  EXPECT_EQ(prompting.cursorRow, 0);
+  EXPECT_EQ(FrameRowText(0).substr(0, 11), " Suche: zz ");
+  Keys({13});
+  EXPECT_NE(FrameRowText(0).find("zz - nicht gefunden"), std::string::npos) << FrameRowText(0);
+  EXPECT_EQ(FrameRow(1, 1), "A") << "the view stays";
+  Keys({0, pc::kHostKeyRowBack});
+  EXPECT_EQ(FrameRowText(0).find("gefunden"), std::string::npos) << "until the next key";
+}
+
+TEST_F(ScreenViewTest, KeysTypedIntoTheSearchNeverReachTheProgram) {
+  KeepRows(50);
+  Codes codes = {0, pc::kHostKeySearch, 'a', 0, 45, kEscape};
+  view_.TakeHostKeys(codes, source_);
+  EXPECT_TRUE(codes.empty());
+  EXPECT_TRUE(view_.Paging()) << "Esc closed only the prompt";
+  EXPECT_EQ(FrameRowText(0).find("Suche"), std::string::npos);
+  Codes next = {'q'};
+  view_.TakeHostKeys(next, source_);
+  EXPECT_EQ(next, Codes{'q'});
+  EXPECT_FALSE(view_.Paging());
+}
+
 // ---- The program brings the live screen back ----
 
 class LiveAgainTest : public support::MachineTest {
