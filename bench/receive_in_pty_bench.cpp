@@ -4,7 +4,7 @@
 // rows of text as fast as the line of 9600 bit/s carries them.
 //
 // With KORVIAN_BASELINE set to the path of another build of korvian (from before a change),
-// the same runs are made with it too, one after the other, so both are measured alike.
+// each run of this build is followed by one of that build, and the change is reported.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,50 +28,58 @@ std::string Rows() {
   return text;
 }
 
-void ReceiveInPty(benchmark::State& state, const std::string& binary) {
+// The CPU time per byte of one run: a fresh program, the rows received, drawn, settled.
+bool CpuNsPerByte(const std::string& binary, int terminalRows, const std::string& text,
+                  double& nsPerByte) {
+  const std::string last = text.substr(text.size() - 2 - kRowWidth, kRowWidth);
+  bench::ProgramInPty running(binary, terminalRows);
+  if (!running.Ready()) return false;
+  support::PtyProgram& program = running.Program();
+  const uint64_t cpuStart = bench::CpuTimeNs(program.Pid());
+  running.Tnc().Send(text);
+  if (!program.WaitForText(last, kTimeoutMs)) return false;
+  program.Pump(50);
+  const uint64_t cpuNs = bench::CpuTimeNs(program.Pid()) - cpuStart;
+  nsPerByte = static_cast<double>(cpuNs) / static_cast<double>(text.size());
+  return true;
+}
+
+// One run of this build per iteration, and as the same iteration's next step one of the
+// baseline when there is one, so that both meet the same load of the machine.
+void ReceiveInPty(benchmark::State& state, const std::string& baseline) {
   const int terminalRows = static_cast<int>(state.range(0));
   const std::string text = Rows();
-  const std::string last = text.substr(text.size() - 2 - kRowWidth, kRowWidth);
-  double cpuNsPerByte = 0;
+  double total = 0;
+  double baselineTotal = 0;
   for (auto _ : state) {
-    bench::ProgramInPty running(binary, terminalRows);
-    if (!running.Ready()) {
-      state.SkipWithError("the program did not reach its terminal loop");
+    double nsPerByte = 0;
+    double baselineNsPerByte = 0;
+    if (!CpuNsPerByte(KORVIAN_BINARY, terminalRows, text, nsPerByte) ||
+        (!baseline.empty() && !CpuNsPerByte(baseline, terminalRows, text, baselineNsPerByte))) {
+      state.SkipWithError("the program did not take the rows");
       return;
     }
-    support::PtyProgram& program = running.Program();
-    const uint64_t cpuStart = bench::CpuTimeNs(program.Pid());
-    running.Tnc().Send(text);
-    if (!program.WaitForText(last, kTimeoutMs)) {
-      state.SkipWithError("the text did not arrive");
-      return;
-    }
-    program.Pump(50);
-    const uint64_t cpuNs = bench::CpuTimeNs(program.Pid()) - cpuStart;
-    state.SetIterationTime(static_cast<double>(cpuNs) / 1e9);
-    cpuNsPerByte += static_cast<double>(cpuNs) / static_cast<double>(text.size());
+    state.SetIterationTime(nsPerByte * static_cast<double>(text.size()) / 1e9);
+    total += nsPerByte;
+    baselineTotal += baselineNsPerByte;
   }
-  state.counters["cpu_ns_per_byte"] = cpuNsPerByte / static_cast<double>(state.iterations());
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["cpu_ns_per_byte"] = total / iterations;
+  if (baseline.empty()) return;
+  state.counters["baseline_cpu_ns_per_byte"] = baselineTotal / iterations;
+  state.counters["change_percent"] = (total / baselineTotal - 1) * 100;
 }
 
 const bool kRegistered = [] {
-  benchmark::RegisterBenchmark("ReceiveInPty", ReceiveInPty, std::string(KORVIAN_BINARY))
+  const char* baseline = std::getenv("KORVIAN_BASELINE");
+  benchmark::RegisterBenchmark("ReceiveInPty", ReceiveInPty,
+                               std::string(baseline != nullptr ? baseline : ""))
       ->ArgName("rows")
       ->Arg(25)
       ->Arg(24)
       ->Iterations(10)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-  const char* baseline = std::getenv("KORVIAN_BASELINE");
-  if (baseline != nullptr && *baseline != '\0') {
-    benchmark::RegisterBenchmark("ReceiveInPtyBaseline", ReceiveInPty, std::string(baseline))
-        ->ArgName("rows")
-        ->Arg(25)
-        ->Arg(24)
-        ->Iterations(10)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-  }
   return true;
 }();
 

@@ -77,9 +77,9 @@ void ComposeLiveFrame(benchmark::State& state) {
   source.cursorRow = pc::kScreenRows - 2;
   pc::ScreenView view;
   view.SetTerminalSize(static_cast<int>(state.range(0)), pc::kScreenColumns, 0);
-  const uint64_t afterTheNoticeUs = 100000000;
+  view.Tick(100000000);  // after the notice
   for (auto _ : state) {
-    benchmark::DoNotOptimize(view.Compose(source, afterTheNoticeUs).cells);
+    benchmark::DoNotOptimize(view.Compose(source).cells);
     benchmark::ClobberMemory();
   }
 }

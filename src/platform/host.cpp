@@ -190,7 +190,7 @@ KeyDecoder::FunctionKeyForm FormOfTerminal(std::string_view term) {
 
 // What the terminal is to show: the screen, or what the host's view makes of it.
 Frame ShownFrame() {
-  return internal::HostView().Compose(internal::ConsoleViewSource(), RealNowUs());
+  return internal::HostView().Compose(internal::ConsoleViewSource());
 }
 
 bool ScreenChanged() {
@@ -233,6 +233,7 @@ void OnHostIdle() {
     PushCodes(codes);
   }
   if (resizeSignalled) FollowTerminalSize();
+  internal::HostView().Tick(now);
   if (ScreenChanged() && now - host.lastDrawUs >= kFrameUs) Draw();
 }
 

@@ -34,6 +34,7 @@ void ScreenView::SetTerminalSize(int rows, int columns, uint64_t nowUs) {
   columns_ = columns;
   if (noticeGiven_ || (rows >= kScreenRows && columns >= kScreenColumns)) return;
   noticeGiven_ = true;
+  noticeShown_ = true;
   noticeUntilUs_ = nowUs + kNoticeUs;
   notice_ = " Terminal kleiner als 80x25 (" + std::to_string(columns) + "x" + std::to_string(rows) +
             "): nicht alles ist zu sehen ";
@@ -115,9 +116,8 @@ void ScreenView::DrawMark(uint64_t rowsBack, bool moreArrived) {
   DrawOver(0, std::max(0, width - static_cast<int>(mark.size())), mark);
 }
 
-Frame ScreenView::Compose(const ViewSource& source, uint64_t nowUs) {
-  const bool notice = nowUs < noticeUntilUs_;
-  if (!paging_ && !notice && rows_ >= kScreenRows) {
+Frame ScreenView::Compose(const ViewSource& source) {
+  if (!paging_ && !noticeShown_ && rows_ >= kScreenRows) {
     return {source.cells, source.cursorColumn, source.cursorRow, source.cursorShown};
   }
   const int shown = ShownRows();
@@ -135,14 +135,19 @@ Frame ScreenView::Compose(const ViewSource& source, uint64_t nowUs) {
     frame.cursorVisible = source.cursorShown && (onStatusRow || inSight);
     if (!frame.cursorVisible) frame.cursorRow = shown;
   }
-  if (notice) DrawOver(0, 0, notice_);
+  if (noticeShown_) DrawOver(0, 0, notice_);
   if (paging_) DrawSearch(frame, top, shown);
   if (paging_) DrawMark(liveTop - top, source.written != writtenAtStart_);
   return frame;
 }
 
+void ScreenView::Tick(uint64_t nowUs) {
+  if (nowUs >= noticeUntilUs_) noticeShown_ = false;
+}
+
 uint64_t ScreenView::UsUntilChange(uint64_t nowUs) const {
-  return nowUs < noticeUntilUs_ ? noticeUntilUs_ - nowUs : UINT64_MAX;
+  if (!noticeShown_) return UINT64_MAX;
+  return nowUs < noticeUntilUs_ ? noticeUntilUs_ - nowUs : 0;
 }
 
 namespace internal {

@@ -68,7 +68,9 @@ class ScreenView {
 
   // The frame to draw: the console's own cells when nothing differs from them, else the
   // view's frame. Valid until the next call.
-  Frame Compose(const ViewSource& source, uint64_t nowUs);
+  Frame Compose(const ViewSource& source);
+  // The passing of time: the notice ends when its time is up.
+  void Tick(uint64_t nowUs);
   // How long until the frame changes by itself (the notice ends), or UINT64_MAX.
   uint64_t UsUntilChange(uint64_t nowUs) const;
 
@@ -98,6 +100,7 @@ class ScreenView {
   uint64_t top_ = 0;             // while paging: the number of the top row shown
   uint64_t writtenAtStart_ = 0;  // the console's count when paging began
   bool noticeGiven_ = false;
+  bool noticeShown_ = false;
   uint64_t noticeUntilUs_ = 0;
   std::string notice_;  // CP437
   struct Search {

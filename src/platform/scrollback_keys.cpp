@@ -65,7 +65,7 @@ void ScreenView::TakeHostKeys(std::vector<uint8_t>& codes, const ViewSource& sou
   for (size_t at = 0; at < codes.size();) {
     const bool extended = codes[at] == kExtendedKey && at + 1 < codes.size();
     const size_t length = extended ? 2 : 1;
-    noticeUntilUs_ = 0;
+    noticeShown_ = false;
     search_.notFound = false;
     bool keep = true;
     if (search_.prompting) {

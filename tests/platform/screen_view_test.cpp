@@ -149,7 +149,11 @@ class ScreenViewTest : public ::testing::Test {
   void Keys(Codes codes) { view_.TakeHostKeys(codes, source_); }
   void HostKey(uint8_t key) { Keys({0, key}); }
 
-  pc::Frame Compose() { return view_.Compose(source_, nowUs_); }
+  // The frame at the fixture's time.
+  pc::Frame Compose() {
+    view_.Tick(nowUs_);
+    return view_.Compose(source_);
+  }
   // The start of a frame row (0-based).
   std::string FrameRow(int row, size_t length = 6) {
     return RowTextOf(Compose().cells + static_cast<size_t>(row) * kRowBytes, length);
