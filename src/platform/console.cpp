@@ -131,15 +131,12 @@ namespace internal {
 void ResetConsole() {
   console = PowerOnConsole();
   history.Clear();
-  internal::HostView().ShowLive();
+  HostView().ShowLive();
   ResetLineInput();
 }
 
 const uint8_t* ScreenCells() {
   return console.cells;
-}
-int CursorColumn() {
-  return console.cursorX;
 }
 int CursorRow() {
   return console.cursorY;
