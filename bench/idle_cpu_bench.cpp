@@ -3,58 +3,30 @@
 // and the same while its line is lost for good and waited for. Reported as the share of
 // one core in percent, and as the process's wake-ups (voluntary context switches).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <string>
 
+#include "process_cpu.h"
 #include "program_in_pty.h"
 
 namespace {
 
 constexpr int kIdleSeconds = 10;
 
-// The CPU time a process has used, in nanoseconds.
-uint64_t CpuTimeNs(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  uint64_t runNs = 0;
-  if (schedstat >> runNs) return runNs;
-  // Without scheduler statistics: user and system time from stat, in clock ticks.
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  uint64_t ticks = 0;
-  for (int i = 1; i <= 15 && stat >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stoull(field);
-  }
-  return ticks * (1000000000 / static_cast<uint64_t>(sysconf(_SC_CLK_TCK)));
-}
-
-// How often the process went to sleep and was woken.
-uint64_t WakeUps(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string name;
-  uint64_t count = 0;
-  while (status >> name) {
-    if (name == "voluntary_ctxt_switches:" && status >> count) return count;
-  }
-  return 0;
-}
-
 void MeasureIdle(benchmark::State& state, bench::ProgramInPty& running) {
   const pid_t pid = running.Program().Pid();
   for (auto _ : state) {
     const auto wallStart = std::chrono::steady_clock::now();
-    const uint64_t cpuStart = CpuTimeNs(pid);
-    const uint64_t wakeUpsStart = WakeUps(pid);
+    const uint64_t cpuStart = bench::CpuTimeNs(pid);
+    const uint64_t wakeUpsStart = bench::WakeUps(pid);
     running.Program().Pump(kIdleSeconds * 1000);
-    const uint64_t cpuNs = CpuTimeNs(pid) - cpuStart;
+    const uint64_t cpuNs = bench::CpuTimeNs(pid) - cpuStart;
     const double wallS =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     state.SetIterationTime(wallS);
     state.counters["cpu_ms"] = static_cast<double>(cpuNs) / 1e6;
     state.counters["core_percent"] = static_cast<double>(cpuNs) / 1e9 / wallS * 100.0;
-    state.counters["wake_ups"] = static_cast<double>(WakeUps(pid) - wakeUpsStart);
+    state.counters["wake_ups"] = static_cast<double>(bench::WakeUps(pid) - wakeUpsStart);
   }
 }
 

@@ -1,6 +1,8 @@
 // For the benchmarks: the built program on a pty in a directory of its own, with COM1 on a
 // second pty that the benchmark plays as the TNC, taken past the banner into the terminal
-// loop.
+// loop. The binary is the one built with the benchmarks unless another is named (a build
+// from before a change, to compare both in the same run); the terminal is 80x25 unless
+// another height is asked for.
 #pragma once
 
 #include <stdlib.h>
@@ -16,7 +18,7 @@ namespace bench {
 
 class ProgramInPty {
  public:
-  ProgramInPty() {
+  explicit ProgramInPty(const std::string& binary = KORVIAN_BINARY, int rows = 25) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "korvian-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
@@ -24,7 +26,8 @@ class ProgramInPty {
     if (!tnc_->Open()) return;
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_->SlavePath() << "\n";
     support::PtyOptions options;
-    options.binary = KORVIAN_BINARY;
+    options.binary = binary;
+    options.rows = rows;
     options.workDir = dir_.string();
     if (!program_.Start(options)) return;
     if (!program_.WaitForText("KORVIAN", kTimeoutMs)) return;

@@ -6,7 +6,9 @@
 
 #include "platform/cpu.h"
 #include "platform/machine_internal.h"
+#include "platform/row_history.h"
 #include "platform/screen_internal.h"
+#include "platform/screen_view.h"
 
 namespace pc {
 
@@ -42,6 +44,7 @@ struct Console {
   int cursorX = 0;
   int cursorY = 0;
   int bellCount = 0;
+  uint64_t written = 0;  // codes written, so the scrollback view sees that text arrived
 };
 
 Console PowerOnConsole() {
@@ -54,6 +57,8 @@ Console PowerOnConsole() {
 }
 
 Console console = PowerOnConsole();
+// What scrolled out of the top of the terminal window, for the scrollback view.
+RowHistory history;
 
 uint8_t* CellAt(int x, int y) {
   return console.cells + y * kRowBytes + x * 2;
@@ -67,7 +72,13 @@ void FillRow(int y, int fromX, int toX) {
   }
 }
 
+// A full-width window whose top is row 1: what scrolls out of it is kept.
+bool TerminalWindowActive() {
+  return console.left == 0 && console.right == kScreenColumns - 1 && console.top == 0;
+}
+
 void ScrollWindowUp() {
+  if (TerminalWindowActive()) history.Push(CellAt(0, 0));
   const size_t widthBytes = static_cast<size_t>(console.right - console.left + 1) * 2;
   for (int y = console.top; y < console.bottom; ++y) {
     std::memmove(CellAt(console.left, y), CellAt(console.left, y + 1), widthBytes);
@@ -84,6 +95,7 @@ void NextRow() {
 }
 
 void PutChar(uint8_t code) {
+  ++console.written;
   switch (code) {
     case kBell:
       ++console.bellCount;
@@ -118,20 +130,33 @@ namespace internal {
 
 void ResetConsole() {
   console = PowerOnConsole();
+  history.Clear();
+  HostView().ShowLive();
   ResetLineInput();
 }
 
 const uint8_t* ScreenCells() {
   return console.cells;
 }
-int CursorColumn() {
-  return console.cursorX;
-}
 int CursorRow() {
   return console.cursorY;
 }
 bool CursorShown() {
   return (console.cursorStart & kCursorHiddenBit) == 0;
+}
+
+ViewSource ConsoleViewSource() {
+  ViewSource source;
+  source.cells = console.cells;
+  source.history = &history;
+  source.cursorColumn = console.cursorX;
+  source.cursorRow = console.cursorY;
+  source.cursorShown = CursorShown();
+  source.windowTop = console.top;
+  source.windowBottom = console.bottom;
+  source.terminalWindow = TerminalWindowActive();
+  source.written = console.written;
+  return source;
 }
 
 }  // namespace internal
@@ -142,6 +167,9 @@ const bool kResetRegistered = (internal::AddResetHook(&internal::ResetConsole), 
 
 uint8_t* VideoMemory(uint16_t segment) {
   ServiceMachine();
+  // A program that works on the cells itself saves the screen or draws a pop-up: the user
+  // must see it.
+  internal::HostView().ShowLive();
   if (segment == kColourSegment) return console.cells;
   if (segment == kMonoSegment && console.mode == kMonoMode) return console.cells;
   return nullptr;
@@ -199,6 +227,7 @@ void Window(int left, int top, int right, int bottom) {
   console.bottom = bottom - 1;
   console.cursorX = console.left;
   console.cursorY = console.top;
+  if (!TerminalWindowActive()) internal::HostView().ShowLive();
 }
 
 uint16_t WindowMin() {

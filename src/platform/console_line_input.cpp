@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/screen_internal.h"
+#include "platform/screen_view.h"
 
 namespace pc {
 
@@ -94,6 +95,7 @@ void ResetLineInput() {
 }  // namespace internal
 
 std::string ReadLine() {
+  internal::HostView().ShowLive();  // the user must see what is asked
   std::string line;
   for (;;) {
     const uint8_t key = ReadKey();

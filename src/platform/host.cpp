@@ -30,6 +30,7 @@
 #include "platform/machine.h"
 #include "platform/renderer.h"
 #include "platform/screen_internal.h"
+#include "platform/screen_view.h"
 
 namespace pc {
 
@@ -144,7 +145,9 @@ void OnWakePipe() {
   }
 }
 
-void PushCodes(const std::vector<uint8_t>& codes) {
+// The keys of the host's own view are taken out first; the rest go to the program.
+void PushCodes(std::vector<uint8_t>& codes) {
+  internal::HostView().TakeHostKeys(codes, internal::ConsoleViewSource());
   if (codes.empty()) return;
   PushKeys(std::string_view(reinterpret_cast<const char*>(codes.data()), codes.size()));
 }
@@ -183,16 +186,26 @@ KeyDecoder::FunctionKeyForm FormOfTerminal(std::string_view term) {
   return KeyDecoder::FunctionKeyForm::kXterm;
 }
 
+// What the terminal is to show: the screen, or what the host's view makes of it.
+Frame ShownFrame() {
+  return internal::HostView().Compose(internal::ConsoleViewSource());
+}
+
 bool ScreenChanged() {
-  return host.renderer.Changed(internal::ScreenCells(), internal::CursorColumn(),
-                               internal::CursorRow(), internal::CursorShown(),
-                               internal::HostBellsRung());
+  const Frame frame = ShownFrame();
+  return host.renderer.Changed(frame.cells, frame.cursorColumn, frame.cursorRow,
+                               frame.cursorVisible, internal::HostBellsRung());
 }
 
 void Draw() {
-  host.renderer.Draw(internal::ScreenCells(), internal::CursorColumn(), internal::CursorRow(),
-                     internal::CursorShown(), internal::HostBellsRung());
+  const Frame frame = ShownFrame();
+  host.renderer.Draw(frame.cells, frame.cursorColumn, frame.cursorRow, frame.cursorVisible,
+                     internal::HostBellsRung());
   host.lastDrawUs = RealNowUs();
+}
+
+void TellViewTheSize() {
+  internal::HostView().SetTerminalSize(host.renderer.Rows(), host.renderer.Columns(), RealNowUs());
 }
 
 void FollowTerminalSize() {
@@ -200,6 +213,7 @@ void FollowTerminalSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     host.renderer.Resize(size.ws_row, size.ws_col);
+    TellViewTheSize();
   }
 }
 
@@ -217,6 +231,7 @@ void OnHostIdle() {
     PushCodes(codes);
   }
   if (resizeSignalled) FollowTerminalSize();
+  internal::HostView().Tick(now);
   if (ScreenChanged() && now - host.lastDrawUs >= kFrameUs) Draw();
 }
 
@@ -260,6 +275,7 @@ uint64_t HostWaitUs(uint64_t longestUs) {
     dueIn(TimeLeftUs(host.lastInputUs, host.decoder.FlushDelayUs(), now));
   }
   if (ScreenChanged()) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
+  dueIn(internal::HostView().UsUntilChange(now));
   return waitUs;
 }
 
@@ -285,6 +301,7 @@ void StartHost() {
 
   if (!host.renderer.HasColour()) SetBiosVideoMode(7);
   host.decoder.SetFunctionKeyForm(FormOfTerminal(termType));
+  TellViewTheSize();
   StartReadingInput();
   Draw();
 }

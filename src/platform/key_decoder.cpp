@@ -7,6 +7,10 @@
 //                                                       F11, F12, Shift-F1..F8; else F11, F12
 //   ESC [ A..D H F, ESC O A..D H F (any modifier)       Up 72 Down 80 Right 77 Left 75
 //                                                       Home 71 End 79
+//   ESC [ 1;m A B H F, ESC [ n;m ~ with n 5 6 1 7 4 8   the host's scrollback keys: 0 and
+//   where m is 2 3 4 (Shift, Alt, both)                 a code of host_keys.h (PgUp, PgDn,
+//                                                       Up, Down, Home, End)
+//   ESC /                                               the host's search in the scrollback
 //   ESC [ 1~ 2~ 3~ 4~ 5~ 6~ 7~ 8~                        Home Ins 82 Del 83 End PgUp 73
 //                                                       PgDn 81 Home End
 //   ESC [ Z                                             Shift-Tab: 0, 15
@@ -29,6 +33,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/host_keys.h"
 #include "platform/keyboard.h"
 
 namespace pc {
@@ -65,6 +70,7 @@ constexpr size_t kLongestSequence = 32;
 constexpr int kMaxParams = 4;
 constexpr int kNoModifier = 1;
 constexpr int kShiftModifier = 2;
+constexpr int kShiftAltModifier = 4;
 
 bool IsLetter(uint8_t b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
@@ -212,8 +218,23 @@ int Modifier(const Sequence& seq) {
   return kNoModifier;
 }
 
+// Shift or Alt with PgUp, PgDn, Up, Down, Home or End pages the host's scrollback view.
+uint8_t ScrollbackKey(const Sequence& seq) {
+  const int modifier = Modifier(seq);
+  if (modifier < kShiftModifier || modifier > kShiftAltModifier) return 0;
+  const int number = seq.final == '~' ? seq.params[0] : 0;
+  if (seq.final == 'A') return kHostKeyRowBack;
+  if (seq.final == 'B') return kHostKeyRowForward;
+  if (seq.final == 'H' || number == 1 || number == 7) return kHostKeyOldest;
+  if (seq.final == 'F' || number == 4 || number == 8) return kHostKeyLive;
+  if (number == 5) return kHostKeyPageBack;
+  if (number == 6) return kHostKeyPageForward;
+  return 0;
+}
+
 void EmitCsi(const Sequence& seq, std::vector<uint8_t>& codes, KeyDecoder::FunctionKeyForm form) {
   if (seq.privateOrIntermediate) return;
+  if (const uint8_t hostKey = ScrollbackKey(seq)) return Extended(codes, hostKey);
   uint8_t scan = 0;
   if (CursorKey(seq.final, scan)) return Extended(codes, scan);
   if (seq.final >= 'P' && seq.final <= 'S')
@@ -295,6 +316,10 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     const bool sequenceFollows =
         available >= 3 && (pending_[at + 2] == '[' || pending_[at + 2] == 'O');
     return sequenceFollows ? 1 : 2;
+  }
+  if (next == '/') {
+    Extended(codes, kHostKeySearch);
+    return 2;
   }
   if (next >= 0x20 && next < kDelete) return 2;  // ALT with a key that has no code here
   codes.push_back(kEscape);                      // Esc, and then a key of its own

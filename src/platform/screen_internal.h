@@ -16,9 +16,8 @@ void ResetLineInput();
 void ResetKeyboard();
 void ResetSpeaker();
 
-// The cell memory, and the cursor as an absolute 0-based cell of the 80x25 screen.
+// The cell memory, and the cursor's row as an absolute 0-based row of the 80x25 screen.
 const uint8_t* ScreenCells();
-int CursorColumn();
 int CursorRow();
 bool CursorShown();
 

@@ -174,7 +174,10 @@ TEST_F(HostTerminalTest, ASmallTerminalShowsWhatFitsAndAllOnceItGrows) {
   StartToTerminal(20, 60);
   tnc_.Send("hello\r");
   ASSERT_TRUE(program_.WaitForText("hello", kTimeoutMs)) << program_.Screen().Dump();
-  EXPECT_FALSE(program_.Screen().Shows("Hilfe")) << "the status line is below what fits";
+  EXPECT_TRUE(program_.WaitUntil(
+      [&] { return program_.Screen().RowText(20).starts_with("< > COM:1"); }, kTimeoutMs))
+      << "the status line stays in the bottom row: " << program_.Screen().Dump();
+  EXPECT_FALSE(program_.Screen().Shows("Hilfe")) << "its end is cut off on the right";
   program_.Resize(25, 80);
   EXPECT_TRUE(program_.WaitForText("Hilfe=ALT-H", kTimeoutMs)) << program_.Screen().Dump();
   EXPECT_TRUE(program_.Screen().Shows("hello"));

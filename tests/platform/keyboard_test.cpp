@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_keys.h"
 #include "support/machine_test.h"
 
 namespace {
@@ -119,6 +120,25 @@ TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
       {"a sequence cut off by a control", "\x1b[1\x01", {1}},
       {"NUL is dropped", std::string("a\0b", 3), {'a', 'b'}},
       {"keys one after another", "a\x1bOPb\x1b[Ac", {'a', 0, 59, 'b', 0, 72, 'c'}},
+  });
+}
+
+TEST(KeyDecoderTest, ShiftOrAltWithThePagingKeysAndAltSlashAreTheHostsScrollbackKeys) {
+  CheckCases({
+      {"Shift-PgUp", "\x1b[5;2~", Ext(pc::kHostKeyPageBack)},
+      {"Shift-PgDn", "\x1b[6;2~", Ext(pc::kHostKeyPageForward)},
+      {"Shift-Up", "\x1b[1;2A", Ext(pc::kHostKeyRowBack)},
+      {"Shift-Down", "\x1b[1;2B", Ext(pc::kHostKeyRowForward)},
+      {"Shift-Home", "\x1b[1;2H", Ext(pc::kHostKeyOldest)},
+      {"Shift-End", "\x1b[1;2F", Ext(pc::kHostKeyLive)},
+      {"Shift-End as 4~", "\x1b[4;2~", Ext(pc::kHostKeyLive)},
+      {"Alt-PgUp", "\x1b[5;3~", Ext(pc::kHostKeyPageBack)},
+      {"Alt-Down", "\x1b[1;3B", Ext(pc::kHostKeyRowForward)},
+      {"Shift-Alt-PgDn", "\x1b[6;4~", Ext(pc::kHostKeyPageForward)},
+      {"Ctrl-PgUp stays PgUp", "\x1b[5;5~", Ext(73)},
+      {"Shift-Left stays Left", "\x1b[1;2D", Ext(75)},
+      {"Shift-F5 stays Shift-F5", "\x1b[15;2~", Ext(88)},
+      {"Alt-/ searches", "\x1b/", Ext(pc::kHostKeySearch)},
   });
 }
 
