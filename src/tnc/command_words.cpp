@@ -1,9 +1,9 @@
 // Upper case, trimming and the split into command word and arguments.
-#include "sim/command_words.h"
+#include "tnc/command_words.h"
 
 #include <cctype>
 
-namespace sim {
+namespace tnc {
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -24,4 +24,4 @@ void SplitCommand(std::string_view line, std::string& word, std::string& rest) {
   rest = blank == std::string_view::npos ? std::string() : Trim(line.substr(blank));
 }
 
-}  // namespace sim
+}  // namespace tnc

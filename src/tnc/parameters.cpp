@@ -1,12 +1,12 @@
 // Parameter defaults, formatting and parsing.
-#include "sim/parameters.h"
+#include "tnc/parameters.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "sim/command_words.h"
+#include "tnc/command_words.h"
 
-namespace sim {
+namespace tnc {
 namespace {
 
 constexpr ParamInfo kParams[] = {
@@ -125,4 +125,4 @@ ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value) 
   return ValueError::kBad;
 }
 
-}  // namespace sim
+}  // namespace tnc

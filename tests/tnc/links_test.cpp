@@ -4,11 +4,11 @@
 
 #include "tnc_driver.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
-using sim::LinkState;
-using sim::Mode;
+using tnc::LinkState;
+using tnc::Mode;
 
 TEST(TncLinks, ConnectShowsTheLinkAndGoesToConverseMode) {
   TncDriver tnc;
@@ -159,4 +159,4 @@ TEST(TncLinks, ConmodeTransEntersTransparentModeWithoutLinkMessages) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest

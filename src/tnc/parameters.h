@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "sim/callsign.h"
+#include "tnc/callsign.h"
 
-namespace sim {
+namespace tnc {
 
 enum class Param {
   kAutoLf,
@@ -73,4 +73,4 @@ enum class ValueError { kNone, kBad, kRange, kTooMany };
 // Reads the argument text of a parameter command (one word).
 ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value);
 
-}  // namespace sim
+}  // namespace tnc

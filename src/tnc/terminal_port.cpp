@@ -1,7 +1,7 @@
 // The TNC's serial port towards the terminal.
-#include "sim/terminal_port.h"
+#include "tnc/terminal_port.h"
 
-namespace sim {
+namespace tnc {
 
 void TerminalPort::SetDataBits(int dataBits) {
   dataMask_ = dataBits >= 8 ? 0xFF : static_cast<uint8_t>((1u << dataBits) - 1);
@@ -53,4 +53,4 @@ void TerminalPort::ReportFill(size_t bufferedBytes, size_t capacityBytes, bool s
   }
 }
 
-}  // namespace sim
+}  // namespace tnc

@@ -5,14 +5,14 @@
 
 #include "tnc_driver.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
-constexpr sim::LineFormat k9600Paced{1042, 8};
+constexpr tnc::LineFormat k9600Paced{1042, 8};
 
 TEST(TncOutput, GoesAtTheProgrammedSpeed) {
   TncDriver tnc;
-  tnc.tnc.SetLineFormat(sim::LineFormat{8334, 7});  // 1200 bit/s, 7E1: 10 bits a character
+  tnc.tnc.SetLineFormat(tnc::LineFormat{8334, 7});  // 1200 bit/s, 7E1: 10 bits a character
   tnc.Type("RESTART\r");
   tnc.RunFor(2'000'000);
   ASSERT_GT(tnc.outputTimesUs.size(), 100u);
@@ -23,7 +23,7 @@ TEST(TncOutput, GoesAtTheProgrammedSpeed) {
 
 TEST(TncOutput, HasOnlyTheLinesDataBits) {
   TncDriver tnc;
-  tnc.tnc.SetLineFormat(sim::LineFormat{0, 7});
+  tnc.tnc.SetLineFormat(tnc::LineFormat{0, 7});
   tnc.Type("K\r\x16\xE9\r");  // a passed 8-bit character in converse mode
   EXPECT_TRUE(std::none_of(tnc.output.begin(), tnc.output.end(),
                            [](char c) { return static_cast<uint8_t>(c) > 0x7F; }));
@@ -45,12 +45,12 @@ TEST(TncOutput, TheTerminalsXoffStopsItWithinACharacterAndXonResumesIt) {
   tnc.tnc.SetLineFormat(k9600Paced);
   tnc.Type("DISPLAY\r");
   tnc.RunFor(50'000);
-  tnc.tnc.Feed(sim::kXoff, tnc.nowUs);
+  tnc.tnc.Feed(tnc::kXoff, tnc.nowUs);
   size_t atStop = tnc.output.size();
   tnc.RunFor(2'000'000);
   EXPECT_LE(tnc.output.size(), atStop + 1);
   EXPECT_LT(tnc.output.size(), whole.size());
-  tnc.tnc.Feed(sim::kXon, tnc.nowUs);
+  tnc.tnc.Feed(tnc::kXon, tnc.nowUs);
   tnc.RunFor(2'000'000);
   EXPECT_EQ(tnc.output, whole);
 }
@@ -76,8 +76,8 @@ TEST(TncOutput, RtsOffHoldsItUntilRtsIsOn) {
 // terminal types much faster than the radio can carry it away.
 class TncInputFlow : public ::testing::TestWithParam<bool> {
  protected:
-  static sim::TncConfig SmallBuffer() {
-    sim::TncConfig config = QuietConfig();
+  static tnc::TncConfig SmallBuffer() {
+    tnc::TncConfig config;
     config.bufferBytes = 256;
     return config;
   }
@@ -138,4 +138,4 @@ INSTANTIATE_TEST_SUITE_P(Tnc, TncInputFlow, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Xflow" : "Cts"; });
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest

@@ -1,10 +1,10 @@
 // The TNC's commands: the table of names with their shortest abbreviations, and what each
 // command answers. An answer names the command in an 8-column field and a blank
 // ("MYCALL   N0CALL", "ECHO     was ON"); errors are the TNC-2's short texts.
-#include "sim/command_words.h"
-#include "sim/tnc.h"
+#include "tnc/command_words.h"
+#include "tnc/tnc.h"
 
-namespace sim {
+namespace tnc {
 namespace {
 
 enum class Action {
@@ -181,6 +181,7 @@ Tnc::CommandResult Tnc::ParameterCommand(Param param, const std::string& args) {
       break;
   }
   params_.Set(param, value);
+  radio_->ParameterSet(param);
   if (param == Param::kXflow && value == 0) port_.Start();  // no more software flow
   return {label + "was " + FormatValue(info, old) + "\r"};
 }
@@ -191,8 +192,8 @@ Tnc::CommandResult Tnc::MyCallCommand(const std::string& args) {
   if (args.find(' ') != std::string::npos) return {"?too many\r"};
   std::optional<Callsign> call = ParseCallsign(args);
   if (!call) return {"?call\r"};
-  for (int stream = 0; stream < Radio::kStreams; ++stream) {
-    if (radio_.State(stream) != LinkState::kDisconnected) return {"?not while connected\r"};
+  for (int stream = 0; stream < kStreams; ++stream) {
+    if (radio_->State(stream) != LinkState::kDisconnected) return {"?not while connected\r"};
   }
   std::string old = params_.myCall.Text();
   params_.myCall = *call;
@@ -221,13 +222,13 @@ Tnc::CommandResult Tnc::DaytimeCommand(const std::string& args) {
 }
 
 std::string Tnc::LinkStateText(int stream) const {
-  switch (radio_.State(stream)) {
+  switch (radio_->State(stream)) {
     case LinkState::kDisconnected:
       return "DISCONNECTED";
     case LinkState::kConnecting:
       return "CONNECT in progress";
     case LinkState::kConnected:
-      return "CONNECTED to " + radio_.Peer(stream).Text();
+      return "CONNECTED to " + radio_->Peer(stream).Text();
     case LinkState::kDisconnecting:
       return "DISCONNECT in progress";
   }
@@ -235,14 +236,14 @@ std::string Tnc::LinkStateText(int stream) const {
 }
 
 Tnc::CommandResult Tnc::ConnectCommand(const std::string& args) {
-  if (args.empty() || radio_.State(inputStream_) != LinkState::kDisconnected) {
+  if (args.empty() || radio_->State(inputStream_) != LinkState::kDisconnected) {
     return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
   }
   Path path;
   PathError error = ParsePath(args, path);
   if (error != PathError::kNone) return {PathErrorText(error)};
-  if (radio_.ConnectedTo(path.to)) return {"?already connected to that station\r"};
-  radio_.Connect(inputStream_, path);
+  if (radio_->ConnectedTo(path.to)) return {"?already connected to that station\r"};
+  radio_->Connect(inputStream_, path);
   if (params_.On(Param::kNewMode)) {
     bool trans = params_.Get(Param::kConMode) == kConModeTrans;
     EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
@@ -254,16 +255,16 @@ Tnc::CommandResult Tnc::ConnectCommand(const std::string& args) {
 
 Tnc::CommandResult Tnc::DisconnectCommand(const std::string& args) {
   if (!args.empty()) return {"?too many\r"};
-  if (radio_.State(inputStream_) == LinkState::kDisconnected) {
+  if (radio_->State(inputStream_) == LinkState::kDisconnected) {
     return {"Link state is: DISCONNECTED\r"};
   }
-  radio_.Disconnect(inputStream_);
+  radio_->Disconnect(inputStream_);
   return {};
 }
 
 Tnc::CommandResult Tnc::StatusCommand() {
   std::string text;
-  for (int stream = 0; stream < Radio::kStreams; ++stream) {
+  for (int stream = 0; stream < kStreams; ++stream) {
     text += static_cast<char>('A' + stream);
     text += " stream - ";
     text += stream == inputStream_ ? 'I' : ' ';
@@ -289,7 +290,7 @@ Tnc::CommandResult Tnc::DisplayCommand() {
 }
 
 Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
-  radio_.DropAll();
+  radio_->DropAll();
   if (factoryDefaults) params_.SetFactoryDefaults();
   line_.clear();
   held_.clear();
@@ -303,4 +304,4 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   return {"", false, true};
 }
 
-}  // namespace sim
+}  // namespace tnc

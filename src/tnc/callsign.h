@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace tnc {
 
 struct Callsign {
   std::string base;  // upper case
@@ -36,4 +36,4 @@ enum class PathError { kNone, kCall, kVia, kTooMany, kNotEnough };
 // Reads "call [VIA|V digi[,digi...]]"; path is set only when the result is kNone.
 PathError ParsePath(std::string_view text, Path& path);
 
-}  // namespace sim
+}  // namespace tnc

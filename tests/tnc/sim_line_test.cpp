@@ -10,7 +10,7 @@
 #include "platform/cpu.h"
 #include "platform/machine.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
 constexpr uint16_t kBase = 0x3F8;
@@ -78,4 +78,4 @@ TEST_F(SimLineOnCom1, ShowsCtsOn) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest

@@ -1,7 +1,7 @@
 // The TNC's modes, input handling and output; the commands are in commands.cpp.
-#include "sim/tnc.h"
+#include "tnc/tnc.h"
 
-namespace sim {
+namespace tnc {
 namespace {
 
 constexpr uint8_t kCr = 0x0D;
@@ -16,19 +16,13 @@ constexpr size_t kHeldLimitBytes = 1024;
 constexpr uint64_t kPacTimeUs = 1'000'000;  // transparent data goes out after 1 s quiet
 constexpr size_t kMaxPacketBytes = 256;
 
-const char* const kSignOn =
-    "\r\r"
-    "TNC-2 simulator for KORVIAN\r"
-    "AX.25 Level 2 Version 2.0\r"
-    "Release 1.1.8 (simulated) - 32K RAM\r";
-
 }  // namespace
 
-Tnc::Tnc(const TncConfig& config, uint64_t powerOnUs)
-    : config_(config), radio_(scheduler_, params_, config.air, *this) {
+Tnc::Tnc(const TncConfig& config, const RadioFactory& makeRadio, uint64_t powerOnUs)
+    : config_(config) {
   scheduler_.RunUntil(powerOnUs);
+  radio_ = makeRadio(RadioContext{scheduler_, params_, *this});
   SignOn();
-  if (config_.worldTraffic) radio_.StartTraffic(powerOnUs);
 }
 
 Tnc::~Tnc() = default;
@@ -44,7 +38,12 @@ void Tnc::Advance(uint64_t nowUs) {
 
 bool Tnc::Poll(uint64_t nowUs, uint8_t& byte) {
   Advance(nowUs);
-  return port_.Take(nowUs, byte);
+  if (!port_.Take(nowUs, byte)) return false;
+  if (terminalFull_ && port_.QueuedBytes() <= config_.terminalBufferBytes / 2) {
+    terminalFull_ = false;
+    radio_->TerminalRoom();
+  }
+  return true;
 }
 
 void Tnc::Feed(uint8_t byte, uint64_t nowUs) {
@@ -135,7 +134,8 @@ void Tnc::Prompt() {
 
 void Tnc::SignOn() {
   shownStream_ = -1;
-  Emit(inputStream_, kSignOn, true);
+  Emit(inputStream_,
+       "\r\r" + config_.product + "\rAX.25 Level 2 Version 2.0\r" + config_.release + "\r", true);
   Prompt();
 }
 
@@ -143,7 +143,7 @@ void Tnc::SignOn() {
 
 int Tnc::StreamOfLetter(uint8_t byte) const {
   int letter = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
-  return letter >= 'A' && letter < 'A' + Radio::kStreams ? letter - 'A' : -1;
+  return letter >= 'A' && letter < 'A' + kStreams ? letter - 'A' : -1;
 }
 
 void Tnc::TypedByte(uint8_t byte) {
@@ -245,13 +245,13 @@ void Tnc::SwitchInputStream(int stream) {
 }
 
 void Tnc::SendData(const std::string& text) {
-  switch (radio_.State(inputStream_)) {
+  switch (radio_->State(inputStream_)) {
     case LinkState::kConnecting:
     case LinkState::kConnected:
-      radio_.Send(inputStream_, text);
+      radio_->Send(inputStream_, text);
       break;
     case LinkState::kDisconnected:
-      radio_.SendUnproto(text);
+      radio_->SendUnproto(text);
       break;
     case LinkState::kDisconnecting:
       break;
@@ -319,7 +319,7 @@ void Tnc::TransparentQuiet(uint64_t inputSeq) {
 // ---- Flow control of the terminal's input ------------------------------------------------
 
 size_t Tnc::BufferedBytes() const {
-  return radio_.PendingBytes() + (mode_ == Mode::kCommand ? 0 : line_.size()) +
+  return radio_->PendingBytes() + (mode_ == Mode::kCommand ? 0 : line_.size()) +
          transparentData_.size();
 }
 
@@ -332,7 +332,7 @@ void Tnc::UpdateFill() {
 
 void Tnc::LinkUp(int stream) {
   promptAfterAttempt_[stream] = false;
-  Async(stream, "*** CONNECTED to " + radio_.Peer(stream).Text() + "\r");
+  Async(stream, "*** CONNECTED to " + radio_->Peer(stream).Text() + "\r");
   if (mode_ == Mode::kCommand) {
     bool trans = params_.Get(Param::kConMode) == kConModeTrans;
     EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
@@ -361,15 +361,24 @@ void Tnc::Heard(const MonitorFrame& frame) {
   if (!params_.On(Param::kMonitor) || mode_ == Mode::kTransparent) return;
   if (frame.connected && !params_.On(Param::kMall)) return;
   if (!params_.On(Param::kMcon)) {
-    for (int stream = 0; stream < Radio::kStreams; ++stream) {
-      if (radio_.State(stream) == LinkState::kConnected) return;
+    for (int stream = 0; stream < kStreams; ++stream) {
+      if (radio_->State(stream) == LinkState::kConnected) return;
     }
   }
   Async(-1, FormatMonitorFrame(frame, params_.On(Param::kMrpt)));
+}
+
+void Tnc::Notice(int stream, const std::string& text) {
+  if (mode_ != Mode::kTransparent) Async(stream, text + "\r");
 }
 
 void Tnc::BufferDrained() {
   UpdateFill();
 }
 
-}  // namespace sim
+bool Tnc::TerminalFull() {
+  if (port_.QueuedBytes() >= config_.terminalBufferBytes) terminalFull_ = true;
+  return terminalFull_;
+}
+
+}  // namespace tnc

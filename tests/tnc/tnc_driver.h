@@ -1,4 +1,4 @@
-// Drives the simulator under a test's own clock, as a terminal at 9600 bit/s would: types
+// Drives the TNC under a test's own clock, as a terminal at 9600 bit/s would: types
 // bytes one character time apart, lets time run, and collects every byte the TNC sends
 // together with the time it went.
 #pragma once
@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "sim/tnc.h"
+#include "sim/radio.h"
+#include "tnc/tnc.h"
 
-namespace simtest {
+namespace tnctest {
 
-// No traffic of other stations, so that the output is exactly what the test provoked.
-inline sim::TncConfig QuietConfig() {
-  sim::TncConfig config;
-  config.worldTraffic = false;
-  return config;
+// The simulated world without traffic of other stations, so that the output is exactly what
+// the test provoked.
+inline tnc::RadioFactory QuietWorld() {
+  return sim::SimulatedWorld(sim::AirSettings{}, false);
 }
 
 class TncDriver {
@@ -26,7 +26,9 @@ class TncDriver {
   static constexpr uint64_t kCharTimeUs = 1042;  // 10 bits at 9600 bit/s
   static constexpr uint64_t kMinuteUs = 60'000'000;
 
-  explicit TncDriver(const sim::TncConfig& config = QuietConfig()) : tnc(config, 0) {
+  explicit TncDriver(const tnc::TncConfig& config = {},
+                     const tnc::RadioFactory& radio = QuietWorld())
+      : tnc(config, radio, 0) {
     RunFor(0);
     signOn = Take();
     outputTimesUs.clear();
@@ -77,7 +79,7 @@ class TncDriver {
   bool SawXon() const { return sawXon_; }
   bool SawCtsOff() const { return sawCtsOff_; }
 
-  sim::Tnc tnc;
+  tnc::Tnc tnc;
   uint64_t nowUs = 0;
   std::string signOn;
   std::string output;
@@ -87,8 +89,8 @@ class TncDriver {
   void Drain() {
     uint8_t byte = 0;
     while (tnc.Poll(nowUs, byte)) {
-      if (byte == sim::kXoff) sawXoff_ = stoppedByTnc_ = true;
-      if (byte == sim::kXon) {
+      if (byte == tnc::kXoff) sawXoff_ = stoppedByTnc_ = true;
+      if (byte == tnc::kXon) {
         sawXon_ = true;
         stoppedByTnc_ = false;
       }
@@ -103,4 +105,4 @@ class TncDriver {
   bool sawCtsOff_ = false;
 };
 
-}  // namespace simtest
+}  // namespace tnctest

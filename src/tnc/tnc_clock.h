@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace tnc {
 
 class TncClock {
  public:
@@ -24,4 +24,4 @@ class TncClock {
   uint64_t setAtUs_ = 0;
 };
 
-}  // namespace sim
+}  // namespace tnc

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace sim {
+namespace tnc {
 
 std::string Upper(std::string_view text);
 // Without leading and trailing blanks.
@@ -13,4 +13,4 @@ std::string Trim(std::string_view text);
 // The first word of a line (upper case) and what follows it (trimmed).
 void SplitCommand(std::string_view line, std::string& word, std::string& rest);
 
-}  // namespace sim
+}  // namespace tnc

@@ -4,10 +4,10 @@
 
 #include "tnc_driver.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
-using sim::LinkState;
+using tnc::LinkState;
 
 class Mailbox : public ::testing::Test {
  protected:
@@ -130,11 +130,6 @@ TEST(RemoteTester, GoesOnWhenNothingComesAndLeavesWhenNotDisconnected) {
 
 class Monitor : public ::testing::Test {
  protected:
-  static sim::TncConfig WithTraffic() {
-    sim::TncConfig config;
-    config.worldTraffic = true;
-    return config;
-  }
   // Everything monitored in the first three minutes.
   std::string ThreeMinutes(const char* typed) {
     tnc.Type(typed);
@@ -142,7 +137,7 @@ class Monitor : public ::testing::Test {
     tnc.RunFor(3 * TncDriver::kMinuteUs);
     return tnc.Take();
   }
-  TncDriver tnc{WithTraffic()};
+  TncDriver tnc{{}, sim::SimulatedWorld()};
 };
 
 TEST_F(Monitor, ShowsOtherStationsFramesWithTheirPath) {
@@ -184,9 +179,7 @@ TEST_F(Monitor, StaysQuietWhileConnectedUnlessMconIsOn) {
 
 TEST(TncDeterminism, TheSameInputAtTheSameTimesGivesTheSameOutput) {
   auto run = [] {
-    sim::TncConfig config;
-    config.worldTraffic = true;
-    TncDriver tnc(config);
+    TncDriver tnc({}, sim::SimulatedWorld());
     tnc.Type("C N0BOX\r");
     tnc.RunUntil("de N0BOX>");
     tnc.Type("L\r");
@@ -197,4 +190,4 @@ TEST(TncDeterminism, TheSameInputAtTheSameTimesGivesTheSameOutput) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest

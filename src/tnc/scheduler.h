@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace sim {
+namespace tnc {
 
 class Scheduler {
  public:
@@ -33,4 +33,4 @@ class Scheduler {
   uint64_t nowUs_ = 0;
 };
 
-}  // namespace sim
+}  // namespace tnc

@@ -1,9 +1,9 @@
 // Calendar arithmetic for the TNC clock (days from a civil date and back).
-#include "sim/tnc_clock.h"
+#include "tnc/tnc_clock.h"
 
 #include <cstdio>
 
-namespace sim {
+namespace tnc {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
@@ -74,4 +74,4 @@ std::string TncClock::Format(uint64_t nowUs, bool usa) const {
   return text;
 }
 
-}  // namespace sim
+}  // namespace tnc

@@ -1,11 +1,11 @@
 // Callsign and path parsing.
-#include "sim/callsign.h"
+#include "tnc/callsign.h"
 
 #include <cctype>
 
-#include "sim/command_words.h"
+#include "tnc/command_words.h"
 
-namespace sim {
+namespace tnc {
 namespace {
 
 constexpr size_t kMaxBaseLength = 6;
@@ -81,4 +81,4 @@ PathError ParsePath(std::string_view text, Path& path) {
   return PathError::kNone;
 }
 
-}  // namespace sim
+}  // namespace tnc

@@ -8,7 +8,7 @@
 
 #include "support/tnc_tool.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
 constexpr int kWaitMs = 20000;
@@ -96,4 +96,4 @@ TEST(TncTool, RefusesUnknownOptions) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-namespace sim {
+namespace tnc {
 
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
@@ -32,6 +32,8 @@ class TerminalPort {
   void Start() { stoppedByTerminal_ = false; }
 
   void Write(std::string_view bytes);
+  // Output written but not yet taken by the terminal.
+  size_t QueuedBytes() const { return queue_.size(); }
 
   // The next character, if one may go at nowUs.
   bool Take(uint64_t nowUs, uint8_t& byte);
@@ -58,4 +60,4 @@ class TerminalPort {
   Stopping stopping_ = Stopping::kNo;
 };
 
-}  // namespace sim
+}  // namespace tnc

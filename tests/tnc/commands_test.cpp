@@ -3,7 +3,7 @@
 
 #include "tnc_driver.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
 TEST(TncSignOn, StartsWithTheStreamTagAndEndsWithThePrompt) {
@@ -111,4 +111,4 @@ TEST(TncCommands, ResetRestoresTheFactorySettingsAndSignsOnAgain) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest

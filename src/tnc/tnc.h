@@ -10,27 +10,30 @@
 // BREAK); connect and disconnect messages, NEWMODE and CONMODE; ten streams switched with
 // "|A".."|J" and tagged in the output; the monitor; FLOW (output held while a line is being
 // typed); the terminal's XOFF/XON (XFLOW ON), RTS, and the TNC's own XOFF/XON or CTS when
-// its buffer fills. Behind it, the radio world of radio.h and world.h.
+// its buffer fills. Behind it, a radio side (radio.h): the simulated world or a KISS modem.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sim/parameters.h"
-#include "sim/radio.h"
-#include "sim/scheduler.h"
-#include "sim/terminal_port.h"
-#include "sim/tnc_clock.h"
+#include "tnc/parameters.h"
+#include "tnc/radio.h"
+#include "tnc/scheduler.h"
+#include "tnc/terminal_port.h"
+#include "tnc/tnc_clock.h"
 
-namespace sim {
+namespace tnc {
 
 struct TncConfig {
-  AirSettings air;
-  size_t bufferBytes = 1024;  // the TNC's buffer for data on its way to the air
-  bool worldTraffic = true;   // other stations' frames for the monitor
+  size_t bufferBytes = 1024;          // the TNC's buffer for data on its way to the air
+  size_t terminalBufferBytes = 2048;  // its buffer for output the terminal holds up
+  // The product line of the sign-on.
+  std::string product = "TNC-2 simulator for KORVIAN";
+  std::string release = "Release 1.1.8 (simulated) - 32K RAM";
 };
 
 struct LineFormat {
@@ -42,7 +45,7 @@ enum class Mode { kCommand, kConverse, kTransparent };
 
 class Tnc final : private RadioListener {
  public:
-  explicit Tnc(const TncConfig& config = {}, uint64_t powerOnUs = 0);
+  Tnc(const TncConfig& config, const RadioFactory& makeRadio, uint64_t powerOnUs = 0);
   ~Tnc();
   Tnc(const Tnc&) = delete;
   Tnc& operator=(const Tnc&) = delete;
@@ -67,7 +70,8 @@ class Tnc final : private RadioListener {
 
   Mode CurrentMode() const { return mode_; }
   const Parameters& Params() const { return params_; }
-  LinkState StreamState(int stream) const { return radio_.State(stream); }
+  LinkState StreamState(int stream) const { return radio_->State(stream); }
+  Radio& RadioSide() { return *radio_; }
 
  private:
   struct CommandResult {
@@ -86,7 +90,9 @@ class Tnc final : private RadioListener {
   void LinkDown(int stream, const std::string& reason) override;
   void PeerData(int stream, std::string_view text) override;
   void Heard(const MonitorFrame& frame) override;
+  void Notice(int stream, const std::string& text) override;
   void BufferDrained() override;
+  bool TerminalFull() override;
 
   // Output.
   void Emit(int stream, std::string_view text, bool autoLf);
@@ -135,7 +141,7 @@ class Tnc final : private RadioListener {
   Scheduler scheduler_;
   Parameters params_;
   TerminalPort port_;
-  Radio radio_;
+  std::unique_ptr<Radio> radio_;
   TncClock clock_;
   Mode mode_ = Mode::kCommand;
 
@@ -144,7 +150,8 @@ class Tnc final : private RadioListener {
   bool streamSwitchPending_ = false;
   int inputStream_ = 0;
   int shownStream_ = -1;  // the stream whose tag was shown last
-  std::array<bool, Radio::kStreams> promptAfterAttempt_{};
+  std::array<bool, kStreams> promptAfterAttempt_{};
+  bool terminalFull_ = false;  // the radio side was told the terminal holds the TNC
 
   std::vector<Chunk> held_;  // async output held by FLOW while a line is typed
   size_t heldBytes_ = 0;
@@ -158,4 +165,4 @@ class Tnc final : private RadioListener {
   bool breakOn_ = false;
 };
 
-}  // namespace sim
+}  // namespace tnc

@@ -1,7 +1,7 @@
 // The simulator's timeline.
-#include "sim/scheduler.h"
+#include "tnc/scheduler.h"
 
-namespace sim {
+namespace tnc {
 
 Scheduler::Id Scheduler::At(uint64_t timeUs, std::function<void()> action) {
   Id id = nextId_++;
@@ -34,4 +34,4 @@ void Scheduler::RunUntil(uint64_t nowUs) {
   if (nowUs > nowUs_) nowUs_ = nowUs;
 }
 
-}  // namespace sim
+}  // namespace tnc

@@ -3,10 +3,10 @@
 
 #include "tnc_driver.h"
 
-namespace simtest {
+namespace tnctest {
 namespace {
 
-using sim::Mode;
+using tnc::Mode;
 
 TEST(TncConverse, EchoesTypedTextAndCtrlCReturnsToTheBarePrompt) {
   TncDriver tnc;
@@ -108,8 +108,8 @@ TEST(TncStreams, EachStreamHasItsOwnLinkAndItsOutputIsTagged) {
   std::string shown = tnc.Take();
   EXPECT_NE(shown.find("|B|Bcmd:C N0BOX\r\n*** CONNECTED to N0BOX\r\n"), std::string::npos)
       << shown;
-  EXPECT_EQ(tnc.tnc.StreamState(0), sim::LinkState::kConnected);
-  EXPECT_EQ(tnc.tnc.StreamState(1), sim::LinkState::kConnected);
+  EXPECT_EQ(tnc.tnc.StreamState(0), tnc::LinkState::kConnected);
+  EXPECT_EQ(tnc.tnc.StreamState(1), tnc::LinkState::kConnected);
 
   tnc.Type("|Aping\r");  // to the echo station on stream A
   ASSERT_TRUE(tnc.RunUntil("|Aping\r\n"));
@@ -124,4 +124,4 @@ TEST(TncStreams, TheSameStationCannotBeConnectedTwice) {
 }
 
 }  // namespace
-}  // namespace simtest
+}  // namespace tnctest
