@@ -32,6 +32,13 @@ constexpr ParamInfo kParams[] = {
     {Param::kStreamSwitch, "STREAMSWITCH", 7, ValueKind::kChar, 0, 0x7F, '|'},
     {Param::kUsers, "USERS", 2, ValueKind::kNumber, 0, 10, 1},
     {Param::kXflow, "XFLOW", 1, ValueKind::kOnOff, 0, 1, 1},
+    {Param::kCheck, "CHECK", 2, ValueKind::kNumber, 0, 250, 30},        // 10 s
+    {Param::kConOk, "CONOK", 4, ValueKind::kOnOff, 0, 1, 1},
+    {Param::kFullDup, "FULLDUP", 2, ValueKind::kOnOff, 0, 1, 0},
+    {Param::kPersist, "PERSIST", 2, ValueKind::kNumber, 0, 255, 63},
+    {Param::kRespTime, "RESPTIME", 3, ValueKind::kNumber, 0, 250, 5},   // 100 ms
+    {Param::kSlotTime, "SLOTTIME", 2, ValueKind::kNumber, 0, 250, 10},  // 10 ms
+    {Param::kTxDelay, "TXDELAY", 2, ValueKind::kNumber, 0, 120, 30},    // 10 ms
 };
 static_assert(std::size(kParams) == static_cast<size_t>(Param::kCount));
 

@@ -33,6 +33,14 @@ enum class Param {
   kStreamSwitch,
   kUsers,
   kXflow,
+  // The radio side's: channel access for the modem, timers and acceptance of the links.
+  kCheck,
+  kConOk,
+  kFullDup,
+  kPersist,
+  kRespTime,
+  kSlotTime,
+  kTxDelay,
   kCount
 };
 
