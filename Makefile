@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure run test bench clean
+.PHONY: all deps configure run test bench fuzz clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,5 +23,16 @@ test: all
 bench: all
 	$(BUILD)/korvian_bench
 
+# The libFuzzer targets, built with clang in their own folder, each run for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/deps.sh fuzz
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKORVIAN_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kiss_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus/kiss
+	$(FUZZ_BUILD)/fuzz/kiss_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/kiss fuzz/seeds/kiss
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(g++ cmake make pkg-config libncurses-dev libvterm-dev libgtest-dev libgmock-dev
           libbenchmark-dev picocom)
+# "deps.sh fuzz": clang with libFuzzer as well, for make fuzz.
+[ "${1:-}" = fuzz ] && packages+=(clang)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
