@@ -228,8 +228,7 @@ void DataLink::Receive(const Frame& frame) {
 void DataLink::ReceiveConnected(const Frame& frame) {
   const bool pf = frame.pollFinal;
   if (frame.type != FrameType::kI && frame.type != FrameType::kUi &&
-      frame.type != FrameType::kFrmr && frame.type != FrameType::kUnknown &&
-      !frame.info.empty()) {
+      frame.type != FrameType::kFrmr && frame.type != FrameType::kUnknown && !frame.info.empty()) {
     Reject(frame, kFrmrW | kFrmrX);
     return;
   }

@@ -87,7 +87,7 @@ class DataLink {
   bool peerBusy_ = false;
   bool ownBusy_ = false;
   bool rejectSent_ = false;
-  bool polling_ = false;  // T1 ran out: a poll waits for its final answer
+  bool polling_ = false;             // T1 ran out: a poll waits for its final answer
   std::deque<std::string> queue_;    // not yet sent
   std::deque<std::string> unacked_;  // sent, from N(S) = va_ on
   size_t queuedBytes_ = 0;

@@ -39,7 +39,10 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
     rest = rest.substr(std::string(kTcpPrefix).size());
     std::string host;
     uint16_t port = 0;
-    if (!pc::ParseHostPort(rest, host, port)) rest += std::string(":") + kDefaultTcpPort;
+    // No port: a host name, an IPv4 address or a bracketed IPv6 address alone.
+    const bool portGiven =
+        !rest.empty() && rest.back() != ']' && rest.find(':') != std::string::npos;
+    if (!portGiven) rest += std::string(":") + kDefaultTcpPort;
     if (!pc::ParseHostPort(rest, host, port)) {
       why = "\"" + device + "\": nach \"kiss:tcp:\" wird HOST[:PORT] erwartet";
       return false;
@@ -50,7 +53,8 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
   const size_t comma = rest.find(',');
   address = ModemAddress{false, rest.substr(0, comma), 9600};
   if (address.where.empty() || address.where[0] != '/') {
-    why = "\"" + device + "\": nach \"kiss:\" wird tcp:HOST[:PORT] oder GER\u00c4T[,TEMPO] erwartet";
+    why =
+        "\"" + device + "\": nach \"kiss:\" wird tcp:HOST[:PORT] oder GER\u00c4T[,TEMPO] erwartet";
     return false;
   }
   if (comma != std::string::npos) {
@@ -69,14 +73,15 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
 // A card comes out of reset with RTS off: the sign-on waits until a driver raises it.
 KissLine::KissLine(const ModemAddress& address, uint64_t nowUs)
     : address_(address),
-      tnc_(KissTncConfig(),
-           [this](const RadioContext& context) {
-             ModemPort& modem = *this;
-             auto radio = std::make_unique<KissRadio>(context, modem);
-             radio_ = radio.get();
-             return radio;
-           },
-           nowUs) {
+      tnc_(
+          KissTncConfig(),
+          [this](const RadioContext& context) {
+            ModemPort& modem = *this;
+            auto radio = std::make_unique<KissRadio>(context, modem);
+            radio_ = radio.get();
+            return radio;
+          },
+          nowUs) {
   tnc_.SetRts(false);
   OpenModem(nowUs);
 }

@@ -19,7 +19,7 @@ namespace tnc {
 
 struct ModemAddress {
   bool tcp = true;
-  std::string where;     // "HOST:PORT" or the device path
+  std::string where;      // "HOST:PORT" or the device path
   uint32_t speed = 9600;  // serial only
 };
 

@@ -32,7 +32,7 @@ constexpr ParamInfo kParams[] = {
     {Param::kStreamSwitch, "STREAMSWITCH", 7, ValueKind::kChar, 0, 0x7F, '|'},
     {Param::kUsers, "USERS", 2, ValueKind::kNumber, 0, 10, 1},
     {Param::kXflow, "XFLOW", 1, ValueKind::kOnOff, 0, 1, 1},
-    {Param::kCheck, "CHECK", 2, ValueKind::kNumber, 0, 250, 30},        // 10 s
+    {Param::kCheck, "CHECK", 2, ValueKind::kNumber, 0, 250, 30},  // 10 s
     {Param::kConOk, "CONOK", 4, ValueKind::kOnOff, 0, 1, 1},
     {Param::kFullDup, "FULLDUP", 2, ValueKind::kOnOff, 0, 1, 0},
     {Param::kPersist, "PERSIST", 2, ValueKind::kNumber, 0, 255, 63},

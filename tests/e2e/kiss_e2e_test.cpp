@@ -21,8 +21,7 @@ constexpr int kWaitMs = 30000;
 class Station {
  public:
   Station(const std::string& call, uint16_t hubPort) : call_(call) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-kiss-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-kiss-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir_ = pattern;
     const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
     for (const char* name : {"KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.HLP", "KORVIAN.INF"}) {
@@ -142,7 +141,10 @@ TEST_F(TwoStationsOnKiss, ConnectTalkSendAFileAnswerARemoteRequestAndDisconnect)
   a_->Alt('s');
   ASSERT_TRUE(Shown(*a_, "[ SENDE ASCII-Text:")) << a_->Dump();
   a_->Type("MESSAGE.TXT\r");
-  ASSERT_TRUE(Shown(*a_, ">> Datei\xC3\xBC" "bertragung beendet !")) << a_->Dump();
+  ASSERT_TRUE(Shown(*a_,
+                    ">> Datei\xC3\xBC"
+                    "bertragung beendet !"))
+      << a_->Dump();
   ASSERT_TRUE(Shown(*b_, "Line 12 of the file over KISS: 0123456789 abcdefghij")) << b_->Dump();
   b_->Alt('l');
   ASSERT_TRUE(Shown(*b_, "Logdatei geschlossen")) << b_->Dump();
@@ -166,7 +168,9 @@ TEST_F(TwoStationsOnKiss, TextArrivesWholeAndInOrderWhenTheHubLosesFrames) {
   hub_.LoseOneIn(4);
   StartBoth();
   for (Station* station : {a_.get(), b_.get()}) {
-    station->Type("\x03" "FRACK 1\r");
+    station->Type(
+        "\x03"
+        "FRACK 1\r");
     ASSERT_TRUE(Shown(*station, "FRACK    was 3")) << station->Dump();
   }
   Connect();

@@ -150,8 +150,8 @@ TEST(KissLink, RetryCountExceededOnASilentLinkEndsIt) {
   bench.Connect();
   bench.driver.Type("anyone?\r");
   ASSERT_TRUE(bench.driver.RunUntil("DISCONNECTED\r\n", 60 * kSecondUs));
-  EXPECT_EQ(bench.Sent(), (Strings{"I C S0 R0 anyone?\r", "RR C P R0", "RR C P R0", "RR C P R0",
-                                   "DISC C P"}));
+  EXPECT_EQ(bench.Sent(),
+            (Strings{"I C S0 R0 anyone?\r", "RR C P R0", "RR C P R0", "RR C P R0", "DISC C P"}));
   EXPECT_NE(bench.driver.Take().find("*** retry count exceeded\r\n*** DISCONNECTED\r\n"),
             std::string::npos);
 }
@@ -246,7 +246,9 @@ TEST(KissLink, UsersTwoTakesASecondConnectOnStreamB) {
 TEST(KissLink, DisconnectFromTheTerminalSendsDiscAndEndsOnUa) {
   KissBench bench;
   bench.Connect();
-  bench.driver.Type("\x03" "D\r");
+  bench.driver.Type(
+      "\x03"
+      "D\r");
   EXPECT_EQ(bench.Sent(), Strings{"DISC C P"});
   bench.Hear(KissBench::FromPeer(FrameType::kUa, false, true));
   EXPECT_EQ(bench.driver.Take(), "cmd:D\r\ncmd:*** DISCONNECTED\r\n");
@@ -302,8 +304,7 @@ tnc::Frame Unknown(uint8_t control) {
 const RejectCase kRejectCases[] = {
     {"NrOfNoFrameSent", KissBench::FromPeer(FrameType::kI, true, false, 0, 5, "x"), "A00008"},
     {"UndefinedControl", Unknown(0xE3), "E30001"},
-    {"RrWithInformation", KissBench::FromPeer(FrameType::kRr, false, false, 0, 0, "x"),
-     "011003"},
+    {"RrWithInformation", KissBench::FromPeer(FrameType::kRr, false, false, 0, 0, "x"), "011003"},
     {"InformationTooLong",
      KissBench::FromPeer(FrameType::kI, true, false, 0, 0, std::string(257, 'x')), "000004"},
 };

@@ -87,8 +87,8 @@ TEST(KissRadio, WithoutTheModemFramesAreDroppedTheLinkTimesOutAndCommandsStillWo
   bench.Connect();
   bench.radio->ModemDown();
   bench.driver.Type("lost?\r");
-  ASSERT_TRUE(bench.driver.RunUntil("*** retry count exceeded\r\n*** DISCONNECTED\r\n",
-                                    10 * kSecondUs));
+  ASSERT_TRUE(
+      bench.driver.RunUntil("*** retry count exceeded\r\n*** DISCONNECTED\r\n", 10 * kSecondUs));
   EXPECT_EQ(bench.Sent(), Strings{});
   EXPECT_EQ(bench.radio->Counts().lost, 3u);  // the I-frame, one poll, the DISC
   bench.driver.Type("\x03MYCALL\r");

@@ -28,8 +28,7 @@ TEST(KissEncode, ParametersAreOneByteFramesWithTheirCommand) {
   EXPECT_EQ(ToHex(tnc::KissEncode(KissCommand::kTxDelay, "\x1E")), "C0 01 1E C0");
   EXPECT_EQ(ToHex(tnc::KissEncode(KissCommand::kPersist, "\x3F")), "C0 02 3F C0");
   EXPECT_EQ(ToHex(tnc::KissEncode(KissCommand::kSlotTime, "\x0A")), "C0 03 0A C0");
-  EXPECT_EQ(ToHex(tnc::KissEncode(KissCommand::kFullDuplex, std::string(1, '\0'))),
-            "C0 05 00 C0");
+  EXPECT_EQ(ToHex(tnc::KissEncode(KissCommand::kFullDuplex, std::string(1, '\0'))), "C0 05 00 C0");
 }
 
 TEST(KissDecode, UndoesTheEscapesEvenWhenSplitByteByByte) {
