@@ -14,7 +14,10 @@ constexpr const char* kPrefix = "kiss:";
 constexpr const char* kTcpPrefix = "tcp:";
 constexpr const char* kDefaultTcpPort = "8001";
 constexpr uint32_t kMaxSpeed = 4'000'000;
-constexpr uint64_t kReopenUs = 3'000'000;
+// A modem that does not answer is tried again after 3 s, then after ever longer pauses up
+// to a minute: opening a TCP connection to a host that is away waits for its time-out.
+constexpr uint64_t kFirstReopenUs = 3'000'000;
+constexpr uint64_t kLongestReopenUs = 60'000'000;
 
 TncConfig KissTncConfig() {
   TncConfig config;
@@ -144,10 +147,12 @@ void KissLine::OpenModem(uint64_t nowUs) {
                         : pc::ByteStream::OpenSerial(address_.where, address_.speed, why);
   if (!modem_) {
     trouble_ = "Modem " + address_.where + ": " + why;
-    reopenUs_ = nowUs + kReopenUs;
+    reopenUs_ = nowUs + reopenPauseUs_;
+    reopenPauseUs_ = std::min(2 * reopenPauseUs_, kLongestReopenUs);
     return;
   }
   trouble_.clear();
+  reopenPauseUs_ = kFirstReopenUs;
   radio_->ModemUp();
 }
 
@@ -155,7 +160,7 @@ void KissLine::ModemLost(uint64_t nowUs) {
   trouble_ = "Modem " + address_.where + ": " + modem_->Failure();
   modem_.reset();
   radio_->ModemDown();
-  reopenUs_ = nowUs + kReopenUs;
+  reopenUs_ = nowUs + kFirstReopenUs;
 }
 
 std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why) {

@@ -3,7 +3,7 @@
 // KISS TNC on a serial port, 9600 bit/s 8N1 unless given). The COM port talks to the TNC's
 // terminal side; its radio side speaks KISS to the modem. A modem that is not there or goes
 // away leaves the TNC running: frames to send are dropped, and the modem is opened again
-// every few seconds until it answers.
+// after 3 s, then after longer pauses (up to a minute) until it answers.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,7 @@ class KissLine final : public pc::Line, private ModemPort {
   Tnc tnc_;
   std::string trouble_;
   uint64_t reopenUs_ = 0;
+  uint64_t reopenPauseUs_ = 3'000'000;
 };
 
 // The line factory for "kiss:...".
