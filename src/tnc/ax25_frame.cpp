@@ -1,6 +1,8 @@
 // AX.25 frame encoding and decoding.
 #include "tnc/ax25_frame.h"
 
+#include <cstdio>
+
 namespace tnc {
 namespace {
 
@@ -78,6 +80,16 @@ uint8_t ControlByte(const Frame& frame) {
     if (u.type == frame.type) return u.control | pf;
   }
   return frame.control;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<uint8_t>(c));
+    text += digits;
+  }
+  return text;
 }
 
 std::vector<Callsign> ReturnPath(const Frame& frame) {

@@ -58,6 +58,9 @@ uint8_t ControlByte(const Frame& frame);
 // The digipeaters back to the frame's sender: its path reversed.
 std::vector<Callsign> ReturnPath(const Frame& frame);
 
+// The bytes as upper-case hexadecimal pairs without blanks ("0DA401").
+std::string HexBytes(std::string_view bytes);
+
 // True for the frames that carry a PID and information (I and UI).
 inline bool CarriesInfo(FrameType type) {
   return type == FrameType::kI || type == FrameType::kUi;

@@ -9,6 +9,8 @@ namespace {
 
 enum class Action {
   kParameter,
+  kBeacon,
+  kBtext,
   kConnect,
   kConverse,
   kCstatus,
@@ -33,6 +35,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"8BITCONV", 1, Action::kParameter, Param::kEightBitConv},
     {"AUTOLF", 2, Action::kParameter, Param::kAutoLf},
+    {"BEACON", 1, Action::kBeacon},
+    {"BTEXT", 2, Action::kBtext},
     {"CHECK", 2, Action::kParameter, Param::kCheck},
     {"CMDTIME", 3, Action::kParameter, Param::kCmdTime},
     {"COMMAND", 3, Action::kParameter, Param::kCommand},
@@ -44,11 +48,13 @@ constexpr Command kCommands[] = {
     {"DAYTIME", 2, Action::kDaytime},
     {"DAYUSA", 4, Action::kParameter, Param::kDayUsa},
     {"DELETE", 3, Action::kParameter, Param::kDelete},
+    {"DIGIPEAT", 3, Action::kParameter, Param::kDigipeat},
     {"DISCONNECT", 1, Action::kDisconnect},
     {"DISPLAY", 4, Action::kDisplay},
     {"ECHO", 1, Action::kParameter, Param::kEcho},
     {"FLOW", 2, Action::kParameter, Param::kFlow},
     {"FRACK", 2, Action::kParameter, Param::kFrack},
+    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"FULLDUP", 2, Action::kParameter, Param::kFullDup},
     {"K", 1, Action::kConverse},
     {"MALL", 3, Action::kParameter, Param::kMall},
@@ -57,6 +63,7 @@ constexpr Command kCommands[] = {
     {"MCON", 4, Action::kParameter, Param::kMcon},
     {"MONITOR", 1, Action::kParameter, Param::kMonitor},
     {"MRPT", 2, Action::kParameter, Param::kMrpt},
+    {"MSTAMP", 2, Action::kParameter, Param::kMstamp},
     {"MYCALL", 2, Action::kMyCall},
     {"NEWMODE", 2, Action::kParameter, Param::kNewMode},
     {"PACLEN", 1, Action::kParameter, Param::kPacLen},
@@ -142,6 +149,10 @@ Tnc::CommandResult Tnc::Execute(const std::string& word, const std::string& args
   switch (command->action) {
     case Action::kParameter:
       return ParameterCommand(command->param, args);
+    case Action::kBeacon:
+      return BeaconCommand(args);
+    case Action::kBtext:
+      return BtextCommand(args);
     case Action::kConnect:
       return ConnectCommand(args);
     case Action::kConverse:
@@ -218,6 +229,51 @@ Tnc::CommandResult Tnc::UnprotoCommand(const std::string& args) {
   return {label + "was " + old + "\r"};
 }
 
+std::string Tnc::BeaconText() const {
+  return (params_.beaconAfter ? "AFTER " : "EVERY ") + std::to_string(params_.beaconTens);
+}
+
+// "BEACON EVERY|AFTER n", n in 10 s (0: no beacon); the keywords may be abbreviated.
+Tnc::CommandResult Tnc::BeaconCommand(const std::string& args) {
+  std::string label = Label("BEACON");
+  if (args.empty()) return {label + BeaconText() + "\r"};
+  std::string word;
+  std::string rest;
+  SplitCommand(args, word, rest);
+  const bool every = std::string_view("EVERY").starts_with(word);
+  const bool after = std::string_view("AFTER").starts_with(word);
+  if (!every && !after) return {"?bad\r"};
+  if (rest.empty()) return {"?not enough\r"};
+  if (rest.find(' ') != std::string::npos) return {"?too many\r"};
+  constexpr ParamInfo kTens{Param::kCount, "BEACON", 1, ValueKind::kNumber, 0, 250, 0};
+  int tens = 0;
+  switch (ParseValue(kTens, rest, tens)) {
+    case ValueError::kNone:
+      break;
+    case ValueError::kRange:
+      return {"?range\r"};
+    default:
+      return {"?bad\r"};
+  }
+  std::string old = BeaconText();
+  params_.beaconAfter = after;
+  params_.beaconTens = tens;
+  ScheduleBeacon();
+  return {label + "was " + old + "\r"};
+}
+
+// "BTEXT text": up to 120 characters; a first character % or & clears it.
+Tnc::CommandResult Tnc::BtextCommand(const std::string& args) {
+  constexpr size_t kMaxBtext = 120;
+  std::string label = Label("BTEXT");
+  if (args.empty()) return {label + params_.btext + "\r"};
+  std::string text = args[0] == '%' || args[0] == '&' ? std::string() : args;
+  if (text.size() > kMaxBtext) return {"?too long\r"};
+  std::string old = params_.btext;
+  params_.btext = text;
+  return {label + "was " + old + "\r"};
+}
+
 Tnc::CommandResult Tnc::DaytimeCommand(const std::string& args) {
   if (args.empty()) {
     if (!clock_.IsSet()) return {"?clock not set\r"};
@@ -291,6 +347,10 @@ Tnc::CommandResult Tnc::DisplayCommand() {
       text += Label(command.name) + params_.myCall.Text() + "\r";
     } else if (command.action == Action::kUnproto) {
       text += Label(command.name) + params_.unproto.Text() + "\r";
+    } else if (command.action == Action::kBeacon) {
+      text += Label(command.name) + BeaconText() + "\r";
+    } else if (command.action == Action::kBtext) {
+      text += Label(command.name) + params_.btext + "\r";
     }
   }
   return {text};
@@ -299,6 +359,7 @@ Tnc::CommandResult Tnc::DisplayCommand() {
 Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   radio_->DropAll();
   if (factoryDefaults) params_.SetFactoryDefaults();
+  ScheduleBeacon();
   line_.clear();
   held_.clear();
   heldBytes_ = 0;

@@ -2,7 +2,6 @@
 #include "tnc/data_link.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tnc {
 namespace {
@@ -18,16 +17,6 @@ constexpr uint64_t kSecondUs = 1'000'000;
 
 int Distance(int from, int to) {
   return (to - from + kModulus) % kModulus;
-}
-
-std::string Hex(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<uint8_t>(c));
-    text += digits;
-  }
-  return text;
 }
 
 }  // namespace
@@ -261,7 +250,7 @@ void DataLink::ReceiveConnected(const Frame& frame) {
       Down("");
       return;
     case FrameType::kFrmr:
-      listener_.Notice(stream_, "FRMR rcvd: " + Hex(frame.info));
+      listener_.Notice(stream_, "FRMR rcvd: " + HexBytes(frame.info));
       SendU(FrameType::kDisc, true, true);
       Down("");
       return;
@@ -284,7 +273,7 @@ void DataLink::ReceiveIFrame(const Frame& frame) {
   if (frame.ns == vr_) {
     vr_ = (vr_ + 1) % kModulus;
     rejectSent_ = false;
-    listener_.PeerData(stream_, frame.info);
+    if (frame.pid == kPidNoLayer3) listener_.PeerData(stream_, frame.info);
     if (Busy()) {
       SendS(FrameType::kRnr, false, frame.pollFinal);
     } else if (frame.pollFinal) {
@@ -364,7 +353,7 @@ void DataLink::Reject(const Frame& frame, uint8_t reasons) {
                           static_cast<char>((vr_ << 5) | (frame.command ? 0 : 0x10) | (vs_ << 1)),
                           static_cast<char>(reasons)};
   SendU(FrameType::kFrmr, false, frame.pollFinal, frmrInfo_);
-  listener_.Notice(stream_, "FRMR sent: " + Hex(frmrInfo_));
+  listener_.Notice(stream_, "FRMR sent: " + HexBytes(frmrInfo_));
   phase_ = Phase::kFrameReject;
   retries_ = 0;
   scheduler_.Cancel(t3_);

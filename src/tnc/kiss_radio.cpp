@@ -94,23 +94,45 @@ void KissRadio::FrameArrived(std::string_view bytes) {
   Frame frame;
   if (DecodeFrame(bytes, frame) != DecodeError::kNone) {
     ++counts_.dropped;
+    listener_.Heard(BrokenFrame(bytes.size()));
     return;
   }
   for (const Digipeater& digi : frame.via) {
-    if (!digi.repeated) return;  // still on its way to a digipeater
+    if (digi.repeated) continue;
+    listener_.Heard(HeardFrame(frame));  // still on its way to this digipeater
+    if (digi.call == params_.myCall && params_.On(Param::kDigipeat)) Repeat(frame);
+    return;
   }
-  if (frame.to != params_.myCall) return;  // someone else's
+  if (frame.to != params_.myCall) {
+    listener_.Heard(HeardFrame(frame));
+    return;
+  }
   DataLink* link = LinkOf(frame.from);
   if (!link && frame.type == FrameType::kUnknown) {
     ++counts_.dropped;  // a control field that means nothing outside a link
     return;
   }
   ++counts_.framesIn;
+  // Frames for another protocol than plain text are shown, not given to the terminal.
+  const bool otherPid = CarriesInfo(frame.type) && frame.pid != kPidNoLayer3;
+  if (frame.type == FrameType::kUi || otherPid) listener_.Heard(HeardFrame(frame));
   if (link) {
     link->Receive(frame);
   } else {
     Unlinked(frame);
   }
+}
+
+// Sends the frame on with this TNC's has-been-repeated bit set.
+void KissRadio::Repeat(Frame frame) {
+  for (Digipeater& digi : frame.via) {
+    if (!digi.repeated) {
+      digi.repeated = true;
+      break;
+    }
+  }
+  ++counts_.repeated;
+  Transmit(frame);
 }
 
 // A frame for this TNC from a station it has no link with.

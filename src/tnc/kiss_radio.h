@@ -1,5 +1,6 @@
 // The TNC's radio side on a KISS modem: AX.25 frames in KISS, one data link per stream,
-// incoming connects (CONOK, USERS), UI frames to the UNPROTO address, and the modem's
+// incoming connects (CONOK, USERS), UI frames to the UNPROTO address, the monitor of what
+// is heard, digipeating of frames routed through MYCALL (DIGIPEAT), and the modem's
 // parameters (TXDELAY, PERSIST, SLOTTIME, FULLDUP) sent when it comes up and when they are
 // set. What comes from the radio is checked: a KISS frame too long or broken, a frame too
 // short, a broken address field, a control field that makes no sense outside a link are
@@ -33,6 +34,7 @@ struct RadioCounts {
   size_t dropped = 0;    // bad input from the radio
   size_t ignored = 0;    // KISS frames for other ports or other commands
   size_t lost = 0;       // frames to send while the modem was away
+  size_t repeated = 0;   // frames digipeated
 };
 
 class KissRadio final : public Radio {
@@ -65,6 +67,7 @@ class KissRadio final : public Radio {
   void SendParameter(Param param);
   void FrameArrived(std::string_view bytes);
   void Unlinked(const Frame& frame);
+  void Repeat(Frame frame);
   void IncomingConnect(const Frame& sabm);
   int FreeStream() const;
   DataLink* LinkOf(const Callsign& call) const;

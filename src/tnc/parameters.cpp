@@ -39,6 +39,9 @@ constexpr ParamInfo kParams[] = {
     {Param::kRespTime, "RESPTIME", 3, ValueKind::kNumber, 0, 250, 5},   // 100 ms
     {Param::kSlotTime, "SLOTTIME", 2, ValueKind::kNumber, 0, 250, 10},  // 10 ms
     {Param::kTxDelay, "TXDELAY", 2, ValueKind::kNumber, 0, 120, 30},    // 10 ms
+    {Param::kDigipeat, "DIGIPEAT", 3, ValueKind::kOnOff, 0, 1, 1},
+    {Param::kHeaderLn, "HEADERLN", 2, ValueKind::kOnOff, 0, 1, 0},
+    {Param::kMstamp, "MSTAMP", 2, ValueKind::kOnOff, 0, 1, 0},
 };
 static_assert(std::size(kParams) == static_cast<size_t>(Param::kCount));
 
@@ -77,6 +80,9 @@ void Parameters::SetFactoryDefaults() {
   for (const ParamInfo& info : kParams) Set(info.param, info.factory);
   myCall = Callsign{"NOCALL", 0};
   unproto = Path{Callsign{"CQ", 0}, {}};
+  beaconAfter = false;
+  beaconTens = 0;
+  btext.clear();
 }
 
 std::string FormatValue(const ParamInfo& info, int value) {

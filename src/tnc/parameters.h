@@ -41,6 +41,10 @@ enum class Param {
   kRespTime,
   kSlotTime,
   kTxDelay,
+  // What the radio side hears and repeats.
+  kDigipeat,
+  kHeaderLn,
+  kMstamp,
   kCount
 };
 
@@ -66,6 +70,10 @@ struct Parameters {
   std::array<int, static_cast<size_t>(Param::kCount)> values{};
   Callsign myCall;
   Path unproto;
+  // BEACON EVERY|AFTER n (n in 10 s, 0: off) and its text BTEXT.
+  bool beaconAfter = false;
+  int beaconTens = 0;
+  std::string btext;
 
   Parameters() { SetFactoryDefaults(); }
   void SetFactoryDefaults();

@@ -357,15 +357,44 @@ void Tnc::PeerData(int stream, std::string_view text) {
   Async(stream, std::string(text), mode_ != Mode::kTransparent);
 }
 
+// ---- Beacons ------------------------------------------------------------------------------
+
+// BEACON EVERY n: BTEXT every n x 10 s. BEACON AFTER n: once, when the channel has been
+// quiet for n x 10 s (every frame heard starts the wait again).
+void Tnc::ScheduleBeacon() {
+  scheduler_.Cancel(beaconId_);
+  beaconId_ = 0;
+  if (params_.beaconTens == 0) return;
+  const uint64_t periodUs = uint64_t(params_.beaconTens) * 10'000'000;
+  beaconId_ = scheduler_.At(scheduler_.NowUs() + periodUs, [this] {
+    beaconId_ = 0;
+    if (!params_.btext.empty()) radio_->SendUnproto(params_.btext);
+    if (!params_.beaconAfter) ScheduleBeacon();
+  });
+}
+
+void Tnc::ChannelActive() {
+  if (params_.beaconAfter) ScheduleBeacon();
+}
+
 void Tnc::Heard(const MonitorFrame& frame) {
+  ChannelActive();
   if (!params_.On(Param::kMonitor) || mode_ == Mode::kTransparent) return;
   if (frame.connected && !params_.On(Param::kMall)) return;
+  if (!frame.infoFrame && !params_.On(Param::kMcom)) return;
   if (!params_.On(Param::kMcon)) {
     for (int stream = 0; stream < kStreams; ++stream) {
       if (radio_->State(stream) == LinkState::kConnected) return;
     }
   }
-  Async(-1, FormatMonitorFrame(frame, params_.On(Param::kMrpt)));
+  MonitorStyle style;
+  style.digipeaters = params_.On(Param::kMrpt);
+  style.control = params_.On(Param::kMcom);
+  style.headerLine = params_.On(Param::kHeaderLn);
+  if (params_.On(Param::kMstamp) && clock_.IsSet()) {
+    style.stamp = clock_.Format(scheduler_.NowUs(), params_.On(Param::kDayUsa));
+  }
+  Async(-1, FormatMonitorFrame(frame, style));
 }
 
 void Tnc::Notice(int stream, const std::string& text) {

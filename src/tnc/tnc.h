@@ -120,6 +120,8 @@ class Tnc final : private RadioListener {
   void SendTransparentData();
   void TransparentQuiet(uint64_t inputSeq);
   void EnterMode(Mode mode);
+  void ScheduleBeacon();
+  void ChannelActive();
   size_t BufferedBytes() const;
   void UpdateFill();
 
@@ -129,6 +131,9 @@ class Tnc final : private RadioListener {
   CommandResult ParameterCommand(Param param, const std::string& args);
   CommandResult MyCallCommand(const std::string& args);
   CommandResult UnprotoCommand(const std::string& args);
+  CommandResult BeaconCommand(const std::string& args);
+  CommandResult BtextCommand(const std::string& args);
+  std::string BeaconText() const;
   CommandResult DaytimeCommand(const std::string& args);
   CommandResult ConnectCommand(const std::string& args);
   CommandResult DisconnectCommand(const std::string& args);
@@ -152,6 +157,7 @@ class Tnc final : private RadioListener {
   int shownStream_ = -1;  // the stream whose tag was shown last
   std::array<bool, kStreams> promptAfterAttempt_{};
   bool terminalFull_ = false;  // the radio side was told the terminal holds the TNC
+  Scheduler::Id beaconId_ = 0;
 
   std::vector<Chunk> held_;  // async output held by FLOW while a line is typed
   size_t heldBytes_ = 0;

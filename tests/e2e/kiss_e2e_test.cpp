@@ -1,7 +1,8 @@
 // Two KORVIANs, each with COM1 on the built-in TNC and a kiss:tcp: line to a KISS hub that
 // carries their frames, as two stations on one channel: connect, text both ways, a file
-// sent with ALT-S, a remote request answered over the link, disconnect; and text that
-// arrives whole and in order although the hub loses frames.
+// sent with ALT-S, a remote request answered over the link, disconnect; text that arrives
+// whole and in order although the hub loses frames; and the monitor of a beacon and an
+// unconnected line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -188,6 +189,22 @@ TEST_F(TwoStationsOnKiss, TextArrivesWholeAndInOrderWhenTheHubLosesFrames) {
     at = found + line.size();
   }
   EXPECT_GT(hub_.FramesLost(), 0u);
+  EndBoth();
+}
+
+TEST_F(TwoStationsOnKiss, OneMonitorsTheBeaconAndTheUnprotoLineOfTheOther) {
+  StartBoth();
+  a_->Type("BTEXT Beacon of N0AAA\r");
+  ASSERT_TRUE(Shown(*a_, "BTEXT    was")) << a_->Dump();
+  a_->Type("BEACON EVERY 1\r");
+  ASSERT_TRUE(Shown(*a_, "BEACON   was EVERY 0")) << a_->Dump();
+  a_->Type("K\rUnproto from A\r");
+  ASSERT_TRUE(Shown(*b_, "N0AAA>CQ:Unproto from A")) << b_->Dump();
+  ASSERT_TRUE(Shown(*b_, "N0AAA>CQ:Beacon of N0AAA")) << b_->Dump();  // after 10 s
+  a_->Type(
+      "\x03"
+      "BEACON EVERY 0\r");
+  ASSERT_TRUE(Shown(*a_, "BEACON   was EVERY 1")) << a_->Dump();
   EndBoth();
 }
 
