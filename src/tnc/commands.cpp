@@ -358,7 +358,10 @@ Tnc::CommandResult Tnc::DisplayCommand() {
 
 Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   radio_->DropAll();
-  if (factoryDefaults) params_.SetFactoryDefaults();
+  if (factoryDefaults) {
+    params_.SetFactoryDefaults();
+    radio_->ParametersReset();
+  }
   ScheduleBeacon();
   line_.clear();
   held_.clear();

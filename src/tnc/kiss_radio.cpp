@@ -39,6 +39,10 @@ RadioCounts KissRadio::Counts() const {
 
 void KissRadio::ModemUp() {
   modemUp_ = true;
+  SendParameters();
+}
+
+void KissRadio::SendParameters() {
   for (Param param : {Param::kTxDelay, Param::kPersist, Param::kSlotTime, Param::kFullDup}) {
     SendParameter(param);
   }
@@ -73,6 +77,10 @@ void KissRadio::SendParameter(Param param) {
 
 void KissRadio::ParameterSet(Param param) {
   SendParameter(param);
+}
+
+void KissRadio::ParametersReset() {
+  SendParameters();
 }
 
 void KissRadio::Transmit(const Frame& frame) {

@@ -60,11 +60,13 @@ class KissRadio final : public Radio {
   size_t PendingBytes() const override;
   void DropAll() override;
   void ParameterSet(Param param) override;
+  void ParametersReset() override;
   void TerminalRoom() override;
 
  private:
   void Transmit(const Frame& frame);
   void SendParameter(Param param);
+  void SendParameters();
   void FrameArrived(std::string_view bytes);
   void Unlinked(const Frame& frame);
   void Repeat(Frame frame);

@@ -18,6 +18,9 @@ TEST(KissRadio, TheModemGetsItsParametersWhenItComesUpAndWhenOneIsSet) {
   bench.modem.raw.clear();
   bench.driver.Type("TXDELAY 50\rFULLDUP ON\rSLOTTIME 3\rPERSIST 255\rFRACK 5\r");
   EXPECT_EQ(ToHex(bench.modem.raw), "C0 01 32 C0 C0 05 01 C0 C0 03 03 C0 C0 02 FF C0");
+  bench.modem.raw.clear();
+  bench.driver.Type("RESET\r");  // the defaults, for the modem too
+  EXPECT_EQ(ToHex(bench.modem.raw), "C0 01 1E C0 C0 02 3F C0 C0 03 0A C0 C0 05 00 C0");
 }
 
 struct BadInput {
