@@ -289,6 +289,12 @@ void DataLink::ReceiveIFrame(const Frame& frame) {
   SendIFrames();
 }
 
+// The terminal holds the TNC and its output buffer is full: I-frames are not taken.
+bool DataLink::Busy() {
+  if (!ownBusy_ && listener_.TerminalFull()) ownBusy_ = true;
+  return ownBusy_;
+}
+
 void DataLink::ReceiveSFrame(const Frame& frame) {
   peerBusy_ = frame.type == FrameType::kRnr;
   if (!Acknowledge(frame)) return;

@@ -9,11 +9,6 @@ constexpr uint64_t kSecondUs = 1'000'000;
 
 }  // namespace
 
-bool DataLink::Busy() {
-  if (!ownBusy_ && listener_.TerminalFull()) ownBusy_ = true;
-  return ownBusy_;
-}
-
 void DataLink::ScheduleAck() {
   if (ack_ != 0) return;
   const uint64_t delayUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
