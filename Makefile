@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all programs run test bench install uninstall clean
+.PHONY: all programs run test bench install uninstall fuzz clean
 
 # A build folder made for the programs alone is widened for the tests when they are asked
 # for; one made with the tests stays as it is.
@@ -46,5 +46,16 @@ uninstall:
 	  2>/dev/null || true
 	rm -f $(BUILD)/install_manifest.txt
 
+# The libFuzzer targets, built with clang in their own folder, each run for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/deps.sh fuzz
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKORVIAN_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kiss_fuzz
+	mkdir -p $(FUZZ_BUILD)/corpus/kiss
+	$(FUZZ_BUILD)/fuzz/kiss_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/kiss fuzz/seeds/kiss
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -4,9 +4,11 @@
 #include "platform/host.h"
 #include "platform/port_map.h"
 #include "sim/sim_line.h"
+#include "tnc/kiss_line.h"
 
 int main(int argc, char** argv) {
   pc::RegisterLineFactory("sim", sim::OpenSimLine);
+  pc::RegisterLineFactory("kiss", tnc::OpenKissLine);
   if (const auto end = pc::TakeCommandLine(argc, argv, app::kVersion)) return *end;
   pc::StartHost();
   int exitCode = app::RunProgram();

@@ -4,9 +4,13 @@
 #include <cctype>
 #include <cstdio>
 
-#include "sim/command_words.h"
+#include "tnc/command_words.h"
 
 namespace sim {
+
+using tnc::SplitCommand;
+using tnc::Trim;
+using tnc::Upper;
 namespace {
 
 constexpr char kCtrlZ = 0x1A;

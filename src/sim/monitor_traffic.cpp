@@ -1,4 +1,4 @@
-// The world's monitored traffic and the monitor's frame layout.
+// The world's monitored traffic.
 #include "sim/monitor_traffic.h"
 
 namespace sim {
@@ -32,17 +32,6 @@ const std::vector<TrafficEntry>& Traffic() {
 }
 
 }  // namespace
-
-std::string FormatMonitorFrame(const MonitorFrame& frame, bool showDigipeaters) {
-  std::string line = frame.from.Text() + ">" + frame.to.Text();
-  if (showDigipeaters) {
-    for (size_t i = 0; i < frame.via.size(); ++i) {
-      line += "," + frame.via[i].Text();
-      if (i + 1 == frame.repeated) line += "*";
-    }
-  }
-  return line + ":" + frame.text + "\r";
-}
 
 std::span<const TrafficEntry> WorldTraffic() {
   return Traffic();

@@ -71,9 +71,11 @@ class Radio::Link final : public StationLink {
   Scheduler::Id wakeId = 0;
 };
 
-Radio::Radio(Scheduler& scheduler, const Parameters& params, const AirSettings& air,
-             RadioListener& listener)
-    : scheduler_(scheduler), params_(params), air_(air), listener_(listener) {
+Radio::Radio(const tnc::RadioContext& context, const AirSettings& air)
+    : scheduler_(context.scheduler),
+      params_(context.params),
+      air_(air),
+      listener_(context.listener) {
   for (int i = 0; i < kStreams; ++i) links_[i] = std::make_unique<Link>(*this, i);
 }
 
@@ -325,6 +327,14 @@ void Radio::ScheduleTraffic(uint64_t timeUs) {
     trafficIndex_ = (trafficIndex_ + 1) % traffic.size();
     ScheduleTraffic(scheduler_.NowUs() + uint64_t{traffic[trafficIndex_].pauseSeconds} * 1'000'000);
   });
+}
+
+tnc::RadioFactory SimulatedWorld(const AirSettings& air, bool traffic) {
+  return [air, traffic](const tnc::RadioContext& context) {
+    auto radio = std::make_unique<Radio>(context, air);
+    if (traffic) radio->StartTraffic(context.scheduler.NowUs());
+    return radio;
+  };
 }
 
 }  // namespace sim

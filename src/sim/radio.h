@@ -1,6 +1,6 @@
-// The radio side of the TNC: one AX.25 link per stream to the stations of the simulated
-// world, a shared simplex channel on which every frame takes its air time (TXDELAY plus
-// the bits at the channel's speed, repeated by each digipeater), and the traffic of other
+// The simulated world as the TNC's radio side: one AX.25 link per stream to the stations
+// of the simulated world, a shared simplex channel on which every frame takes its air time (TXDELAY
+// plus the bits at the channel's speed, repeated by each digipeater), and the traffic of other
 // stations that the monitor shows. Links are modelled frame by frame where the terminal
 // can see it: SABM and UA/DM, retries every FRACK, I-frames in bursts of MAXFRAME that
 // leave the TNC's buffer only when acknowledged, DISC and UA.
@@ -12,66 +12,44 @@
 #include <string>
 #include <string_view>
 
-#include "sim/callsign.h"
 #include "sim/monitor_traffic.h"
-#include "sim/parameters.h"
-#include "sim/scheduler.h"
 #include "sim/world.h"
+#include "tnc/radio.h"
 
 namespace sim {
+
+using tnc::LinkState;
+using tnc::Param;
+using tnc::Parameters;
+using tnc::Path;
+using tnc::RadioListener;
+using tnc::Scheduler;
 
 struct AirSettings {
   uint32_t bitsPerSecond = 1200;
   uint32_t txDelayMs = 300;
 };
 
-enum class LinkState { kDisconnected, kConnecting, kConnected, kDisconnecting };
-
-// What the radio tells the TNC.
-class RadioListener {
+class Radio final : public tnc::Radio {
  public:
-  virtual void LinkUp(int stream) = 0;
-  // reason: empty, "retry count exceeded" or "CALL busy"; "*** DISCONNECTED" follows it.
-  virtual void LinkDown(int stream, const std::string& reason) = 0;
-  virtual void PeerData(int stream, std::string_view text) = 0;
-  virtual void Heard(const MonitorFrame& frame) = 0;
-  // Bytes left the TNC's buffer.
-  virtual void BufferDrained() = 0;
+  static constexpr int kStreams = tnc::kStreams;
 
- protected:
-  ~RadioListener() = default;
-};
-
-class Radio {
- public:
-  static constexpr int kStreams = 10;
-
-  Radio(Scheduler& scheduler, const Parameters& params, const AirSettings& air,
-        RadioListener& listener);
-  ~Radio();
+  Radio(const tnc::RadioContext& context, const AirSettings& air);
+  ~Radio() override;
 
   // Other stations' traffic, from this time on.
   void StartTraffic(uint64_t fromUs);
 
-  LinkState State(int stream) const;
-  const Path& Peer(int stream) const;
-  bool ConnectedTo(const Callsign& call) const;
-
-  void Connect(int stream, const Path& path);
-  // Starts the disconnect of a connected link; during a connect attempt or a disconnect it
-  // gives up at once (LinkDown follows before it returns).
-  void Disconnect(int stream);
+  LinkState State(int stream) const override;
+  const Path& Peer(int stream) const override;
+  bool ConnectedTo(const Callsign& call) const override;
+  void Connect(int stream, const Path& path) override;
+  void Disconnect(int stream) override;
   // One I-frame's text for the link (connecting links keep it for when they are up).
-  void Send(int stream, std::string_view text);
-  // One UI frame to the UNPROTO address.
-  void SendUnproto(std::string_view text);
-
-  // Bytes the TNC holds for the air: queued, on the air, or not yet acknowledged.
-  size_t PendingBytes() const;
-  // Every link gone without a word, nothing on the air (RESTART, RESET).
-  void DropAll();
-
-  World& world() { return world_; }
+  void Send(int stream, std::string_view text) override;
+  void SendUnproto(std::string_view text) override;
+  size_t PendingBytes() const override;
+  void DropAll() override;
 
  private:
   class Link;
@@ -109,5 +87,9 @@ class Radio {
   size_t trafficIndex_ = 0;
   uint64_t trafficGeneration_ = 0;
 };
+
+// The simulated world as a TNC's radio side; traffic: other stations' frames for the
+// monitor, from the TNC's power-on.
+tnc::RadioFactory SimulatedWorld(const AirSettings& air = {}, bool traffic = true);
 
 }  // namespace sim

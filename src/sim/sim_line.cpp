@@ -3,7 +3,8 @@
 #include "sim/sim_line.h"
 
 #include "platform/clock.h"
-#include "sim/tnc.h"
+#include "sim/radio.h"
+#include "tnc/tnc.h"
 
 namespace sim {
 namespace {
@@ -11,10 +12,10 @@ namespace {
 class SimLine final : public pc::Line {
  public:
   // A card comes out of reset with RTS off: the sign-on waits until a driver raises it.
-  SimLine() : tnc_(TncConfig{}, pc::NowUs()) { tnc_.SetRts(false); }
+  SimLine() : tnc_(tnc::TncConfig{}, SimulatedWorld(), pc::NowUs()) { tnc_.SetRts(false); }
 
   void Apply(const pc::LineParams& params) override {
-    tnc_.SetLineFormat(LineFormat{0, params.dataBits});
+    tnc_.SetLineFormat(tnc::LineFormat{0, params.dataBits});
   }
   void SetModemControl(bool /*dtr*/, bool rts) override { tnc_.SetRts(rts); }
   void SetBreak(bool on) override { tnc_.SetBreak(on, pc::NowUs()); }
@@ -25,7 +26,7 @@ class SimLine final : public pc::Line {
   uint64_t NextEventUs() const override { return tnc_.NextTimerUs(); }
 
  private:
-  Tnc tnc_;
+  tnc::Tnc tnc_;
 };
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "sim/callsign.h"
 #include "sim/station.h"
+#include "tnc/callsign.h"
 
 namespace sim {
+
+using tnc::Callsign;
 
 inline const Callsign kMailboxCall{"N0BOX", 0};
 inline const Callsign kEchoCall{"N0ECHO", 0};

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/tnc.h"
+#include "sim/radio.h"
 #include "sim/tool/terminal_endpoint.h"
+#include "tnc/tnc.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ constexpr const char* kUsage =
 struct Options {
   std::optional<uint16_t> tcpPort;
   uint32_t tcpBaud = 9600;
-  sim::TncConfig config;
+  tnc::TncConfig config;
+  sim::AirSettings air;
+  bool traffic = true;
   std::string recordSent;
   std::string recordReceived;
   bool help = false;
@@ -59,7 +62,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--quiet") {
-      options.config.worldTraffic = false;
+      options.traffic = false;
       continue;
     }
     if (option == "--help" || option == "-h") {
@@ -78,9 +81,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
       options.tcpBaud = static_cast<uint32_t>(number);
     } else if (option == "--air-baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.config.air.bitsPerSecond = static_cast<uint32_t>(number);
+      options.air.bitsPerSecond = static_cast<uint32_t>(number);
     } else if (option == "--txdelay" && ParseUnsigned(value, 10'000, number)) {
-      options.config.air.txDelayMs = static_cast<uint32_t>(number);
+      options.air.txDelayMs = static_cast<uint32_t>(number);
     } else if (option == "--buffer" && ParseUnsigned(value, 1 << 20, number) && number >= 16) {
       options.config.bufferBytes = static_cast<size_t>(number);
     } else if (option == "--record-sent") {
@@ -132,7 +135,7 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
           Recorder& received) {
   const uint64_t startUs = MonotonicUs();
   auto now = [startUs] { return MonotonicUs() - startUs; };
-  sim::Tnc tnc(options.config, now());
+  tnc::Tnc tnc(options.config, sim::SimulatedWorld(options.air, options.traffic), now());
   const bool watchStdin = StdinIsPipe();
   // A byte taken from the simulator that the host has not accepted yet.
   bool haveUnsent = false;

@@ -56,10 +56,10 @@ class PtyEndpoint final : public TerminalEndpoint {
                                                      : 8;
     params.parity = !(tio.c_cflag & PARENB) ? 'N' : (tio.c_cflag & PARODD) ? 'O' : 'E';
     params.stopBits = (tio.c_cflag & CSTOPB) ? 2 : 1;
-    format_ = sim::LineFormat{pc::CharTimeUs(params), params.dataBits};
+    format_ = tnc::LineFormat{pc::CharTimeUs(params), params.dataBits};
   }
   bool TerminalPresent() const override { return present_; }
-  sim::LineFormat Format() const override { return format_; }
+  tnc::LineFormat Format() const override { return format_; }
 
   bool Read(std::vector<uint8_t>& bytes) override {
     uint8_t buffer[512];
@@ -83,7 +83,7 @@ class PtyEndpoint final : public TerminalEndpoint {
   int master_;
   std::string name_;
   bool present_ = false;
-  sim::LineFormat format_;
+  tnc::LineFormat format_;
 };
 
 }  // namespace

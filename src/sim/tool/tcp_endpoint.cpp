@@ -22,7 +22,7 @@ class TcpEndpoint final : public TerminalEndpoint {
   TcpEndpoint(int listener, uint16_t port, uint32_t baud) : listener_(listener), port_(port) {
     pc::LineParams params;  // 8N1
     params.baud = baud;
-    format_ = sim::LineFormat{pc::CharTimeUs(params), params.dataBits};
+    format_ = tnc::LineFormat{pc::CharTimeUs(params), params.dataBits};
   }
   ~TcpEndpoint() override {
     Drop();
@@ -43,7 +43,7 @@ class TcpEndpoint final : public TerminalEndpoint {
     setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   }
   bool TerminalPresent() const override { return client_ >= 0; }
-  sim::LineFormat Format() const override { return format_; }
+  tnc::LineFormat Format() const override { return format_; }
 
   bool Read(std::vector<uint8_t>& bytes) override {
     if (client_ < 0) return false;
@@ -73,7 +73,7 @@ class TcpEndpoint final : public TerminalEndpoint {
   int listener_;
   uint16_t port_;
   int client_ = -1;
-  sim::LineFormat format_;
+  tnc::LineFormat format_;
 };
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/tnc.h"
+#include "tnc/tnc.h"
 
 namespace tool {
 
@@ -30,7 +30,7 @@ class TerminalEndpoint {
   // Looks again whether a terminal is there; takes a waiting TCP client.
   virtual void Refresh() = 0;
   virtual bool TerminalPresent() const = 0;
-  virtual sim::LineFormat Format() const = 0;
+  virtual tnc::LineFormat Format() const = 0;
 
   // Appends what the terminal sent; false when nothing came.
   virtual bool Read(std::vector<uint8_t>& bytes) = 0;

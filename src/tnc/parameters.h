@@ -1,0 +1,92 @@
+// The TNC's parameters: their factory defaults, how a value is written in an answer
+// ("ON", "$7C", "128", "CONVERSE") and how one is read from a command line.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "tnc/callsign.h"
+
+namespace tnc {
+
+enum class Param {
+  kAutoLf,
+  kCmdTime,
+  kCommand,
+  kConMode,
+  kDayUsa,
+  kDelete,
+  kEcho,
+  kEightBitConv,
+  kFlow,
+  kFrack,
+  kMall,
+  kMaxFrame,
+  kMcom,
+  kMcon,
+  kMonitor,
+  kMrpt,
+  kNewMode,
+  kPacLen,
+  kRetry,
+  kStreamSwitch,
+  kUsers,
+  kXflow,
+  // The radio side's: channel access for the modem, timers and acceptance of the links.
+  kCheck,
+  kConOk,
+  kFullDup,
+  kPersist,
+  kRespTime,
+  kSlotTime,
+  kTxDelay,
+  // What the radio side hears and repeats.
+  kDigipeat,
+  kHeaderLn,
+  kMstamp,
+  kCount
+};
+
+enum class ValueKind { kOnOff, kNumber, kChar, kConMode };
+
+// CONMODE values.
+constexpr int kConModeConverse = 0;
+constexpr int kConModeTrans = 1;
+
+struct ParamInfo {
+  Param param;
+  const char* name;  // full name, upper case
+  int minLength;     // shortest accepted abbreviation
+  ValueKind kind;
+  int lowest;
+  int highest;
+  int factory;
+};
+
+const ParamInfo& InfoOf(Param param);
+
+struct Parameters {
+  std::array<int, static_cast<size_t>(Param::kCount)> values{};
+  Callsign myCall;
+  Path unproto;
+  // BEACON EVERY|AFTER n (n in 10 s, 0: off) and its text BTEXT.
+  bool beaconAfter = false;
+  int beaconTens = 0;
+  std::string btext;
+
+  Parameters() { SetFactoryDefaults(); }
+  void SetFactoryDefaults();
+  int Get(Param p) const { return values[static_cast<size_t>(p)]; }
+  bool On(Param p) const { return Get(p) != 0; }
+  void Set(Param p, int value) { values[static_cast<size_t>(p)] = value; }
+};
+
+std::string FormatValue(const ParamInfo& info, int value);
+
+enum class ValueError { kNone, kBad, kRange, kTooMany };
+
+// Reads the argument text of a parameter command (one word).
+ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value);
+
+}  // namespace tnc

@@ -1,0 +1,82 @@
+// The TNC's radio side, as its terminal side sees it: one AX.25 link per stream, unconnected
+// frames to the UNPROTO address, and the frames heard for the monitor. Two radio sides
+// exist: the simulated world (src/sim) and AX.25 over a KISS modem (kiss_radio.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "tnc/callsign.h"
+#include "tnc/monitor_frame.h"
+#include "tnc/parameters.h"
+#include "tnc/scheduler.h"
+
+namespace tnc {
+
+constexpr int kStreams = 10;
+
+enum class LinkState { kDisconnected, kConnecting, kConnected, kDisconnecting };
+
+// What the radio tells the TNC.
+class RadioListener {
+ public:
+  virtual void LinkUp(int stream) = 0;
+  // reason: empty, "retry count exceeded" or "CALL busy"; "*** DISCONNECTED" follows it.
+  virtual void LinkDown(int stream, const std::string& reason) = 0;
+  virtual void PeerData(int stream, std::string_view text) = 0;
+  virtual void Heard(const MonitorFrame& frame) = 0;
+  // A line for the terminal that belongs to no answer ("*** connect request:CALL").
+  virtual void Notice(int stream, const std::string& text) = 0;
+  // Bytes left the TNC's buffer.
+  virtual void BufferDrained() = 0;
+  // The TNC's buffer towards the terminal is full (the terminal holds it): links refuse
+  // I-frames until the radio side hears of room again (Radio::TerminalRoom).
+  virtual bool TerminalFull() = 0;
+
+ protected:
+  ~RadioListener() = default;
+};
+
+class Radio {
+ public:
+  virtual ~Radio() = default;
+
+  virtual LinkState State(int stream) const = 0;
+  virtual const Path& Peer(int stream) const = 0;
+  virtual bool ConnectedTo(const Callsign& call) const = 0;
+
+  virtual void Connect(int stream, const Path& path) = 0;
+  // Starts the disconnect of a connected link; during a connect attempt or a disconnect it
+  // gives up at once (LinkDown follows before it returns).
+  virtual void Disconnect(int stream) = 0;
+  // Text for the link, sent in I-frames (connecting links keep it for when they are up).
+  virtual void Send(int stream, std::string_view text) = 0;
+  // One UI frame to the UNPROTO address.
+  virtual void SendUnproto(std::string_view text) = 0;
+
+  // Bytes the TNC holds for the air: queued, on the air, or not yet acknowledged.
+  virtual size_t PendingBytes() const = 0;
+  // Every link gone without a word, nothing on the air (RESTART, RESET).
+  virtual void DropAll() = 0;
+
+  // A parameter was set by a command (the modem may want to hear of it).
+  virtual void ParameterSet(Param /*param*/) {}
+  // RESET has brought every parameter back to its default.
+  virtual void ParametersReset() {}
+  // The terminal has taken enough output that links may take I-frames again.
+  virtual void TerminalRoom() {}
+};
+
+// What a radio side is built on: the TNC's timeline, its parameters and itself.
+struct RadioContext {
+  Scheduler& scheduler;
+  const Parameters& params;
+  RadioListener& listener;
+};
+using RadioFactory = std::function<std::unique_ptr<Radio>(const RadioContext& context)>;
+
+}  // namespace tnc

@@ -1,0 +1,413 @@
+// The TNC's modes, input handling and output; the commands are in commands.cpp.
+#include "tnc/tnc.h"
+
+namespace tnc {
+namespace {
+
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kDel = 0x7F;
+constexpr uint8_t kCanLine = 0x18;    // Ctrl-X
+constexpr uint8_t kRedisplay = 0x12;  // Ctrl-R
+constexpr uint8_t kPass = 0x16;       // Ctrl-V
+constexpr size_t kMaxCommandLine = 255;
+constexpr size_t kHeldLimitBytes = 1024;
+constexpr uint64_t kPacTimeUs = 1'000'000;  // transparent data goes out after 1 s quiet
+constexpr size_t kMaxPacketBytes = 256;
+
+}  // namespace
+
+Tnc::Tnc(const TncConfig& config, const RadioFactory& makeRadio, uint64_t powerOnUs)
+    : config_(config) {
+  scheduler_.RunUntil(powerOnUs);
+  radio_ = makeRadio(RadioContext{scheduler_, params_, *this});
+  SignOn();
+}
+
+Tnc::~Tnc() = default;
+
+void Tnc::SetLineFormat(const LineFormat& format) {
+  port_.SetCharTimeUs(format.charTimeUs);
+  port_.SetDataBits(format.dataBits);
+}
+
+void Tnc::Advance(uint64_t nowUs) {
+  scheduler_.RunUntil(nowUs);
+}
+
+bool Tnc::Poll(uint64_t nowUs, uint8_t& byte) {
+  Advance(nowUs);
+  if (!port_.Take(nowUs, byte)) return false;
+  if (terminalFull_ && port_.QueuedBytes() <= config_.terminalBufferBytes / 2) {
+    terminalFull_ = false;
+    radio_->TerminalRoom();
+  }
+  return true;
+}
+
+void Tnc::Feed(uint8_t byte, uint64_t nowUs) {
+  Advance(nowUs);
+  byte &= port_.DataMask();
+  if (mode_ == Mode::kTransparent) {
+    TransparentByte(byte);
+  } else if (params_.On(Param::kXflow) && byte == kXoff) {
+    port_.Stop();
+  } else if (params_.On(Param::kXflow) && byte == kXon) {
+    port_.Start();
+  } else {
+    TypedByte(byte);
+  }
+  ReleaseHeld();
+  UpdateFill();
+}
+
+void Tnc::SetBreak(bool on, uint64_t nowUs) {
+  Advance(nowUs);
+  bool ended = breakOn_ && !on;
+  breakOn_ = on;
+  if (!ended || mode_ == Mode::kCommand) return;
+  FlushEscapeChars();
+  SendTransparentData();
+  line_.clear();
+  EnterMode(Mode::kCommand);
+  Emit(inputStream_, "\r", true);
+  Prompt();
+}
+
+// ---- Output -----------------------------------------------------------------------------
+
+void Tnc::Emit(int stream, std::string_view text, bool autoLf) {
+  const int tagChar = params_.Get(Param::kStreamSwitch);
+  const bool tagsShown = mode_ != Mode::kTransparent || params_.Get(Param::kUsers) != 1;
+  if (stream >= 0 && stream != shownStream_ && tagChar != 0 && tagsShown) {
+    const char tag[2] = {static_cast<char>(tagChar), static_cast<char>('A' + stream)};
+    port_.Write(std::string_view(tag, 2));
+    shownStream_ = stream;
+  }
+  if (!autoLf || !params_.On(Param::kAutoLf)) {
+    port_.Write(text);
+    return;
+  }
+  for (char c : text) {
+    port_.Write(std::string_view(&c, 1));
+    if (c == '\r') port_.Write("\n");
+  }
+}
+
+void Tnc::Echo(std::string_view text) {
+  if (params_.On(Param::kEcho)) Emit(-1, text, true);
+}
+
+bool Tnc::Typing() const {
+  return params_.On(Param::kFlow) && mode_ != Mode::kTransparent && !line_.empty();
+}
+
+void Tnc::Async(int stream, std::string text, bool autoLf) {
+  if (executing_) {
+    deferred_.push_back({stream, std::move(text), autoLf});
+    return;
+  }
+  if (Typing()) {
+    heldBytes_ += text.size();
+    held_.push_back({stream, std::move(text), autoLf});
+    if (heldBytes_ > kHeldLimitBytes) FlushHeld();  // the TNC's output buffer is full
+    return;
+  }
+  FlushHeld();
+  Emit(stream, text, autoLf);
+}
+
+void Tnc::ReleaseHeld() {
+  if (!Typing()) FlushHeld();
+}
+
+void Tnc::FlushHeld() {
+  for (const Chunk& chunk : held_) Emit(chunk.stream, chunk.text, chunk.autoLf);
+  held_.clear();
+  heldBytes_ = 0;
+}
+
+void Tnc::Prompt() {
+  Emit(inputStream_, "cmd:", false);
+}
+
+void Tnc::SignOn() {
+  shownStream_ = -1;
+  Emit(inputStream_,
+       "\r\r" + config_.product + "\rAX.25 Level 2 Version 2.0\r" + config_.release + "\r", true);
+  Prompt();
+}
+
+// ---- Typed input (command and converse mode) -----------------------------------------------
+
+int Tnc::StreamOfLetter(uint8_t byte) const {
+  int letter = byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte;
+  return letter >= 'A' && letter < 'A' + kStreams ? letter - 'A' : -1;
+}
+
+void Tnc::TypedByte(uint8_t byte) {
+  const int switchChar = params_.Get(Param::kStreamSwitch);
+  if (passNext_) {
+    passNext_ = false;
+    AddChar(byte);
+    return;
+  }
+  if (streamSwitchPending_) {
+    streamSwitchPending_ = false;
+    int stream = StreamOfLetter(byte);
+    if (stream >= 0) {
+      Echo(std::string(1, static_cast<char>(byte)));
+      SwitchInputStream(stream);
+      return;
+    }
+    line_ += static_cast<char>(switchChar);  // no stream letter: the switch char was text
+  }
+  const uint8_t deleteChar = params_.On(Param::kDelete) ? kDel : kBackspace;
+  if (byte == kPass) {
+    passNext_ = true;
+  } else if (switchChar != 0 && byte == switchChar) {
+    streamSwitchPending_ = true;
+    Echo(std::string(1, static_cast<char>(byte)));
+  } else if (byte == kCr) {
+    EndOfLine();
+  } else if (byte == kLf) {
+    // Terminals that end lines with CR LF: the LF means nothing here.
+  } else if (byte == deleteChar) {
+    DeleteChar();
+  } else if (byte == kCanLine) {
+    CancelLine();
+  } else if (byte == kRedisplay) {
+    Echo("\r" + line_);
+  } else if (byte == params_.Get(Param::kCommand)) {
+    CommandChar();
+  } else {
+    AddChar(byte);
+  }
+}
+
+void Tnc::AddChar(uint8_t byte) {
+  if (mode_ == Mode::kCommand) {
+    byte &= 0x7F;
+    if (byte < 0x20 || byte == kDel || line_.size() >= kMaxCommandLine) return;
+  } else {
+    if (!params_.On(Param::kEightBitConv)) byte &= 0x7F;
+    if (BufferedBytes() >= config_.bufferBytes) return;  // a full buffer loses what comes
+  }
+  line_ += static_cast<char>(byte);
+  Echo(std::string(1, static_cast<char>(byte)));
+  if (mode_ == Mode::kConverse && line_.size() >= PacketBytes()) {
+    SendData(std::exchange(line_, std::string()));
+  }
+}
+
+// PACLEN 0 stands for the largest packet.
+size_t Tnc::PacketBytes() const {
+  const int pacLen = params_.Get(Param::kPacLen);
+  return pacLen == 0 ? kMaxPacketBytes : static_cast<size_t>(pacLen);
+}
+
+void Tnc::EndOfLine() {
+  std::string line = std::exchange(line_, std::string());
+  if (mode_ == Mode::kCommand) {
+    RunCommandLine(line);
+    return;
+  }
+  Echo("\r");
+  SendData(line + "\r");
+}
+
+void Tnc::DeleteChar() {
+  if (line_.empty()) return;
+  line_.pop_back();
+  Echo("\b \b");
+}
+
+void Tnc::CancelLine() {
+  line_.clear();
+  Echo("\\\r");
+  if (mode_ == Mode::kCommand) Prompt();
+}
+
+void Tnc::CommandChar() {
+  if (mode_ == Mode::kCommand) return;
+  if (!line_.empty()) {
+    SendData(std::exchange(line_, std::string()));
+    Emit(inputStream_, "\r", true);
+  }
+  EnterMode(Mode::kCommand);
+  Prompt();
+}
+
+void Tnc::SwitchInputStream(int stream) {
+  if (mode_ == Mode::kConverse && !line_.empty()) SendData(std::exchange(line_, std::string()));
+  inputStream_ = stream;
+}
+
+void Tnc::SendData(const std::string& text) {
+  switch (radio_->State(inputStream_)) {
+    case LinkState::kConnecting:
+    case LinkState::kConnected:
+      radio_->Send(inputStream_, text);
+      break;
+    case LinkState::kDisconnected:
+      radio_->SendUnproto(text);
+      break;
+    case LinkState::kDisconnecting:
+      break;
+  }
+}
+
+void Tnc::EnterMode(Mode mode) {
+  mode_ = mode;
+  escapeCount_ = 0;
+  passNext_ = false;
+  streamSwitchPending_ = false;
+}
+
+// ---- Transparent mode --------------------------------------------------------------------
+
+void Tnc::TransparentByte(uint8_t byte) {
+  const uint64_t nowUs = scheduler_.NowUs();
+  const uint64_t cmdTimeUs = uint64_t(params_.Get(Param::kCmdTime)) * 1'000'000;
+  const uint64_t quietUs = nowUs - lastInputUs_;
+  const bool escapeChar = cmdTimeUs > 0 && byte == params_.Get(Param::kCommand);
+  const bool inTime = escapeCount_ == 0 ? quietUs >= cmdTimeUs : quietUs < cmdTimeUs;
+  lastInputUs_ = nowUs;
+  ++inputSeq_;
+  if (escapeChar && inTime && escapeCount_ < 3) {
+    ++escapeCount_;
+    scheduler_.At(nowUs + cmdTimeUs, [this, seq = inputSeq_] { TransparentQuiet(seq); });
+    return;
+  }
+  FlushEscapeChars();
+  if (BufferedBytes() >= config_.bufferBytes) return;
+  transparentData_ += static_cast<char>(byte);
+  if (transparentData_.size() >= PacketBytes()) {
+    SendData(std::exchange(transparentData_, std::string()));
+  } else {
+    scheduler_.At(nowUs + kPacTimeUs, [this, seq = inputSeq_] { TransparentQuiet(seq); });
+  }
+}
+
+void Tnc::SendTransparentData() {
+  if (!transparentData_.empty()) SendData(std::exchange(transparentData_, std::string()));
+}
+
+void Tnc::FlushEscapeChars() {
+  transparentData_.append(static_cast<size_t>(escapeCount_),
+                          static_cast<char>(params_.Get(Param::kCommand)));
+  escapeCount_ = 0;
+}
+
+// The terminal has been quiet since the input numbered inputSeq: the escape completes, or
+// the data typed so far goes out.
+void Tnc::TransparentQuiet(uint64_t inputSeq) {
+  if (inputSeq != inputSeq_ || mode_ != Mode::kTransparent) return;
+  if (escapeCount_ == 3) {
+    escapeCount_ = 0;
+    SendTransparentData();
+    EnterMode(Mode::kCommand);
+    Prompt();
+    return;
+  }
+  FlushEscapeChars();
+  SendTransparentData();
+  UpdateFill();
+}
+
+// ---- Flow control of the terminal's input ------------------------------------------------
+
+size_t Tnc::BufferedBytes() const {
+  return radio_->PendingBytes() + (mode_ == Mode::kCommand ? 0 : line_.size()) +
+         transparentData_.size();
+}
+
+void Tnc::UpdateFill() {
+  bool software = params_.On(Param::kXflow) && mode_ != Mode::kTransparent;
+  port_.ReportFill(BufferedBytes(), config_.bufferBytes, software);
+}
+
+// ---- What the radio reports --------------------------------------------------------------
+
+void Tnc::LinkUp(int stream) {
+  promptAfterAttempt_[stream] = false;
+  Async(stream, "*** CONNECTED to " + radio_->Peer(stream).Text() + "\r");
+  if (mode_ == Mode::kCommand) {
+    bool trans = params_.Get(Param::kConMode) == kConModeTrans;
+    EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
+  }
+}
+
+void Tnc::LinkDown(int stream, const std::string& reason) {
+  bool promptDue = promptAfterAttempt_[stream];
+  promptAfterAttempt_[stream] = false;
+  if (mode_ != Mode::kTransparent) {  // transparent mode shows no link messages
+    Async(stream, (reason.empty() ? "" : "*** " + reason + "\r") + "*** DISCONNECTED\r");
+  }
+  if (params_.On(Param::kNewMode) && mode_ != Mode::kCommand) {
+    line_.clear();
+    EnterMode(Mode::kCommand);
+    promptDue = true;
+  }
+  if (promptDue && mode_ == Mode::kCommand) Async(inputStream_, "cmd:", false);
+}
+
+void Tnc::PeerData(int stream, std::string_view text) {
+  Async(stream, std::string(text), mode_ != Mode::kTransparent);
+}
+
+// ---- Beacons ------------------------------------------------------------------------------
+
+// BEACON EVERY n: BTEXT every n x 10 s. BEACON AFTER n: once, when the channel has been
+// quiet for n x 10 s (every frame heard starts the wait again).
+void Tnc::ScheduleBeacon() {
+  scheduler_.Cancel(beaconId_);
+  beaconId_ = 0;
+  if (params_.beaconTens == 0) return;
+  const uint64_t periodUs = uint64_t(params_.beaconTens) * 10'000'000;
+  beaconId_ = scheduler_.At(scheduler_.NowUs() + periodUs, [this] {
+    beaconId_ = 0;
+    if (!params_.btext.empty()) radio_->SendUnproto(params_.btext);
+    if (!params_.beaconAfter) ScheduleBeacon();
+  });
+}
+
+void Tnc::ChannelActive() {
+  if (params_.beaconAfter) ScheduleBeacon();
+}
+
+void Tnc::Heard(const MonitorFrame& frame) {
+  ChannelActive();
+  if (!params_.On(Param::kMonitor) || mode_ == Mode::kTransparent) return;
+  if (frame.connected && !params_.On(Param::kMall)) return;
+  if (!frame.infoFrame && !params_.On(Param::kMcom)) return;
+  if (!params_.On(Param::kMcon)) {
+    for (int stream = 0; stream < kStreams; ++stream) {
+      if (radio_->State(stream) == LinkState::kConnected) return;
+    }
+  }
+  MonitorStyle style;
+  style.digipeaters = params_.On(Param::kMrpt);
+  style.control = params_.On(Param::kMcom);
+  style.headerLine = params_.On(Param::kHeaderLn);
+  if (params_.On(Param::kMstamp) && clock_.IsSet()) {
+    style.stamp = clock_.Format(scheduler_.NowUs(), params_.On(Param::kDayUsa));
+  }
+  Async(-1, FormatMonitorFrame(frame, style));
+}
+
+void Tnc::Notice(int stream, const std::string& text) {
+  if (mode_ != Mode::kTransparent) Async(stream, text + "\r");
+}
+
+void Tnc::BufferDrained() {
+  UpdateFill();
+}
+
+bool Tnc::TerminalFull() {
+  if (port_.QueuedBytes() >= config_.terminalBufferBytes) terminalFull_ = true;
+  return terminalFull_;
+}
+
+}  // namespace tnc

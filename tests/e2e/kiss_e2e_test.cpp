@@ -1,0 +1,211 @@
+// Two KORVIANs, each with COM1 on the built-in TNC and a kiss:tcp: line to a KISS hub that
+// carries their frames, as two stations on one channel: connect, text both ways, a file
+// sent with ALT-S, a remote request answered over the link, disconnect; text that arrives
+// whole and in order although the hub loses frames; and the monitor of a beacon and an
+// unconnected line.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "support/kiss_hub.h"
+#include "support/pty_program.h"
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+class Station {
+ public:
+  Station(const std::string& call, uint16_t hubPort) : call_(call) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-kiss-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+    const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
+    for (const char* name : {"KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.HLP", "KORVIAN.INF"}) {
+      std::filesystem::copy_file(demo / name, dir_ / name);
+    }
+    std::ofstream(dir_ / "KORVIAN.PRT")
+        << "COM1 kiss:tcp:127.0.0.1:" << std::to_string(hubPort) << "\n";
+  }
+  ~Station() {
+    program.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  bool Start() {
+    program = std::make_unique<support::PtyProgram>();
+    support::PtyOptions options;
+    options.binary = KORVIAN_BINARY;
+    options.workDir = dir_.string();
+    return program->Start(options);
+  }
+  void Type(std::string_view keys) { program->Send(keys); }
+  void Alt(char letter) { program->Send(std::string("\x1b") + letter); }
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void WriteFile(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::string Dump() { return program->Screen().Dump(); }
+  const std::string& Call() const { return call_; }
+
+  std::unique_ptr<support::PtyProgram> program;
+
+ private:
+  std::string call_;
+  std::filesystem::path dir_;
+};
+
+class TwoStationsOnKiss : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(hub_.Start()); }
+
+  // Starts both programs, past the banner, with their callsigns set.
+  void StartBoth() {
+    a_ = std::make_unique<Station>("N0AAA", hub_.Port());
+    b_ = std::make_unique<Station>("N0BBB", hub_.Port());
+    for (Station* station : {a_.get(), b_.get()}) {
+      ASSERT_TRUE(station->Start()) << station->program->Error();
+      ASSERT_TRUE(Shown(*station, "Universelles  Terminalprogramm"));
+      station->Type("\r");
+      ASSERT_TRUE(Shown(*station, "KORVIAN built-in TNC-2 for KISS modems")) << station->Dump();
+      ASSERT_TRUE(Shown(*station, "DAY  ")) << station->Dump();
+      station->Type("MYCALL " + station->Call() + "\r");
+      ASSERT_TRUE(Shown(*station, "MYCALL   was NOCALL")) << station->Dump();
+    }
+    ASSERT_TRUE(Wait(*a_, [&] { return hub_.Clients() == 2; }));
+  }
+
+  // Waits until the condition holds for the station, carrying frames and reading the other
+  // station's screen all the while.
+  bool Wait(Station& station, const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    Station& other = &station == a_.get() ? *b_ : *a_;
+    return station.program->WaitUntil(
+        [&] {
+          hub_.Pump();
+          if (other.program) other.program->Pump(0);
+          return condition();
+        },
+        timeoutMs);
+  }
+  bool Shown(Station& station, std::string_view text, int timeoutMs = kWaitMs) {
+    return Wait(
+        station, [&] { return station.program->Screen().Shows(text); }, timeoutMs);
+  }
+
+  void Connect() {
+    a_->Type("C N0BBB\r");
+    ASSERT_TRUE(Shown(*a_, "*** CONNECTED to N0BBB")) << a_->Dump();
+    ASSERT_TRUE(Shown(*b_, "*** CONNECTED to N0AAA")) << b_->Dump();
+  }
+
+  void EndBoth() {
+    for (Station* station : {a_.get(), b_.get()}) {
+      station->Alt('x');
+      int exitCode = -1;
+      EXPECT_TRUE(station->program->WaitForExit(kWaitMs, exitCode)) << station->Dump();
+      EXPECT_EQ(exitCode, 0);
+    }
+  }
+
+  support::KissHub hub_;
+  std::unique_ptr<Station> a_;
+  std::unique_ptr<Station> b_;
+};
+
+TEST_F(TwoStationsOnKiss, ConnectTalkSendAFileAnswerARemoteRequestAndDisconnect) {
+  StartBoth();
+  Connect();
+
+  a_->Type("Hello from A\r");
+  ASSERT_TRUE(Shown(*b_, "Hello from A")) << b_->Dump();
+  b_->Type("Hello from B\r");
+  ASSERT_TRUE(Shown(*a_, "Hello from B")) << a_->Dump();
+
+  // A file with ALT-S from A; B logs what arrives.
+  std::string file;
+  for (int i = 1; i <= 12; ++i) {
+    file += "Line " + std::to_string(i) + " of the file over KISS: 0123456789 abcdefghij\r\n";
+  }
+  a_->WriteFile("MESSAGE.TXT", file);
+  b_->Alt('l');
+  ASSERT_TRUE(Shown(*b_, "Letzte Logdatei")) << b_->Dump();
+  b_->Type("\r");
+  ASSERT_TRUE(Shown(*b_, "LOG:KORVIAN.LOG>ON")) << b_->Dump();
+  a_->Alt('s');
+  ASSERT_TRUE(Shown(*a_, "[ SENDE ASCII-Text:")) << a_->Dump();
+  a_->Type("MESSAGE.TXT\r");
+  ASSERT_TRUE(Shown(*a_,
+                    ">> Datei\xC3\xBC"
+                    "bertragung beendet !"))
+      << a_->Dump();
+  ASSERT_TRUE(Shown(*b_, "Line 12 of the file over KISS: 0123456789 abcdefghij")) << b_->Dump();
+  b_->Alt('l');
+  ASSERT_TRUE(Shown(*b_, "Logdatei geschlossen")) << b_->Dump();
+  EXPECT_NE(b_->ReadFile("KORVIAN.LOG").find(file), std::string::npos)
+      << b_->ReadFile("KORVIAN.LOG");
+
+  // B asks A's terminal for its help file.
+  b_->Type("/$H\r");
+  ASSERT_TRUE(Shown(*b_, "KORVIAN demo station - help")) << b_->Dump();
+
+  a_->Type("\x03");
+  ASSERT_TRUE(Shown(*a_, "cmd:")) << a_->Dump();
+  a_->Type("D\r");
+  ASSERT_TRUE(Shown(*a_, "*** DISCONNECTED")) << a_->Dump();
+  ASSERT_TRUE(Shown(*b_, "*** DISCONNECTED")) << b_->Dump();
+  EXPECT_GT(hub_.FramesCarried(), 10u);
+  EndBoth();
+}
+
+TEST_F(TwoStationsOnKiss, TextArrivesWholeAndInOrderWhenTheHubLosesFrames) {
+  hub_.LoseOneIn(4);
+  StartBoth();
+  for (Station* station : {a_.get(), b_.get()}) {
+    station->Type(
+        "\x03"
+        "FRACK 1\r");
+    ASSERT_TRUE(Shown(*station, "FRACK    was 3")) << station->Dump();
+  }
+  Connect();
+  std::string lines;
+  for (int i = 1; i <= 16; ++i) lines += "lossy line " + std::to_string(i) + "\r";
+  a_->Type(lines);
+  ASSERT_TRUE(Shown(*b_, "lossy line 16")) << b_->Dump();
+  const std::string shown = b_->Dump();
+  size_t at = 0;
+  for (int i = 1; i <= 16; ++i) {
+    const std::string line = "lossy line " + std::to_string(i) + "\n";  // a row of its own
+    const size_t found = shown.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << shown;
+    EXPECT_EQ(shown.find(line, found + line.size()), std::string::npos) << line << " twice";
+    at = found + line.size();
+  }
+  EXPECT_GT(hub_.FramesLost(), 0u);
+  EndBoth();
+}
+
+TEST_F(TwoStationsOnKiss, OneMonitorsTheBeaconAndTheUnprotoLineOfTheOther) {
+  StartBoth();
+  a_->Type("BTEXT Beacon of N0AAA\r");
+  ASSERT_TRUE(Shown(*a_, "BTEXT    was")) << a_->Dump();
+  a_->Type("BEACON EVERY 1\r");
+  ASSERT_TRUE(Shown(*a_, "BEACON   was EVERY 0")) << a_->Dump();
+  a_->Type("K\rUnproto from A\r");
+  ASSERT_TRUE(Shown(*b_, "N0AAA>CQ:Unproto from A")) << b_->Dump();
+  ASSERT_TRUE(Shown(*b_, "N0AAA>CQ:Beacon of N0AAA")) << b_->Dump();  // after 10 s
+  a_->Type(
+      "\x03"
+      "BEACON EVERY 0\r");
+  ASSERT_TRUE(Shown(*a_, "BEACON   was EVERY 1")) << a_->Dump();
+  EndBoth();
+}
+
+}  // namespace

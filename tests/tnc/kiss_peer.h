@@ -1,0 +1,117 @@
+// The built-in TNC on a KISS modem under the test's clock, with a scripted peer station on
+// the other side of the modem: every frame the TNC sends is decoded and kept in order, in a
+// short written form ("I C S0 R0 hello\r", "RR R F R3"), and the peer's frames go in as the
+// modem would hand them over.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame_bytes.h"
+#include "tnc/kiss_radio.h"
+#include "tnc_driver.h"
+
+namespace tnctest {
+
+inline const tnc::Callsign kMe{"N0ME", 0};
+inline const tnc::Callsign kPeer{"N0PEER", 0};
+
+// "SABM C P", "UA R F", "I C S2 R1 text", "RR R F R3", "FRMR R A00008" (info in hex).
+inline std::string Describe(const tnc::Frame& frame) {
+  static const char* const kNames[] = {"I",  "RR", "RNR",  "REJ", "SABM", "DISC",
+                                       "DM", "UA", "FRMR", "UI",  "?"};
+  std::string text = kNames[static_cast<int>(frame.type)];
+  text += frame.command ? " C" : " R";
+  if (frame.pollFinal) text += frame.command ? " P" : " F";
+  if (frame.type == tnc::FrameType::kI) text += " S" + std::to_string(frame.ns);
+  if (frame.type <= tnc::FrameType::kRej) text += " R" + std::to_string(frame.nr);
+  if (frame.type == tnc::FrameType::kFrmr) {
+    std::string hex = ToHex(frame.info);
+    std::erase(hex, ' ');
+    text += " " + hex;
+  } else if (!frame.info.empty()) {
+    text += " " + frame.info;
+  }
+  return text;
+}
+
+class FakeModem final : public tnc::ModemPort {
+ public:
+  void Write(std::string_view bytes) override {
+    raw += bytes;
+    decoder_.Feed(bytes, [this](std::string_view data) {
+      tnc::Frame frame;
+      if (tnc::DecodeFrame(data, frame) == tnc::DecodeError::kNone) frames.push_back(frame);
+    });
+  }
+  std::string raw;
+  std::vector<tnc::Frame> frames;
+
+ private:
+  tnc::KissDecoder decoder_{1000};
+};
+
+class KissBench {
+ public:
+  explicit KissBench(tnc::TncConfig config = {})
+      : driver(config, [this](const tnc::RadioContext& context) {
+          auto radio = std::make_unique<tnc::KissRadio>(context, modem);
+          this->radio = radio.get();
+          return radio;
+        }) {
+    radio->ModemUp();
+    driver.Type("MYCALL N0ME\r");
+    driver.Take();
+    modem.raw.clear();
+  }
+
+  // The peer's frame, as the modem hands it over now.
+  void Hear(tnc::Frame frame) {
+    radio->FromModem(tnc::KissEncode(tnc::KissCommand::kData, tnc::EncodeFrame(frame)));
+    driver.RunFor(0);
+  }
+  void HearBytes(const std::string& bytes) {
+    radio->FromModem(bytes);
+    driver.RunFor(0);
+  }
+
+  // A frame from the peer to this TNC.
+  static tnc::Frame FromPeer(tnc::FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
+                             std::string info = {}) {
+    tnc::Frame frame;
+    frame.to = kMe;
+    frame.from = kPeer;
+    frame.type = type;
+    frame.command = command;
+    frame.pollFinal = pf;
+    frame.ns = ns;
+    frame.nr = nr;
+    frame.info = std::move(info);
+    return frame;
+  }
+
+  // What the TNC has sent since the last call.
+  std::vector<std::string> Sent() {
+    std::vector<std::string> sent;
+    for (const tnc::Frame& frame : modem.frames) sent.push_back(Describe(frame));
+    modem.frames.clear();
+    return sent;
+  }
+
+  // Connects stream A to the peer and answers the SABM.
+  void Connect() {
+    driver.Type("C N0PEER\r");
+    Hear(FromPeer(tnc::FrameType::kUa, false, true));
+    driver.RunUntil("*** CONNECTED to N0PEER\r\n");
+    Sent();
+    driver.Take();
+  }
+
+  FakeModem modem;
+  tnc::KissRadio* radio = nullptr;
+  TncDriver driver;
+};
+
+using Strings = std::vector<std::string>;
+
+}  // namespace tnctest

@@ -1,0 +1,148 @@
+// The monitor of the KISS radio side: what is shown for each kind of frame heard, under
+// MCOM, MALL, MRPT, HEADERLN, MSTAMP, MONITOR and MCON.
+#include <gtest/gtest.h>
+
+#include "kiss_peer.h"
+
+namespace tnctest {
+namespace {
+
+using tnc::Callsign;
+using tnc::Digipeater;
+using tnc::Frame;
+using tnc::FrameType;
+
+Frame Between(FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
+              std::string info = {}) {
+  Frame frame = KissBench::FromPeer(type, command, pf, ns, nr, std::move(info));
+  frame.from = Callsign{"N0XYZ", 2};
+  frame.to = Callsign{"N0BOX", 0};
+  return frame;
+}
+
+Frame Ui(std::vector<Digipeater> via) {
+  Frame frame = Between(FrameType::kUi, true, false, 0, 0, "hello all\r");
+  frame.from = Callsign{"N0ABC", 0};
+  frame.to = Callsign{"CQ", 0};
+  frame.via = std::move(via);
+  return frame;
+}
+
+struct HeardCase {
+  const char* name;
+  std::string bytes;     // as the modem hands them over
+  const char* shown;     // MCOM OFF
+  const char* withMcom;  // MCOM ON
+};
+
+std::string Kiss(const Frame& frame) {
+  return tnc::KissEncode(tnc::KissCommand::kData, tnc::EncodeFrame(frame));
+}
+
+std::vector<HeardCase> HeardCases() {
+  Frame frmr = Between(FrameType::kFrmr, false, true, 0, 0, "\x0D\xA4\x01");
+  Frame otherPid = Ui({});
+  otherPid.pid = 0xCF;
+  otherPid.info = "NODES";
+  return {
+      {"UiDirect", Kiss(Ui({})), "N0ABC>CQ:hello all\r\n\r\n", "N0ABC>CQ <UI C>:hello all\r\n\r\n"},
+      {"UiRepeatedByTheFirstOfTwo", Kiss(Ui({{{"WIDE1", 1}, true}, {{"WIDE2", 1}, false}})),
+       "N0ABC>CQ,WIDE1-1*,WIDE2-1:hello all\r\n\r\n",
+       "N0ABC>CQ,WIDE1-1*,WIDE2-1 <UI C>:hello all\r\n\r\n"},
+      {"UiRepeatedByBoth", Kiss(Ui({{{"WIDE1", 1}, true}, {{"WIDE2", 1}, true}})),
+       "N0ABC>CQ,WIDE1-1,WIDE2-1*:hello all\r\n\r\n",
+       "N0ABC>CQ,WIDE1-1,WIDE2-1* <UI C>:hello all\r\n\r\n"},
+      {"IFrame", Kiss(Between(FrameType::kI, true, false, 2, 1, "R 1\r")),
+       "N0XYZ-2>N0BOX:R 1\r\n\r\n", "N0XYZ-2>N0BOX <I C S2 R1>:R 1\r\n\r\n"},
+      {"RrFinal", Kiss(Between(FrameType::kRr, false, true, 0, 3)), "",
+       "N0XYZ-2>N0BOX <RR R F R3>\r\n"},
+      {"Rej", Kiss(Between(FrameType::kRej, false, false, 0, 1)), "",
+       "N0XYZ-2>N0BOX <REJ R R1>\r\n"},
+      {"Sabm", Kiss(Between(FrameType::kSabm, true, true)), "", "N0XYZ-2>N0BOX <C C P>\r\n"},
+      {"Ua", Kiss(Between(FrameType::kUa, false, true)), "", "N0XYZ-2>N0BOX <UA R F>\r\n"},
+      {"Disc", Kiss(Between(FrameType::kDisc, true, true)), "", "N0XYZ-2>N0BOX <D C P>\r\n"},
+      {"Dm", Kiss(Between(FrameType::kDm, false, false)), "", "N0XYZ-2>N0BOX <DM R>\r\n"},
+      {"Frmr", Kiss(frmr), "", "N0XYZ-2>N0BOX <FRMR R F 0DA401>\r\n"},
+      {"OtherPid", Kiss(otherPid), "N0ABC>CQ:NODES\r\n", "N0ABC>CQ <UI C PID CF>:NODES\r\n"},
+      {"BrokenFrame", tnc::KissEncode(tnc::KissCommand::kData, "\x9C\x60\x84\x9E"), "",
+       "<???? 4 bytes>\r\n"},
+  };
+}
+
+class MonitorHeard : public ::testing::TestWithParam<HeardCase> {};
+
+TEST_P(MonitorHeard, ShowsTheseLinesWithAndWithoutMcom) {
+  for (bool mcom : {false, true}) {
+    KissBench bench;
+    bench.driver.Type(mcom ? "MCOM ON\r" : "MCOM OFF\r");
+    bench.driver.Take();
+    bench.HearBytes(GetParam().bytes);
+    EXPECT_EQ(bench.driver.Take(), mcom ? GetParam().withMcom : GetParam().shown)
+        << (mcom ? "MCOM ON" : "MCOM OFF");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(KissMonitor, MonitorHeard, ::testing::ValuesIn(HeardCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SettingCase {
+  const char* name;
+  const char* typed;
+  const char* shownForUi;  // the UI frame via WIDE1-1*, WIDE2-1
+  const char* shownForI;   // the I-frame between others
+};
+
+const SettingCase kSettingCases[] = {
+    {"Defaults", "", "N0ABC>CQ,WIDE1-1*,WIDE2-1:hello all\r\n\r\n", "N0XYZ-2>N0BOX:R 1\r\n\r\n"},
+    {"MrptOff", "MRPT OFF\r", "N0ABC>CQ:hello all\r\n\r\n", "N0XYZ-2>N0BOX:R 1\r\n\r\n"},
+    {"MallOff", "MALL OFF\r", "N0ABC>CQ,WIDE1-1*,WIDE2-1:hello all\r\n\r\n", ""},
+    {"HeaderLn", "HEADERLN ON\r", "N0ABC>CQ,WIDE1-1*,WIDE2-1:\r\nhello all\r\n\r\n",
+     "N0XYZ-2>N0BOX:\r\nR 1\r\n\r\n"},
+    {"MstampWithTheClockSet", "DAYTIME 2612241030\rMSTAMP ON\r",
+     "N0ABC>CQ,WIDE1-1*,WIDE2-1 [12/24/26  10:30:00]:hello all\r\n\r\n",
+     "N0XYZ-2>N0BOX [12/24/26  10:30:00]:R 1\r\n\r\n"},
+    {"MstampWithoutClock", "MSTAMP ON\r", "N0ABC>CQ,WIDE1-1*,WIDE2-1:hello all\r\n\r\n",
+     "N0XYZ-2>N0BOX:R 1\r\n\r\n"},
+    {"MonitorOff", "MONITOR OFF\r", "", ""},
+};
+
+class MonitorSetting : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(MonitorSetting, ShapesWhatIsShown) {
+  KissBench bench;
+  bench.driver.Type(GetParam().typed);
+  bench.driver.Take();
+  bench.Hear(Ui({{{"WIDE1", 1}, true}, {{"WIDE2", 1}, false}}));
+  EXPECT_EQ(bench.driver.Take(), GetParam().shownForUi);
+  bench.Hear(Between(FrameType::kI, true, false, 2, 1, "R 1\r"));
+  EXPECT_EQ(bench.driver.Take(), GetParam().shownForI);
+}
+
+INSTANTIATE_TEST_SUITE_P(KissMonitor, MonitorSetting, ::testing::ValuesIn(kSettingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KissMonitor, WhileConnectedOnlyWithMconAndNeverTheLinksOwnFrames) {
+  KissBench bench;
+  bench.Connect();
+  bench.Hear(Ui({}));
+  EXPECT_EQ(bench.driver.Take(), "");
+  bench.driver.Type("\x03MCON ON\rK\r");
+  bench.driver.Take();
+  bench.Hear(Ui({}));
+  bench.Hear(KissBench::FromPeer(FrameType::kI, true, true, 0, 0, "for me\r"));
+  EXPECT_EQ(bench.driver.Take(), "N0ABC>CQ:hello all\r\n\r\nfor me\r\n");
+}
+
+TEST(KissMonitor, AFrameOfAnotherPidOnTheLinkIsShownAndAcknowledgedButNotDelivered) {
+  KissBench bench;
+  bench.driver.Type("MCON ON\r");
+  bench.Connect();
+  Frame frame = KissBench::FromPeer(FrameType::kI, true, true, 0, 0, "L3");
+  frame.pid = 0xCF;
+  bench.Hear(frame);
+  EXPECT_EQ(bench.Sent(), Strings{"RR R F R1"});
+  EXPECT_EQ(bench.driver.Take(), "N0PEER>N0ME:L3\r\n");
+}
+
+}  // namespace
+}  // namespace tnctest

@@ -1,0 +1,81 @@
+// The simulator as the line of a serial card in the virtual PC: programmed through the
+// card's registers as a driver would, by polling.
+#include "sim/sim_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/machine.h"
+
+namespace tnctest {
+namespace {
+
+constexpr uint16_t kBase = 0x3F8;
+constexpr uint16_t kLcr = kBase + 3;
+constexpr uint16_t kMcr = kBase + 4;
+constexpr uint16_t kLsr = kBase + 5;
+constexpr uint16_t kMsr = kBase + 6;
+
+class SimLineOnCom1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::UseVirtualClock(true);
+    pc::ResetMachine();
+    std::string why;
+    pc::AttachLine(1, sim::OpenSimLine("sim", why));
+    pc::PortOut(kLcr, 0x80);  // 9600 bit/s, 7 data bits, even parity, 1 stop bit
+    pc::PortOut(kBase, 12);
+    pc::PortOut(kBase + 1, 0);
+    pc::PortOut(kLcr, 0x1A);
+  }
+  void TearDown() override { pc::ResetMachine(); }
+
+  // Everything the card receives within ms milliseconds of virtual time.
+  std::string ReceiveFor(uint32_t ms) {
+    std::string received;
+    uint64_t endUs = pc::NowUs() + uint64_t{ms} * 1000;
+    while (pc::NowUs() < endUs) {
+      if (pc::PortIn(kLsr) & 0x01) {
+        received += static_cast<char>(pc::PortIn(kBase));
+      } else {
+        pc::DelayUs(100);
+      }
+    }
+    return received;
+  }
+  void Transmit(std::string_view bytes) {
+    for (char c : bytes) {
+      while (!(pc::PortIn(kLsr) & 0x20)) pc::DelayUs(100);
+      pc::PortOut(kBase, static_cast<uint8_t>(c));
+    }
+  }
+};
+
+TEST_F(SimLineOnCom1, SignsOnWhenTheTerminalRaisesRts) {
+  EXPECT_EQ(ReceiveFor(500), "");  // RTS is off after reset
+  pc::PortOut(kMcr, 0x03);         // DTR and RTS
+  std::string signOn = ReceiveFor(500);
+  EXPECT_EQ(signOn.substr(0, 2), "|A");
+  EXPECT_EQ(signOn.substr(signOn.size() - 4), "cmd:");
+}
+
+TEST_F(SimLineOnCom1, AnswersCommandsAndHonoursOurXoff) {
+  pc::PortOut(kMcr, 0x03);
+  ReceiveFor(500);
+  Transmit("MYCALL N0CALL\r");
+  EXPECT_EQ(ReceiveFor(200), "MYCALL N0CALL\r\nMYCALL   was NOCALL\r\ncmd:");
+  Transmit("\x13MY\r");
+  EXPECT_EQ(ReceiveFor(500), "");
+  Transmit("\x11");
+  EXPECT_EQ(ReceiveFor(200), "MY\r\nMYCALL   N0CALL\r\ncmd:");
+}
+
+TEST_F(SimLineOnCom1, ShowsCtsOn) {
+  EXPECT_EQ(pc::PortIn(kMsr) & 0x30, 0x30);  // CTS and DSR
+}
+
+}  // namespace
+}  // namespace tnctest
