@@ -23,6 +23,12 @@ struct ProgramHalted {
 // Whether any row of the screen in video memory holds the text (CP437 bytes).
 bool ScreenHoldsText(std::string_view text);
 
+// The machine every test starts with, also for the fuzz targets: a fresh virtual PC under
+// the virtual clock, halts thrown as ProgramHalted, a memory line on COM1 (returned: the
+// test's TNC), the program's settings at their defaults. Power off clears what is left.
+pc::MemoryLine& PowerOnTestMachine();
+void PowerOffTestMachine();
+
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
