@@ -20,7 +20,8 @@ inline void Check(bool holds, const std::string& what) {
 }
 
 // Makes the working directory a scratch folder of this process (once) and empties it, so
-// that every run starts without files and none reaches another folder.
+// that every run starts without files and none reaches another folder. A target that uses
+// it needs its corpus folder given as an absolute path (scripts/run-fuzz.sh does).
 inline void EnterEmptyScratchFolder() {
   static const std::filesystem::path folder = [] {
     std::string pattern =

@@ -1,6 +1,6 @@
 // Macro files as any bytes, run by ALT-M's runner on the virtual clock against a memory
-// line: every run ends (a waiting key ends each WAITFOR, as a user's key does), and the
-// cursor stays inside the window.
+// line: every run ends (Enter answers each question for a name, and a waiting key ends
+// each WAITFOR, as a user's keys do), and the cursor stays inside the window.
 //
 // Input: the macro file, then after a 00h byte what the TNC sends during the run. A name
 // with '/' could reach a folder outside the scratch one (LOG:, TRANSMIT:), so such inputs
@@ -51,18 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : macroText) lines += c == '\r' || c == '\n';
   const uint64_t startUs = pc::NowUs();
   const uint64_t deadlineUs = startUs + (lines + 1) * kLongestLineUs;
-  int keysGiven = 0;
+  bool started = false;
   pc::SetIdleHook([&] {
     CheckCursorInWindow();
     fuzz::Check(pc::NowUs() < deadlineUs, "the run ends");
     if (pc::KeysWaiting() > 0) return;
-    if (keysGiven == 0) {
-      pc::PushKeys("\r");  // takes the offered name
-      tnc.Deliver(received);
-    } else if (keysGiven == 1) {
-      pc::PushKeys("x");  // a key waiting ends every wait of the run
-    }
-    ++keysGiven;
+    // Enter takes the offered name and answers every later question for a name; while it
+    // waits, it ends every WAITFOR of the run.
+    pc::PushKeys("\r");
+    if (!started) tnc.Deliver(received);
+    started = true;
   });
   try {
     macro::RunMacro();

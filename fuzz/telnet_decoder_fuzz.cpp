@@ -23,8 +23,11 @@ struct Decoded {
   std::vector<pc::TelnetDecoder::Command> commands;
 };
 
-bool operator==(const pc::TelnetDecoder::Command& a, const pc::TelnetDecoder::Command& b) {
-  return a.verb == b.verb && a.option == b.option && a.payload == b.payload;
+bool SameCommands(const std::vector<pc::TelnetDecoder::Command>& a,
+                  const std::vector<pc::TelnetDecoder::Command>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.verb == y.verb && x.option == y.option && x.payload == y.payload;
+  });
 }
 
 Decoded Decode(const uint8_t* bytes, size_t count, uint32_t seed) {
@@ -50,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.Feed(stream, count, whole.data, whole.commands);
   const Decoded split = Decode(stream, count, data[0]);
   fuzz::Check(split.data == whole.data, "split reads give the data of one read");
-  fuzz::Check(split.commands == whole.commands, "split reads give the commands of one read");
+  fuzz::Check(SameCommands(split.commands, whole.commands), "split reads give the commands of one read");
   for (const auto& command : whole.commands) {
     fuzz::Check(command.verb == kSb || (command.verb >= kWill && command.verb <= kDont),
                 "a command is a negotiation or a subnegotiation");
