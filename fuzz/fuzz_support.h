@@ -1,5 +1,6 @@
 // What the fuzz targets share: a check that ends the run with a message libFuzzer reports
-// as a crash, and a scratch folder (the working directory) emptied before every run.
+// as a crash, a scratch folder (the working directory) emptied before every run, and the
+// console's invariant.
 #pragma once
 
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/console.h"
 
 namespace fuzz {
 
@@ -24,8 +27,7 @@ inline void Check(bool holds, const std::string& what) {
 // it needs its corpus folder given as an absolute path (scripts/run-fuzz.sh does).
 inline void EnterEmptyScratchFolder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-fuzz-XXXXXX").string();
     Check(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
     return std::filesystem::path(pattern);
   }();
@@ -34,6 +36,14 @@ inline void EnterEmptyScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }
+}
+
+// The console's cursor is inside its active window.
+inline void CheckCursorInWindow() {
+  const int width = (pc::WindowMax() & 0xFF) - (pc::WindowMin() & 0xFF) + 1;
+  const int height = (pc::WindowMax() >> 8) - (pc::WindowMin() >> 8) + 1;
+  Check(pc::WhereX() >= 1 && pc::WhereX() <= width, "the cursor column is in the window");
+  Check(pc::WhereY() >= 1 && pc::WhereY() <= height, "the cursor row is in the window");
 }
 
 }  // namespace fuzz

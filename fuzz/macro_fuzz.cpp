@@ -25,13 +25,6 @@ namespace {
 // folder (at most the macro file and the logs it wrote) at 9600 bit/s.
 constexpr uint64_t kLongestLineUs = 40'000'000;
 
-void CheckCursorInWindow() {
-  const int width = (pc::WindowMax() & 0xFF) - (pc::WindowMin() & 0xFF) + 1;
-  const int height = (pc::WindowMax() >> 8) - (pc::WindowMin() >> 8) + 1;
-  fuzz::Check(pc::WhereX() >= 1 && pc::WhereX() <= width, "the cursor column is in the window");
-  fuzz::Check(pc::WhereY() >= 1 && pc::WhereY() <= height, "the cursor row is in the window");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint64_t deadlineUs = startUs + (lines + 1) * kLongestLineUs;
   bool started = false;
   pc::SetIdleHook([&] {
-    CheckCursorInWindow();
+    fuzz::CheckCursorInWindow();
     fuzz::Check(pc::NowUs() < deadlineUs, "the run ends");
     if (pc::KeysWaiting() > 0) return;
     // Enter takes the offered name and answers every later question for a name; while it
@@ -67,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const support::ProgramHalted&) {
   }
   pc::SetIdleHook(nullptr);
-  CheckCursorInWindow();
+  fuzz::CheckCursorInWindow();
   link::ClosePort();
   support::PowerOffTestMachine();
   return 0;

@@ -46,10 +46,7 @@ struct Run {
 };
 
 void CheckInvariants() {
-  const int width = (pc::WindowMax() & 0xFF) - (pc::WindowMin() & 0xFF) + 1;
-  const int height = (pc::WindowMax() >> 8) - (pc::WindowMin() >> 8) + 1;
-  fuzz::Check(pc::WhereX() >= 1 && pc::WhereX() <= width, "the cursor column is in the window");
-  fuzz::Check(pc::WhereY() >= 1 && pc::WhereY() <= height, "the cursor row is in the window");
+  fuzz::CheckCursorInWindow();
   fuzz::Check(core::RemotePos >= 1 && core::RemotePos <= 4, "the remote position is 1..4");
   for (uint8_t c : core::RemoteWindow) {
     fuzz::Check(kRemoteWindowChars.find(static_cast<char>(c)) != std::string_view::npos,

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.Feed(stream, count, whole.data, whole.commands);
   const Decoded split = Decode(stream, count, data[0]);
   fuzz::Check(split.data == whole.data, "split reads give the data of one read");
-  fuzz::Check(SameCommands(split.commands, whole.commands), "split reads give the commands of one read");
+  fuzz::Check(SameCommands(split.commands, whole.commands),
+              "split reads give the commands of one read");
   for (const auto& command : whole.commands) {
     fuzz::Check(command.verb == kSb || (command.verb >= kWill && command.verb <= kDont),
                 "a command is a negotiation or a subnegotiation");

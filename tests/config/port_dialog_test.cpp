@@ -221,8 +221,11 @@ TEST_F(PortDialogTest, TheReopenedPortStartsWithAnEmptyRing) {
       .TncSends("stale")
       .WaitMs(50)
       .Keys(Lines({"1200", "8", "k", "2", "h", "", ""}))
-      .WaitUntil([&] { return Tnc().Params() == pc::LineParams{1200, 8, 'N', 2}; },
-                 "the port reopened with the new line settings")
+      .WaitUntil(
+          [&] {
+            return Tnc().Params() == pc::LineParams{1200, 8, 'N', 2};
+          },
+          "the port reopened with the new line settings")
       .TncSends("fresh")
       .WaitScreen("fresh")
       .Do([this] { EXPECT_FALSE(ScreenShows("stale")); }, "check the screen")

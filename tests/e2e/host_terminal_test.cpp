@@ -63,6 +63,17 @@ class HostTerminalTest : public ::testing::Test {
     EXPECT_TRUE(modes.c_lflag & ISIG);
   }
 
+  // The stop sequence ran: exit code 0, XOFF the last byte to the TNC, the settings
+  // written, the terminal given back.
+  void ExpectAnEndAsByAltX() {
+    EXPECT_EQ(ExitCode(), 0);
+    tnc_.Receive(200);
+    ASSERT_FALSE(tnc_.Received().empty());
+    EXPECT_EQ(tnc_.Received().back(), kXoff) << "the stop sequence ran: XOFF is the last byte";
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
+    ExpectCookedMode();
+  }
+
   std::filesystem::path dir_;
   support::PtyPeer tnc_;
   support::PtyProgram program_;
@@ -82,12 +93,7 @@ TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {
 TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
   StartToTerminal();
   program_.Signal(SIGTERM);
-  EXPECT_EQ(ExitCode(), 0);
-  tnc_.Receive(200);
-  ASSERT_FALSE(tnc_.Received().empty());
-  EXPECT_EQ(tnc_.Received().back(), kXoff) << "the stop sequence ran: XOFF is the last byte";
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
-  ExpectCookedMode();
+  ExpectAnEndAsByAltX();
   EXPECT_NE(program_.Output().find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
   EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
 }
@@ -117,12 +123,7 @@ class QuitSignalTest : public HostTerminalTest, public ::testing::WithParamInter
 TEST_P(QuitSignalTest, EndsTheProgramAsAltX) {
   StartToTerminal();
   program_.Signal(GetParam());
-  EXPECT_EQ(ExitCode(), 0);
-  tnc_.Receive(200);
-  ASSERT_FALSE(tnc_.Received().empty());
-  EXPECT_EQ(tnc_.Received().back(), kXoff) << "the stop sequence ran: XOFF is the last byte";
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
-  ExpectCookedMode();
+  ExpectAnEndAsByAltX();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGHUP, SIGINT),

@@ -47,8 +47,7 @@ TEST(Cp437Test, EveryPrintableCodeShowsTheGlyphTheCLibraryGivesIt) {
 }
 
 TEST(Cp437Test, TheControlCodesShowThePcsGlyphsAnd00hABlank) {
-  const std::u32string expected =
-      Decode(" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼", "UTF-8");
+  const std::u32string expected = Decode(" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼", "UTF-8");
   ASSERT_EQ(expected.size(), 32u);
   for (int code = 0; code < 0x20; ++code) {
     EXPECT_EQ(pc::Cp437Glyph(static_cast<uint8_t>(code)), expected[code])
