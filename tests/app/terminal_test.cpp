@@ -11,6 +11,7 @@
 #include "app/program_fixture.h"
 #include "core/settings.h"
 #include "link/serial.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
 
@@ -139,7 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCommandCase{"ShiftF2", 85, "|B", NoEffect},
         KeyCommandCase{"ShiftF3", 86, "|C", NoEffect}, KeyCommandCase{"F1", 59, "", NoEffect},
         KeyCommandCase{"AltQ", 16, "", NoEffect}, KeyCommandCase{"CursorUp", 72, "", NoEffect},
-        KeyCommandCase{"AltT", 20, "\r73 from:    18:30:01***22-12-2026\r", NoEffect},
+        KeyCommandCase{"AltT", 20, "\r73 from:    18:31:00***22-12-2026\r", NoEffect, "",
+                       [] {
+                         pc::SetDateTime({2026, 12, 22, 18, 31, 0});
+                       }},
         KeyCommandCase{"AltI", 23, "",
                        [](const pc::MemoryLine&) { return EditorGot("KORVIAN.LOG"); }, "",
                        PrepareEditor},
