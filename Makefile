@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all programs run test bench install uninstall fuzz clean
+.PHONY: all programs run test bench install uninstall sanitize fuzz clean
 
 # A build folder made for the programs alone is widened for the tests when they are asked
 # for; one made with the tests stays as it is.
@@ -46,16 +46,31 @@ uninstall:
 	  2>/dev/null || true
 	rm -f $(BUILD)/install_manifest.txt
 
-# The libFuzzer targets, built with clang in their own folder, each run for FUZZ_SECONDS.
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a build
+# folder of its own. Any report of either sanitizer fails its test.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+
+sanitize:
+	@scripts/deps.sh tests
+	@[ -f $(SANITIZE_BUILD)/CMakeCache.txt ] || cmake -S . -B $(SANITIZE_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# libFuzzer targets (clang), one per fuzz/NAME_fuzz.cpp, in a build folder of their own;
+# each runs FUZZ_SECONDS from a scratch copy of its seeds in fuzz/corpus/NAME/.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-fuzz:
-	@scripts/deps.sh fuzz
-	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || cmake -S . -B $(FUZZ_BUILD) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DKORVIAN_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kiss_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus/kiss
-	$(FUZZ_BUILD)/fuzz/kiss_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/kiss fuzz/seeds/kiss
 
-clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+fuzz:
+	@scripts/deps.sh tests
+	@scripts/fuzz-deps.sh
+	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVIAN_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)

@@ -3,7 +3,6 @@
 #   scripts/deps.sh programs   building korvian and korvian-tnc (make run)
 #   scripts/deps.sh install    the above, and reading the manual pages (make install)
 #   scripts/deps.sh tests      all of the above, and the tests and benchmarks (make test)
-#   scripts/deps.sh fuzz       the programs and the tests, and clang for the fuzz targets
 set -euo pipefail
 programs=(g++ cmake make pkg-config libncurses-dev)
 manual=(man-db groff-base)
@@ -12,8 +11,7 @@ case "${1:-tests}" in
   programs) packages=("${programs[@]}") ;;
   install) packages=("${programs[@]}" "${manual[@]}") ;;
   tests) packages=("${programs[@]}" "${manual[@]}" "${tests[@]}") ;;
-  fuzz) packages=("${programs[@]}" "${tests[@]}" clang) ;;
-  *) echo "usage: $0 programs|install|tests|fuzz" >&2; exit 2 ;;
+  *) echo "usage: $0 programs|install|tests" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

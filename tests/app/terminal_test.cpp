@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "app/program_fixture.h"
 #include "core/settings.h"
 #include "link/serial.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/speaker.h"
 
@@ -76,6 +81,8 @@ struct KeyCommandCase {
   uint8_t scanCode;
   std::string bytes;  // what the command itself sends between XOFF and XON
   std::function<bool(const pc::MemoryLine&)> effect;
+  std::string keys = "";                    // typed into the command's dialog
+  std::function<void()> prepare = nullptr;  // files and settings, once the program runs
 };
 // Test listings show the case by its name.
 void PrintTo(const KeyCommandCase& c, std::ostream* os) {
@@ -86,7 +93,9 @@ class KeyCommandTest : public ProgramTest, public testing::WithParamInterface<Ke
 
 TEST_P(KeyCommandTest, IsFramedByXoffAndXon) {
   const KeyCommandCase& c = GetParam();
+  if (c.prepare) Steps().WaitScreen("Universelles").Do(c.prepare, "prepare");
   Steps().Extended(c.scanCode);
+  if (!c.keys.empty()) Steps().Keys(c.keys);
   EXPECT_EQ(RunToQuit(), 0);
   EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + c.bytes + kXon + kQuitBytes);
   EXPECT_TRUE(c.effect(Tnc()));
@@ -96,6 +105,24 @@ bool NoEffect(const pc::MemoryLine&) {
   return true;
 }
 
+std::string FileText(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An editor that notes its argument in args.out.
+void PrepareEditor() {
+  std::ofstream("ed.sh") << "#!/bin/sh\nprintf '%s' \"$1\" > args.out\n";
+  std::filesystem::permissions("ed.sh", std::filesystem::perms::owner_all);
+  core::Settings.EditorPath = "ed.sh";
+}
+
+bool EditorGot(const char* argument) {
+  return FileText("args.out") == argument;
+}
+
+// Every key command, pressed through the terminal loop: a key a command does not take
+// would reach the TNC, and a wrong scan code would run another command or none.
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyCommandTest,
     testing::Values(
@@ -112,7 +139,27 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCommandCase{"ShiftF1", 84, "|A", NoEffect},
         KeyCommandCase{"ShiftF2", 85, "|B", NoEffect},
         KeyCommandCase{"ShiftF3", 86, "|C", NoEffect}, KeyCommandCase{"F1", 59, "", NoEffect},
-        KeyCommandCase{"AltQ", 16, "", NoEffect}, KeyCommandCase{"CursorUp", 72, "", NoEffect}),
+        KeyCommandCase{"AltQ", 16, "", NoEffect}, KeyCommandCase{"CursorUp", 72, "", NoEffect},
+        KeyCommandCase{"AltT", 20, "\r73 from:    18:31:00***22-12-2026\r", NoEffect, "",
+                       [] {
+                         pc::SetDateTime({2026, 12, 22, 18, 31, 0});
+                       }},
+        KeyCommandCase{"AltI", 23, "",
+                       [](const pc::MemoryLine&) { return EditorGot("KORVIAN.LOG"); }, "",
+                       PrepareEditor},
+        KeyCommandCase{"AltE", 18, "", [](const pc::MemoryLine&) { return EditorGot("NOTIZ.TXT"); },
+                       "NOTIZ.TXT\r", PrepareEditor},
+        KeyCommandCase{"AltL", 38, "",
+                       [](const pc::MemoryLine&) { return std::filesystem::exists("KORVIAN.LOG"); },
+                       "\r"},
+        KeyCommandCase{"AltH", 35, "", NoEffect, " "},
+        KeyCommandCase{"AltS", 31, "", NoEffect, "FEHLT.TXT\r"},
+        KeyCommandCase{"AltM", 50, "", NoEffect, "\r"},
+        KeyCommandCase{"AltC", 46, "\x13MYCALL  \r\x11", NoEffect},
+        KeyCommandCase{"AltF", 33, "", NoEffect, "q"},
+        KeyCommandCase{"AltP", 25, "\x11",  // the port reopened under software handshake
+                       [](const pc::MemoryLine& tnc) { return tnc.Params().parity == 'N'; },
+                       "\r\r\rk\r\r\r\r\r"}),
     [](const testing::TestParamInfo<KeyCommandCase>& info) { return info.param.name; });
 
 TEST_F(TerminalTest, TheBellAndRemoteMarksChangeAsSoonAsTheirKeyCommandEnds) {

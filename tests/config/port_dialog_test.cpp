@@ -185,6 +185,9 @@ TEST_F(PortDialogTest, PortIsReopenedWithTheNewSettingsAndTheStatusLineShowsThem
     uint32_t lineBaud;
   } cases[] = {
       {"1200", "COM:1:1200:k:8:2 :", 1200},
+      // No standard rate: the divisor is rounded (115200 / 3072 = 37.5 gives 38), and the
+      // card's speed with it (115200 / 38 = 3031.6 gives 3032).
+      {"3072", "COM:1:3072:k:8:2 :", 3032},
       // A speed that is no number is stored as 0; the line keeps the speed it had.
       {"fast", "COM:1:0:k:8:2 :", 9600},
   };
@@ -205,6 +208,29 @@ TEST_F(PortDialogTest, PortIsReopenedWithTheNewSettingsAndTheStatusLineShowsThem
         .Alt('x');
     EXPECT_EQ(script.RunProgram(), 0) << c.baudText;
   }
+}
+
+// What the TNC sent for the old line settings while the dialog was open goes with the
+// port: the reopened port starts with an empty ring.
+TEST_F(PortDialogTest, TheReopenedPortStartsWithAnEmptyRing) {
+  Script script(Tnc());
+  script.WaitScreen("Universelles")
+      .Keys("\r")
+      .Alt('p')
+      .WaitScreen("KORVIAN Parameter")
+      .TncSends("stale")
+      .WaitMs(50)
+      .Keys(Lines({"1200", "8", "k", "2", "h", "", ""}))
+      .WaitUntil(
+          [&] {
+            return Tnc().Params() == pc::LineParams{1200, 8, 'N', 2};
+          },
+          "the port reopened with the new line settings")
+      .TncSends("fresh")
+      .WaitScreen("fresh")
+      .Do([this] { EXPECT_FALSE(ScreenShows("stale")); }, "check the screen")
+      .Alt('x');
+  EXPECT_EQ(script.RunProgram(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The built program on a real pty as its host terminal: raw keys (Ctrl-C, Ctrl-S and
-// Ctrl-Q reach the TNC), the end by SIGTERM or SIGHUP as by ALT-X, the terminal given back
-// with the last screen readable on it, a fault that still restores the terminal, received
-// escape sequences that never reach the terminal, and a terminal smaller than 80x25.
+// Ctrl-Q reach the TNC), the end by SIGTERM, SIGHUP or SIGINT as by ALT-X, the terminal
+// given back with the last screen readable on it, a fault that still restores the terminal,
+// received escape sequences that never reach the terminal, and a terminal smaller than 80x25.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -64,6 +64,17 @@ class HostTerminalTest : public ::testing::Test {
     EXPECT_TRUE(modes.c_lflag & ISIG);
   }
 
+  // The stop sequence ran: exit code 0, XOFF the last byte to the TNC, the settings
+  // written, the terminal given back.
+  void ExpectAnEndAsByAltX() {
+    EXPECT_EQ(ExitCode(), 0);
+    tnc_.Receive(200);
+    ASSERT_FALSE(tnc_.Received().empty());
+    EXPECT_EQ(tnc_.Received().back(), kXoff) << "the stop sequence ran: XOFF is the last byte";
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
+    ExpectCookedMode();
+  }
+
   std::filesystem::path dir_;
   support::PtyPeer tnc_;
   support::PtyProgram program_;
@@ -111,12 +122,7 @@ TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
 TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
   StartToTerminal();
   program_.Signal(SIGTERM);
-  EXPECT_EQ(ExitCode(), 0);
-  tnc_.Receive(200);
-  ASSERT_FALSE(tnc_.Received().empty());
-  EXPECT_EQ(tnc_.Received().back(), kXoff) << "the stop sequence ran: XOFF is the last byte";
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
-  ExpectCookedMode();
+  ExpectAnEndAsByAltX();
   EXPECT_NE(program_.Output().find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
   EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
 }
@@ -139,6 +145,20 @@ TEST_F(HostTerminalTest, SigtermWhileTheHelpWindowIsOpenStillEndsInOrder) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
   EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
 }
+
+// The other quit signals at the terminal loop end the program as SIGTERM does above.
+class QuitSignalTest : public HostTerminalTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitSignalTest, EndsTheProgramAsAltX) {
+  StartToTerminal();
+  program_.Signal(GetParam());
+  ExpectAnEndAsByAltX();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 TEST_F(HostTerminalTest, SighupInsideADialogEndsTheProgramAfterAGrace) {
   StartToTerminal();

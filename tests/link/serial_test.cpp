@@ -169,6 +169,17 @@ TEST_F(SerialDriverTest, AnXonHeldBackByTheTncsStopGoesOutWithTheTncsXon) {
   EXPECT_EQ(Tnc().Sent(), "");
 }
 
+// The tests above take the mark from the header; this one pins its value: 16 bytes short
+// of the full ring, room for what a TNC sends after our XOFF.
+TEST_F(SerialDriverTest, TheStopComesWithThe2032ndByteInTheRing) {
+  Open('S');
+  Tnc().TakeSent();
+  Receive(Bytes(2031));
+  EXPECT_EQ(Tnc().Sent(), "");
+  Receive("x");
+  EXPECT_EQ(Tnc().Sent(), "\x13");
+}
+
 TEST_F(SerialDriverTest, EveryByteAboveTheHighWaterMarkRepeatsTheStop) {
   Open('S');
   Tnc().TakeSent();

@@ -195,11 +195,15 @@ TEST_F(TtyLineTest, AWaitRestsWhileTheKernelHoldsBytesForTheFullReceiver) {
   pc::Delay(100);
   pc::SetIdleHook(nullptr);
   EXPECT_LT(wakeUps, 20);
+  // Read until every byte is in, however slowly this machine runs (a sanitizer build takes
+  // several times as long per byte): only a line that stops delivering ends the loop early.
+  constexpr uint64_t kStallUs = 5000000;
   std::string received;
-  for (uint64_t startUs = pc::NowUs();
-       received.size() < burst.size() && pc::NowUs() - startUs < 1000000;) {
+  for (uint64_t lastByteUs = pc::NowUs();
+       received.size() < burst.size() && pc::NowUs() - lastByteUs < kStallUs;) {
     if (pc::PortIn(kCom1 + 5) & 0x01) {
       received.push_back(static_cast<char>(pc::PortIn(kCom1)));
+      lastByteUs = pc::NowUs();
     } else {
       pc::Idle();
     }

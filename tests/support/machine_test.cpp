@@ -22,6 +22,27 @@ namespace {
 
 }  // namespace
 
+pc::MemoryLine& PowerOnTestMachine() {
+  pc::UseVirtualClock(true);
+  pc::ResetMachine();
+  pc::SetDateTime({2026, 12, 22, 18, 30, 0});
+  pc::SetHaltHandler(ThrowHalt);
+  auto line = std::make_unique<pc::MemoryLine>();
+  pc::MemoryLine& tnc = *line;
+  pc::AttachLine(1, std::move(line));
+
+  core::LocalEcho = false;
+  core::BellOn = true;
+  core::RemoteOn = false;
+  core::SetDefaults();
+  return tnc;
+}
+
+void PowerOffTestMachine() {
+  pc::SetIdleHook(nullptr);
+  pc::ResetMachine();
+}
+
 void MachineTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "korvian-test-XXXXXX").string();
@@ -29,26 +50,13 @@ void MachineTest::SetUp() {
   ASSERT_NE(made, nullptr);
   dir_ = made;
   std::filesystem::current_path(dir_);
-
-  pc::UseVirtualClock(true);
-  pc::ResetMachine();
-  pc::SetDateTime({2026, 12, 22, 18, 30, 0});
-  pc::SetHaltHandler(ThrowHalt);
-  auto line = std::make_unique<pc::MemoryLine>();
-  tnc_ = line.get();
-  pc::AttachLine(1, std::move(line));
-
-  core::LocalEcho = false;
-  core::BellOn = true;
-  core::RemoteOn = false;
-  core::SetDefaults();
+  tnc_ = &PowerOnTestMachine();
   SetEnv("VISUAL", nullptr);
   SetEnv("EDITOR", nullptr);
 }
 
 void MachineTest::TearDown() {
-  pc::SetIdleHook(nullptr);
-  pc::ResetMachine();
+  PowerOffTestMachine();
   for (auto saved = savedEnv_.rbegin(); saved != savedEnv_.rend(); ++saved) {
     if (saved->second) {
       setenv(saved->first.c_str(), saved->second->c_str(), 1);

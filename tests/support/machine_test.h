@@ -29,6 +29,12 @@ bool ScreenHoldsText(std::string_view text);
 // The text as a Linux editor saves it: every CR LF an LF alone.
 std::string WithLinuxLineEnds(std::string_view crLfText);
 
+// The machine every test starts with, also for the fuzz targets: a fresh virtual PC under
+// the virtual clock, halts thrown as ProgramHalted, a memory line on COM1 (returned: the
+// test's TNC), the program's settings at their defaults. Power off clears what is left.
+pc::MemoryLine& PowerOnTestMachine();
+void PowerOffTestMachine();
+
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,0 +1,49 @@
+// What the fuzz targets share: a check that ends the run with a message libFuzzer reports
+// as a crash, a scratch folder (the working directory) emptied before every run, and the
+// console's invariant.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/console.h"
+
+namespace fuzz {
+
+// A failed property: named on standard error, then an abort that libFuzzer catches and
+// keeps the input of.
+inline void Check(bool holds, const std::string& what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz property failed: %s\n", what.c_str());
+  std::abort();
+}
+
+// Makes the working directory a scratch folder of this process (once) and empties it, so
+// that every run starts without files and none reaches another folder. A target that uses
+// it needs its corpus folder given as an absolute path (scripts/run-fuzz.sh does).
+inline void EnterEmptyScratchFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-fuzz-XXXXXX").string();
+    Check(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
+    return std::filesystem::path(pattern);
+  }();
+  std::filesystem::current_path(folder);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+// The console's cursor is inside its active window.
+inline void CheckCursorInWindow() {
+  const int width = (pc::WindowMax() & 0xFF) - (pc::WindowMin() & 0xFF) + 1;
+  const int height = (pc::WindowMax() >> 8) - (pc::WindowMin() >> 8) + 1;
+  Check(pc::WhereX() >= 1 && pc::WhereX() <= width, "the cursor column is in the window");
+  Check(pc::WhereY() >= 1 && pc::WhereY() <= height, "the cursor row is in the window");
+}
+
+}  // namespace fuzz
