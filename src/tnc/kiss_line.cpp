@@ -137,6 +137,10 @@ uint64_t KissLine::NextEventUs() const {
   return std::min(tnc_.NextTimerUs(), modem_ ? UINT64_MAX : reopenUs_);
 }
 
+std::string KissLine::LostNotice() const {
+  return trouble_.empty() ? std::string() : trouble_ + " \u2013 warte aufs Modem \u2026";
+}
+
 void KissLine::Write(std::string_view bytes) {
   if (modem_) modem_->Write(bytes);
 }

@@ -41,9 +41,9 @@ class KissLine final : public pc::Line, private ModemPort {
   int PollDescriptor() const override;
   uint64_t NextEventUs() const override;
 
-  // Empty while the modem is there; otherwise why it is not (German), for a notice on the
-  // host's screen.
-  const std::string& ModemTrouble() const { return trouble_; }
+  // Empty while the modem is there; otherwise why it is not, and that the TNC waits for
+  // it (German): the virtual PC shows it over the screen as it shows a lost line.
+  std::string LostNotice() const override;
   RadioCounts Counts() const { return radio_->Counts(); }
 
  private:

@@ -144,7 +144,9 @@ TEST_F(KissLineOnTcp, TheTncWorksWithoutTheModemTakesItUpWhenItAnswersAndLosesIt
   }
   tnc::KissLine line(tnc::ModemAddress{true, "127.0.0.1:" + std::to_string(port), 0}, pc::NowUs());
   line.SetModemControl(true, true);
-  EXPECT_FALSE(line.ModemTrouble().empty());
+  const std::string notice = line.LostNotice();
+  EXPECT_EQ(notice.rfind("Modem 127.0.0.1:", 0), 0u) << notice;
+  EXPECT_NE(notice.find("warte aufs Modem \u2026"), std::string::npos) << notice;
   EXPECT_NE(Answer(line, "MYCALL N0ME\r").find("MYCALL   was NOCALL\r\ncmd:"), std::string::npos);
 
   TestModem modem(port);
@@ -152,7 +154,7 @@ TEST_F(KissLineOnTcp, TheTncWorksWithoutTheModemTakesItUpWhenItAnswersAndLosesIt
   pc::DelayUs(3'000'000);  // the next attempt
   line.Service(pc::NowUs());
   ASSERT_TRUE(modem.Accept());
-  EXPECT_TRUE(line.ModemTrouble().empty());
+  EXPECT_TRUE(line.LostNotice().empty());
   EXPECT_EQ(ToHex(modem.Read()), "C0 01 1E C0 C0 02 3F C0 C0 03 0A C0 C0 05 00 C0");
 
   tnc::Frame sabm;
@@ -172,7 +174,7 @@ TEST_F(KissLineOnTcp, TheTncWorksWithoutTheModemTakesItUpWhenItAnswersAndLosesIt
 
   modem.Hangup();
   Answer(line, "");
-  EXPECT_FALSE(line.ModemTrouble().empty());
+  EXPECT_FALSE(line.LostNotice().empty());
 }
 
 }  // namespace
