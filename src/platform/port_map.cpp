@@ -105,7 +105,8 @@ std::string DeviceProblem(const std::string& device) {
     }
   }
   return "unbekannte Leitung \"" + device +
-         "\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, rfc2217:HOST:PORT)";
+         "\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, rfc2217:HOST:PORT, "
+         "kiss:tcp:HOST[:PORT], kiss:GER\u00c4T[,BAUD])";
 }
 
 bool IsHostConsole(const std::string& device, const std::string& activeConsoles) {

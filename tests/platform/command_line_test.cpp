@@ -51,7 +51,7 @@ TEST_P(CommandLineTable, ReadsTheCall) {
 
 const std::string kUnknownSmi =
     "unbekannte Leitung \"smi\" (erlaubt: Ger\u00e4tepfad, loop, sim, tcp:HOST:PORT, "
-    "rfc2217:HOST:PORT)";
+    "rfc2217:HOST:PORT, kiss:tcp:HOST[:PORT], kiss:GER\u00c4T[,BAUD])";
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CommandLineTable,

@@ -67,7 +67,7 @@ TEST_F(PortMapTest, GoodLinesAreTakenAndFaultyOnesReportedWithTheirLineNumbers) 
       {"COM1 ttyS0\n",
        {"", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
        {"Zeile 1: unbekannte Leitung \"ttyS0\" (erlaubt: Ger\u00e4tepfad, loop, sim, "
-        "tcp:HOST:PORT, rfc2217:HOST:PORT)"}},
+        "tcp:HOST:PORT, rfc2217:HOST:PORT, kiss:tcp:HOST[:PORT], kiss:GER\u00c4T[,BAUD])"}},
       {"COM1 loop\n#\nCOM1 /dev/ttyS5\n",
        {"loop", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
        {"Zeile 3: COM1 steht schon in Zeile 1"}},
