@@ -2,9 +2,10 @@
 // (headless when standard input or output is not a terminal), the host's signals, and
 // handing the terminal to a child program and back.
 //
-// Signals: SIGTERM, SIGHUP and SIGINT ask the program to end as ALT-X does (the keyboard
-// delivers ALT-X); when it has not ended some seconds later (it was inside a dialog), it
-// is ended anyway from the idle work, by ForceEnd. Faults (SEGV, BUS, FPE, ILL, ABRT) restore
+// Signals: SIGTERM, SIGHUP and SIGINT ask the program to end as ALT-X does (a flag that the
+// program's waits and its loop look at, as DOS programs looked at Ctrl-Break); when it has
+// not ended some seconds later (it was inside a dialog), it is ended anyway from the idle
+// work, by ForceEnd. Faults (SEGV, BUS, FPE, ILL, ABRT) restore
 // the terminal, flush the open files and end the program by the same signal. SIGWINCH
 // redraws at the new size. SIGPIPE is ignored.
 #include "platform/host.h"
@@ -158,8 +159,12 @@ void StopReadingInput() {
 }
 
 void OnInputReadable() {
+  // No more bytes than the keyboard buffer has room for keys, so that a paste waits in the
+  // tty's queue and comes in at the program's pace; a full buffer takes what is typed
+  // (the program's intercept sees it) and beeps, as a PC's does.
   uint8_t bytes[kInputChunk];
-  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  const size_t room = KeyRoom();
+  const ssize_t n = read(STDIN_FILENO, bytes, room > 0 && room < sizeof bytes ? room : sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     // The terminal is gone (end of input, or a hang-up): an end as by SIGHUP.

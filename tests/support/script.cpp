@@ -59,9 +59,18 @@ Script& Script::WaitUntil(std::function<bool()> condition, std::string what) {
 }
 
 Script& Script::Keys(std::string_view codes) {
-  std::string keys(codes);
-  return Add(
-      nullptr, [keys] { pc::PushKeys(keys); }, "keys");
+  // Typed in portions that fit the keyboard buffer, each when the program has read the
+  // one before, so that no key is lost to a full buffer.
+  while (!codes.empty()) {
+    size_t length = 0;
+    for (size_t keys = 0; keys < pc::kKeyBufferKeys && length < codes.size(); ++keys) {
+      length += codes[length] == 0 && length + 1 < codes.size() ? 2 : 1;
+    }
+    std::string portion(codes.substr(0, length));
+    codes.remove_prefix(length);
+    Add(nullptr, [portion] { pc::PushKeys(portion); }, "keys");
+  }
+  return *this;
 }
 
 Script& Script::Alt(char letter) {

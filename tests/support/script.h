@@ -25,7 +25,7 @@ class Script {
   Script& WaitUntil(std::function<bool()> condition, std::string what);
 
   // Actions.
-  Script& Keys(std::string_view codes);  // plain key codes
+  Script& Keys(std::string_view codes);  // plain key codes, as many as the test likes
   Script& Alt(char letter);              // ALT-letter: 0 and its scan code
   Script& Extended(uint8_t scanCode);
   Script& TncSends(std::string bytes);
