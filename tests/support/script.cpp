@@ -95,12 +95,13 @@ Script& Script::Do(std::function<void()> action, std::string what) {
 
 void Script::OnIdle() {
   // Run every step whose condition holds, in order; a step's action runs only when the
-  // keyboard buffer is empty, so keys are never pushed ahead of the program reading them.
+  // keyboard buffer is empty (unless typing ahead), so keys are never pushed ahead of the
+  // program reading them.
   while (next_ < steps_.size()) {
     Step& step = steps_[next_];
     if (step.ready && !step.ready()) break;
     if (step.act) {
-      if (pc::KeysWaiting() > 0) break;
+      if (!typeAhead_ && pc::KeysWaiting() > 0) break;
       step.act();
     }
     ++next_;
