@@ -40,9 +40,9 @@ constexpr pc::SoundStep kBellSound[] = {
     {1200, 20}, {600, 20}, {1200, 20}, {600, 20}, {1200, 20}, {600, 20}, {1200, 20}, {600, 20},
 };
 constexpr uint64_t kBellQuietUs = 1000000;
-// After the bytes that waited when a drain began, the drain goes on with newer ones for at
-// most this long, so that the next key is read within a fraction of a second under any
-// received stream.
+// A drain of the ring goes on for at most this long (after a key command, once the bytes
+// that came during the command are shown), so that the next key is read within a fraction
+// of a second under any received stream.
 constexpr uint64_t kDrainBudgetUs = 100000;
 // How long the closing XON and XOFF of an end from a held line are offered to the line.
 constexpr uint32_t kClosingBytesMs = 500;
@@ -50,6 +50,7 @@ constexpr uint32_t kClosingBytesMs = 500;
 struct LoopState {
   bool ownSending = false;        // the loop sends a typed key or a command's XOFF or XON
   bool commandFrameOpen = false;  // a key command's XOFF went out, its XON not yet
+  bool commandRan = false;        // the bytes that came during it are still to be shown
   bool bellSounded = false;
   uint64_t lastBellUs = 0;
 };
@@ -77,6 +78,7 @@ void RunKeyCommand() {
   pc::GotoXY(column, row);
   SendOwnByte(core::kXon);
   loop.commandFrameOpen = false;
+  loop.commandRan = true;
 }
 
 void HandleKey() {
@@ -116,10 +118,11 @@ void HandleReceivedByte(uint8_t b) {
   if (core::LogOn) ops::LogWriteByte(b);
 }
 
-// Every byte that waits now (what came during a long key command is shown before the next
-// key is read), then newer ones within the budget.
+// The bytes received, within the budget; after a key command first every byte that came
+// during it, so that they are shown before the next key is read.
 void DrainReceived() {
-  uint16_t waiting = link::RxCount();
+  uint16_t waiting = loop.commandRan ? link::RxCount() : 0;
+  loop.commandRan = false;
   const uint64_t startUs = pc::NowUs();
   while (link::RxCount() > 0 && (waiting > 0 || pc::NowUs() - startUs < kDrainBudgetUs)) {
     HandleReceivedByte(link::ReadByte());
