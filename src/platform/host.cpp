@@ -164,7 +164,8 @@ void OnInputReadable() {
   // (the program's intercept sees it) and beeps, as a PC's does.
   uint8_t bytes[kInputChunk];
   const size_t room = KeyRoom();
-  const ssize_t n = read(STDIN_FILENO, bytes, room > 0 && room < sizeof bytes ? room : sizeof bytes);
+  const ssize_t n =
+      read(STDIN_FILENO, bytes, room > 0 && room < sizeof bytes ? room : sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     // The terminal is gone (end of input, or a hang-up): an end as by SIGHUP.

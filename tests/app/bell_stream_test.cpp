@@ -64,13 +64,16 @@ TEST_F(BellStreamTest, AKeyCommandTakesItsTurnBetweenRemoteRequestsThatKeepComin
   Steps().Extended(kF1).WaitSent(kStartBytes + kXoff + kXon);
   for (int request = 0; request < 40; ++request) {
     if (request == 5) {
-      Steps().Do([&pressedUs] { pressedUs = pc::NowUs(); }, "note").Alt('n').WaitUntil(
-          [&tookEffectUs] {
-            if (core::BellOn) return false;
-            tookEffectUs = pc::NowUs();
-            return true;
-          },
-          "bell off");
+      Steps()
+          .Do([&pressedUs] { pressedUs = pc::NowUs(); }, "note")
+          .Alt('n')
+          .WaitUntil(
+              [&tookEffectUs] {
+                if (core::BellOn) return false;
+                tookEffectUs = pc::NowUs();
+                return true;
+              },
+              "bell off");
     }
     Steps().TncSends("/$H\r").WaitMs(100);
   }

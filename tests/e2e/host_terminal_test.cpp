@@ -8,9 +8,9 @@
 #include <termios.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/pty_program.h"

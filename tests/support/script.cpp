@@ -68,7 +68,8 @@ Script& Script::Keys(std::string_view codes) {
     }
     std::string portion(codes.substr(0, length));
     codes.remove_prefix(length);
-    Add(nullptr, [portion] { pc::PushKeys(portion); }, "keys");
+    Add(
+        nullptr, [portion] { pc::PushKeys(portion); }, "keys");
   }
   return *this;
 }
