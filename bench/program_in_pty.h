@@ -15,13 +15,16 @@ namespace bench {
 
 class ProgramInPty {
  public:
-  ProgramInPty() {
+  // settingsFile: the KORVIAN.DEF to start with, none when empty.
+  explicit ProgramInPty(const std::string& settingsFile = "") {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "korvian-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
     if (!tnc_.Open()) return;
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
+    if (!settingsFile.empty())
+      std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settingsFile;
     support::PtyOptions options;
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();
@@ -47,6 +50,7 @@ class ProgramInPty {
   bool Ready() const { return ready_; }
   support::PtyProgram& Program() { return program_; }
   support::PtyPeer& Tnc() { return tnc_; }
+  const std::filesystem::path& Dir() const { return dir_; }
 
  private:
   static constexpr int kTimeoutMs = 10000;
