@@ -149,7 +149,7 @@ void OnWakePipe() {
 
 void PushCodes(const std::vector<uint8_t>& codes) {
   if (codes.empty()) return;
-  PushKeys(std::string_view(reinterpret_cast<const char*>(codes.data()), codes.size()));
+  PushHostKeys(std::string_view(reinterpret_cast<const char*>(codes.data()), codes.size()));
 }
 
 void StopReadingInput() {
@@ -159,13 +159,8 @@ void StopReadingInput() {
 }
 
 void OnInputReadable() {
-  // No more bytes than the keyboard buffer has room for keys, so that a paste waits in the
-  // tty's queue and comes in at the program's pace; a full buffer takes what is typed
-  // (the program's intercept sees it) and beeps, as a PC's does.
   uint8_t bytes[kInputChunk];
-  const size_t room = KeyRoom();
-  const ssize_t n =
-      read(STDIN_FILENO, bytes, room > 0 && room < sizeof bytes ? room : sizeof bytes);
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     // The terminal is gone (end of input, or a hang-up): an end as by SIGHUP.

@@ -24,17 +24,40 @@ constexpr uint64_t kKeyWaitRealUs = 100000;
 constexpr uint64_t kKeyWaitVirtualUs = 1000;
 // The BIOS's beep for a key that finds the buffer full.
 constexpr SoundStep kFullBufferBeep[] = {{896, 120}};
+// Codes of a paste beyond this are lost, with the beep of a full buffer.
+constexpr size_t kPasteCodes = 4096;
 
 struct Keyboard {
   std::deque<uint8_t> codes;  // an extended key as 0 and its scan code
   size_t keys = 0;
+  std::deque<uint8_t> pasted;  // keys of the host waiting for room in the buffer
   KeyIntercept intercept = nullptr;
 };
 
 Keyboard keyboard;
 
+void Beep() {
+  PlaySound(kFullBufferBeep, std::size(kFullBufferBeep));
+}
+
+size_t KeyLength(const std::deque<uint8_t>& codes) {
+  return codes.front() == kExtendedKey && codes.size() > 1 ? 2 : 1;
+}
+
+// Types in the waiting keys of a paste while the buffer has room.
+void TypePasted() {
+  auto& pasted = keyboard.pasted;
+  while (!pasted.empty() && keyboard.keys < kKeyBufferKeys) {
+    const auto end = pasted.begin() + static_cast<std::ptrdiff_t>(KeyLength(pasted));
+    keyboard.codes.insert(keyboard.codes.end(), pasted.begin(), end);
+    pasted.erase(pasted.begin(), end);
+    ++keyboard.keys;
+  }
+}
+
 bool CodeWaiting() {
   ServiceMachine();
+  TypePasted();
   return !keyboard.codes.empty();
 }
 
@@ -45,7 +68,7 @@ void WaitForKeyEvent() {
 // One key typed: stored when there is room, otherwise lost with a beep.
 void Store(const uint8_t* codes, size_t count) {
   if (keyboard.keys >= kKeyBufferKeys) {
-    PlaySound(kFullBufferBeep, std::size(kFullBufferBeep));
+    Beep();
     return;
   }
   keyboard.codes.insert(keyboard.codes.end(), codes, codes + count);
@@ -114,6 +137,33 @@ void PushKeys(std::string_view codes) {
 
 void PushExtendedKey(uint8_t scanCode) {
   TypeExtendedKey(scanCode);
+}
+
+void PushHostKeys(std::string_view codes) {
+  std::string kept;  // the keys that the intercept did not take
+  size_t keys = 0;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    ++keys;
+    if (codes[i] == kExtendedKey && i + 1 < codes.size()) {
+      const uint8_t scanCode = static_cast<uint8_t>(codes[++i]);
+      if (keyboard.intercept != nullptr && keyboard.intercept(scanCode)) continue;
+      kept.push_back(static_cast<char>(kExtendedKey));
+      kept.push_back(static_cast<char>(scanCode));
+    } else {
+      kept.push_back(codes[i]);
+    }
+  }
+  if (kept.empty()) return;
+  if (keys == 1 && keyboard.pasted.empty()) {
+    Store(reinterpret_cast<const uint8_t*>(kept.data()), kept.size());
+    return;
+  }
+  if (keyboard.pasted.size() + kept.size() > kPasteCodes) {
+    Beep();
+    return;
+  }
+  keyboard.pasted.insert(keyboard.pasted.end(), kept.begin(), kept.end());
+  TypePasted();
 }
 
 size_t KeysWaiting() {

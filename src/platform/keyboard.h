@@ -29,9 +29,14 @@ void SetKeyIntercept(KeyIntercept intercept);
 // BIOS's buffer in its data area; nothing is taken).
 bool ExtendedKeyWaiting(uint8_t scanCode);
 
-// Tests and the host terminal: keys typed, key by key into the buffer.
+// Tests: keys typed, key by key into the buffer.
 void PushKeys(std::string_view codes);
 void PushExtendedKey(uint8_t scanCode);
+// The host terminal: the keys of one read. A key typed alone goes into the buffer as typed
+// keys do; the keys of a paste (more than one key at once) wait here and are typed in as
+// the buffer has room, in order, and so are keys typed while a paste waits. The intercept
+// sees every extended key when it comes.
+void PushHostKeys(std::string_view codes);
 // Key codes waiting (an extended key counts two), and the keys there is still room for.
 size_t KeysWaiting();
 size_t KeyRoom();

@@ -101,6 +101,15 @@ TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
+TEST_F(HostTerminalTest, APasteLongerThanTheKeyBufferReachesTheTncWhole) {
+  StartToTerminal();
+  const std::string pasted = "This line is pasted at once, longer than fifteen keys.\r";
+  program_.Send(pasted);
+  ASSERT_TRUE(tnc_.WaitForReceived(pasted, kTimeoutMs)) << tnc_.Received();
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
 TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
   StartToTerminal();
   program_.Signal(SIGTERM);
