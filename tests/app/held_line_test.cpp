@@ -146,11 +146,30 @@ TEST_F(HeldLineTest, AltXTypedBeforeTheHoldJumpsTheQueue) {
   EXPECT_TRUE(FileExists("KORVIAN.DEF"));
 }
 
-TEST_F(HeldLineTest, AltXEndsACommandHeldByTheLineAndTheClosingBytesGoOutWhenTheLineTakesThem) {
+// A command whose sending the line holds: its files, and what it is started with.
+struct HeldCommandCase {
+  const char* name;
+  char altLetter;
+  std::string answer;  // typed at the command's prompt
+  std::string sentFirst;
+  std::string neverSent;
+};
+
+void PrintTo(const HeldCommandCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HeldCommandTest : public HeldLineTest, public testing::WithParamInterface<HeldCommandCase> {};
+
+TEST_P(HeldCommandTest, AltXEndsItAndTheClosingBytesGoOutWhenTheLineTakesThem) {
+  const HeldCommandCase& c = GetParam();
   WriteFile("KORVIAN.INI", "MYCALL N0CALL\r\nMONITOR ON\r\n");
+  WriteFile("KORVIAN.MAC", "SEND: MYCALL N0CALL\r\nSEND: MONITOR ON\r\n");
+  WriteFile("T.TXT", "MYCALL N0CALL\r\nMONITOR ON\r\n");
+  Steps().Alt(c.altLetter);
+  if (!c.answer.empty()) Steps().Keys(c.answer);
   Steps()
-      .Alt('c')
-      .WaitSent("MYCALL")
+      .WaitSent(c.sentFirst)
       .TypeAhead()
       .TncSends("\x13")
       .WaitUntil(Held, "held")
@@ -161,9 +180,16 @@ TEST_F(HeldLineTest, AltXEndsACommandHeldByTheLineAndTheClosingBytesGoOutWhenThe
   EXPECT_EQ(Steps().RunProgram(), 0);
   const std::string& sent = Tnc().Sent();
   EXPECT_EQ(sent.substr(sent.size() - 2), kXon + kXoff) << "the command's XON, the last XOFF";
-  EXPECT_EQ(sent.find("MONITOR ON\r"), std::string::npos) << "the command went no further";
+  EXPECT_EQ(sent.find(c.neverSent), std::string::npos) << "the command went no further";
   EXPECT_TRUE(FileExists("KORVIAN.DEF"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HeldCommandTest,
+    testing::Values(HeldCommandCase{"AltC", 'c', "", "MYCALL", "MONITOR ON\r"},
+                    HeldCommandCase{"MacroSend", 'm', "\r", "MYCALL", "MONITOR ON\r"},
+                    HeldCommandCase{"FileTransfer", 's', "T.TXT\r", "MYCALL", "MONITOR ON\r"}),
+    [](const testing::TestParamInfo<HeldCommandCase>& info) { return info.param.name; });
 
 TEST_F(HeldLineTest, UnderHandshakeHCtsOffHoldsUsAndAltXEndsTheProgram) {
   UseHardwareHandshake();
