@@ -150,9 +150,11 @@ TEST_F(HeldLineTest, AltXTypedBeforeTheHoldJumpsTheQueue) {
 struct HeldCommandCase {
   const char* name;
   char altLetter;
-  std::string answer;  // typed at the command's prompt
+  std::string answer;    // typed at the command's prompt
+  std::string tncSends;  // what starts the command instead, after the ALT key
   std::string sentFirst;
   std::string neverSent;
+  std::string closingBytes;  // a key command's XON, and the last XOFF
 };
 
 void PrintTo(const HeldCommandCase& c, std::ostream* os) {
@@ -168,6 +170,7 @@ TEST_P(HeldCommandTest, AltXEndsItAndTheClosingBytesGoOutWhenTheLineTakesThem) {
   WriteFile("T.TXT", "MYCALL N0CALL\r\nMONITOR ON\r\n");
   Steps().Alt(c.altLetter);
   if (!c.answer.empty()) Steps().Keys(c.answer);
+  if (!c.tncSends.empty()) Steps().WaitSent(kStartBytes + kXoff + kXon).TncSends(c.tncSends);
   Steps()
       .WaitSent(c.sentFirst)
       .TypeAhead()
@@ -179,16 +182,19 @@ TEST_P(HeldCommandTest, AltXEndsItAndTheClosingBytesGoOutWhenTheLineTakesThem) {
       .TncSends("\x11");  // the line takes the closing bytes within the moment
   EXPECT_EQ(Steps().RunProgram(), 0);
   const std::string& sent = Tnc().Sent();
-  EXPECT_EQ(sent.substr(sent.size() - 2), kXon + kXoff) << "the command's XON, the last XOFF";
+  EXPECT_EQ(sent.substr(sent.size() - c.closingBytes.size()), c.closingBytes);
   EXPECT_EQ(sent.find(c.neverSent), std::string::npos) << "the command went no further";
   EXPECT_TRUE(FileExists("KORVIAN.DEF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, HeldCommandTest,
-    testing::Values(HeldCommandCase{"AltC", 'c', "", "MYCALL", "MONITOR ON\r"},
-                    HeldCommandCase{"MacroSend", 'm', "\r", "MYCALL", "MONITOR ON\r"},
-                    HeldCommandCase{"FileTransfer", 's', "T.TXT\r", "MYCALL", "MONITOR ON\r"}),
+    testing::Values(
+        HeldCommandCase{"AltC", 'c', "", "", "MYCALL", "MONITOR ON\r", kXon + kXoff},
+        HeldCommandCase{"MacroSend", 'm', "\r", "", "MYCALL", "MONITOR ON\r", kXon + kXoff},
+        HeldCommandCase{"FileTransfer", 's', "T.TXT\r", "", "MYCALL", "MONITOR ON\r", kXon + kXoff},
+        // ALT-R switches remote mode on; the station's request starts the disconnect.
+        HeldCommandCase{"RemoteDisconnect", 'r', "", "/$D\r", "\x03", "D\rD\r", kXoff}),
     [](const testing::TestParamInfo<HeldCommandCase>& info) { return info.param.name; });
 
 TEST_F(HeldLineTest, UnderHandshakeHCtsOffHoldsUsAndAltXEndsTheProgram) {
