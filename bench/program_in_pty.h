@@ -18,13 +18,17 @@ namespace bench {
 
 class ProgramInPty {
  public:
-  explicit ProgramInPty(const std::string& binary = KORVIAN_BINARY, int rows = 25) {
+  // settingsFile: the KORVIAN.DEF to start with, none when empty.
+  explicit ProgramInPty(const std::string& binary = KORVIAN_BINARY, int rows = 25,
+                        const std::string& settingsFile = "") {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "korvian-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
     if (!tnc_->Open()) return;
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_->SlavePath() << "\n";
+    if (!settingsFile.empty())
+      std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settingsFile;
     support::PtyOptions options;
     options.binary = binary;
     options.rows = rows;
@@ -53,6 +57,7 @@ class ProgramInPty {
   support::PtyPeer& Tnc() { return *tnc_; }
   // The TNC's pty closes for good, as an adapter unplugged and never plugged in again.
   void UnplugTnc() { tnc_.reset(); }
+  const std::filesystem::path& Dir() const { return dir_; }
 
  private:
   static constexpr int kTimeoutMs = 10000;

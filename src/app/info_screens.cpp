@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "screen/popup.h"
 #include "screen/video.h"
@@ -48,6 +49,15 @@ constexpr std::string_view kHelpRowsAfterCallsign[] = {
     "",
 };
 
+// Waits for a key, or for the host's request to quit, which the terminal loop then acts
+// on; whether a key is waiting.
+bool WaitForKeyOrQuit() {
+  while (!pc::KeyPressed()) {
+    if (pc::HostQuitRequested()) return false;
+  }
+  return true;
+}
+
 void WriteLine(std::string_view text) {
   pc::WriteText(text);
   pc::WriteLn();
@@ -78,8 +88,7 @@ void ShowBanner() {
   pc::GotoXY(4, 12);
   pc::WriteText("          f\x81r Packet Radio");
   // The key is left waiting: the terminal loop takes it as its first key.
-  while (!pc::KeyPressed()) {
-  }
+  WaitForKeyOrQuit();
   screen::ClosePopup(window);
   screen::CursorOn();
 }
@@ -103,7 +112,7 @@ void ShowHelp() {
   pc::WriteText("  EDITOR: ");
   pc::WriteText(core::Settings.EditorPath.View());
   // One key code closes the window; of an extended key the scan code stays waiting.
-  pc::ReadKey();
+  if (WaitForKeyOrQuit()) pc::ReadKey();
   screen::CursorOn();
   screen::ClosePopup(window);
 }

@@ -29,7 +29,6 @@ constexpr uint8_t kAltF = 33;
 constexpr uint8_t kAltH = 35;
 constexpr uint8_t kAltK = 37;
 constexpr uint8_t kAltL = 38;
-constexpr uint8_t kAltX = 45;
 constexpr uint8_t kAltC = 46;
 constexpr uint8_t kAltB = 48;
 constexpr uint8_t kAltN = 49;

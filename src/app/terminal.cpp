@@ -1,16 +1,25 @@
-// The terminal loop: one key per pass to the TNC (or to a key command), then every byte
+// The terminal loop: one key per pass to the TNC (or to a key command), then the bytes
 // waiting in the receive ring to the screen, the remote scanner and the log. It never
-// blocks on either side.
+// blocks on either side: while the line holds its own sending, received text goes on
+// being shown and typed keys wait in the keyboard buffer; ALT-X and a quit from the host
+// end the program from any wait for the line.
 #include "app/terminal.h"
 
+#include <iterator>
+
+#include "app/program.h"
 #include "app/remote_requests.h"
 #include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "ops/log_file.h"
 #include "output/output.h"
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
 #include "screen/video.h"
 #include "status/status_line.h"
 
@@ -23,16 +32,42 @@ uint8_t RecvAttr = 0;
 namespace {
 
 constexpr uint8_t kExtendedKey = 0;
-constexpr int kBellRounds = 8;
-constexpr uint16_t kBellHighHz = 1200;
-constexpr uint16_t kBellLowHz = 600;
-constexpr uint16_t kBellToneMs = 20;
+// The bell of a received BEL: eight rounds of a high and a low tone, played on by the
+// speaker while the loop goes on; a BEL sooner than kBellQuietUs after the last bell that
+// sounded starts none, so a stream of bells cannot keep the speaker going.
+constexpr pc::SoundStep kBellSound[] = {
+    {1200, 20}, {600, 20}, {1200, 20}, {600, 20}, {1200, 20}, {600, 20}, {1200, 20}, {600, 20},
+    {1200, 20}, {600, 20}, {1200, 20}, {600, 20}, {1200, 20}, {600, 20}, {1200, 20}, {600, 20},
+};
+constexpr uint64_t kBellQuietUs = 1000000;
+// A drain of the ring goes on for at most this long (after a key command, once the bytes
+// that came during the command are shown), so that the next key is read within a fraction
+// of a second under any received stream.
+constexpr uint64_t kDrainBudgetUs = 100000;
+// How long the closing XON and XOFF of an end from a held line are offered to the line.
+constexpr uint32_t kClosingBytesMs = 500;
+
+struct LoopState {
+  bool ownSending = false;        // the loop sends a typed key or a command's XOFF or XON
+  bool commandFrameOpen = false;  // a key command's XOFF went out, its XON not yet
+  bool commandRan = false;        // the bytes that came during it are still to be shown
+  bool bellSounded = false;
+  uint64_t lastBellUs = 0;
+};
+LoopState loop;
+
+void SendOwnByte(uint8_t ch) {
+  loop.ownSending = true;
+  output::SendChar(ch);
+  loop.ownSending = false;
+}
 
 // An extended key: the TNC is held with XOFF while the command runs in the message
 // colours, and afterwards the status line, the terminal window, the cursor and the flow
 // come back.
 void RunKeyCommand() {
-  output::SendChar(core::kXoff);
+  SendOwnByte(core::kXoff);
+  loop.commandFrameOpen = true;
   const int column = pc::WhereX();
   const int row = pc::WhereY();
   screen::SetColors(core::Settings.MsgColors.Fg, core::Settings.MsgColors.Bg);
@@ -41,13 +76,15 @@ void RunKeyCommand() {
   status::DrawStatusLine();
   output::TerminalWindow();
   pc::GotoXY(column, row);
-  output::SendChar(core::kXon);
+  SendOwnByte(core::kXon);
+  loop.commandFrameOpen = false;
+  loop.commandRan = true;
 }
 
 void HandleKey() {
   LastKey = pc::ReadKey();
   if (LastKey != kExtendedKey) {
-    output::SendChar(LastKey);
+    SendOwnByte(LastKey);
   } else {
     RunKeyCommand();
   }
@@ -58,10 +95,11 @@ void HandleKey() {
 }
 
 void SoundBell() {
-  for (int round = 0; round < kBellRounds; ++round) {
-    output::Tone(kBellHighHz, kBellToneMs);
-    output::Tone(kBellLowHz, kBellToneMs);
-  }
+  const uint64_t now = pc::NowUs();
+  if (loop.bellSounded && now - loop.lastBellUs < kBellQuietUs) return;
+  loop.bellSounded = true;
+  loop.lastBellUs = now;
+  pc::PlaySound(kBellSound, std::size(kBellSound));
 }
 
 void HandleReceivedByte(uint8_t b) {
@@ -80,9 +118,78 @@ void HandleReceivedByte(uint8_t b) {
   if (core::LogOn) ops::LogWriteByte(b);
 }
 
+// The bytes received, within the budget; after a key command first every byte that came
+// during it, so that they are shown before the next key is read.
+void DrainReceived() {
+  uint16_t waiting = loop.commandRan ? link::RxCount() : 0;
+  loop.commandRan = false;
+  const uint64_t startUs = pc::NowUs();
+  while (link::RxCount() > 0 && (waiting > 0 || pc::NowUs() - startUs < kDrainBudgetUs)) {
+    HandleReceivedByte(link::ReadByte());
+    if (waiting > 0) --waiting;
+  }
+  if (core::LogOn) ops::LogBurstEnded();
+}
+
+bool QuitJumpsTheQueue() {
+  return core::QuitRequested || pc::HostQuitRequested() || pc::ExtendedKeyWaiting(kAltX);
+}
+
+// The end from a wait for the line: the closing XON (of a key command's frame) and XOFF go
+// out if the line takes them within a short moment, then the stop sequence; the keys still
+// waiting are dropped.
+[[noreturn]] void EndFromHeldLine() {
+  output::SetHeldWork(nullptr);
+  const uint64_t deadlineUs = pc::NowUs() + uint64_t{kClosingBytesMs} * 1000;
+  auto msLeft = [deadlineUs] {
+    const uint64_t now = pc::NowUs();
+    return now < deadlineUs ? static_cast<uint32_t>((deadlineUs - now + 999) / 1000) : 0u;
+  };
+  if (loop.commandFrameOpen) output::SendCharWithin(core::kXon, msLeft());
+  output::SendCharWithin(core::kXoff, msLeft());
+  StopSequence();
+  pc::Halt(0);
+}
+
+// While the line holds a byte of ours. Inside a command the received bytes are left to the
+// command, as it handles them; a byte that the loop itself sends lets them be shown,
+// logged and scanned meanwhile (a request they start waits for the line as commands do).
+void WhileLineHolds() {
+  if (QuitJumpsTheQueue()) EndFromHeldLine();
+  if (!loop.ownSending) return;
+  loop.ownSending = false;
+  DrainReceived();
+  loop.ownSending = true;
+}
+
+// ALT-X typed while the line holds us is taken at once, also when the keyboard buffer is
+// full of keys that wait for the line.
+bool TakeQuitKeyWhileHeld(uint8_t scanCode) {
+  if (scanCode != kAltX || !output::SendHeld()) return false;
+  core::QuitRequested = true;
+  return true;
+}
+
+// The loop's hooks into the waits below it, for as long as the loop runs.
+class LoopHooks {
+ public:
+  LoopHooks() {
+    loop = LoopState{};
+    output::SetHeldWork(WhileLineHolds);
+    pc::SetKeyIntercept(TakeQuitKeyWhileHeld);
+  }
+  ~LoopHooks() {
+    output::SetHeldWork(nullptr);
+    pc::SetKeyIntercept(nullptr);
+  }
+  LoopHooks(const LoopHooks&) = delete;
+  LoopHooks& operator=(const LoopHooks&) = delete;
+};
+
 }  // namespace
 
 void TerminalLoop() {
+  LoopHooks hooks;
   core::ResetRemoteScanner();
   screen::SetColors(core::Settings.TxColors.Fg, core::Settings.TxColors.Bg);
   EchoAttr = pc::TextAttr();
@@ -93,10 +200,10 @@ void TerminalLoop() {
   output::SendChar(core::kCr);
   do {
     if (pc::KeyPressed()) HandleKey();
-    while (link::RxCount() > 0) HandleReceivedByte(link::ReadByte());
-    if (core::LogOn) ops::LogBurstEnded();
+    DrainReceived();
+    if (pc::HostQuitRequested()) core::QuitRequested = true;
   } while (!core::QuitRequested);
-  output::SendChar(core::kXoff);
+  SendOwnByte(core::kXoff);
 }
 
 }  // namespace app

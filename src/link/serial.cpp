@@ -114,6 +114,32 @@ void RxInterruptPlain() {
   pc::PortOut(kPicCommand, kEndOfInterrupt);
 }
 
+bool TransmitterFree() {
+  return (In(kLsr) & kLsrThre) != 0;
+}
+
+// Our own XON or XOFF for the receive flow that could not go out when it was due (the TNC
+// held us, or the transmitter was busy): sent as soon as the TNC lets us and the
+// transmitter is free. Never waits, so the receive interrupt may call it.
+void SendOwedFlowByte() {
+  if (!state.TxEnabled || !(state.XoffOwed || state.XonOwed) || !TransmitterFree()) return;
+  Out(kThr, state.XoffOwed ? core::kXoff : core::kXon);
+  state.XoffOwed = false;
+  state.XonOwed = false;
+}
+
+// The TNC has filled the ring to the high-water mark: it is stopped once (RTS off, or one
+// XOFF) until the reader has emptied the ring.
+void StopReceiveFlow() {
+  if (!state.RxEnabled) return;
+  if (state.HardwareFlow) Out(kMcr, kMcrDtrOut2);
+  if (state.SoftwareFlow) {
+    state.XoffOwed = true;
+    SendOwedFlowByte();
+  }
+  state.RxEnabled = false;
+}
+
 // Handshake S or H: the TNC's XON and XOFF steer our sending under S, and the TNC is
 // stopped while the ring holds the high-water mark or more.
 void RxInterruptFlow() {
@@ -123,17 +149,13 @@ void RxInterruptFlow() {
     state.TxEnabled = false;
   } else if (b == core::kXon && state.SoftwareFlow) {
     state.TxEnabled = true;
-    // An XON of ours that the TNC's stop held back goes out now; otherwise the TNC would
-    // keep its data until the next key command.
-    if (state.XonOwed) state.XonOwed = !WriteByte(core::kXon);
   } else {
     StoreReceived(b);
-    if (state.RxBytes >= kHighWaterMark) {
-      if (state.HardwareFlow) Out(kMcr, kMcrDtrOut2);
-      if (state.SoftwareFlow) WriteByte(core::kXoff);
-      state.RxEnabled = false;
-    }
+    if (state.RxBytes >= kHighWaterMark) StopReceiveFlow();
   }
+  // A flow byte of ours that the TNC's stop held back goes out now; otherwise the TNC would
+  // keep its data until the next key command.
+  SendOwedFlowByte();
   pc::PortOut(kPicCommand, kEndOfInterrupt);
   pc::EnableInterrupts();
 }
@@ -220,6 +242,7 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   state.TxEnabled = true;
   state.RxEnabled = true;
   state.XonOwed = false;
+  state.XoffOwed = false;
 
   state.SavedLcr = In(kLcr);
   state.SavedMcr = In(kMcr);
@@ -310,7 +333,16 @@ uint8_t ReadByte() {
     --state.RxBytes;
   }
   if (state.RxBytes == 0 && !state.RxEnabled) {
-    if (state.SoftwareFlow) state.XonOwed = !WriteByte(core::kXon);
+    // A stop that never went out needs no release.
+    if (state.XoffOwed) {
+      state.XoffOwed = false;
+    } else if (state.SoftwareFlow) {
+      state.XonOwed = true;
+      if (state.TxEnabled) {
+        while (!TransmitterFree()) pc::Idle();
+        SendOwedFlowByte();
+      }
+    }
     if (state.HardwareFlow) Out(kMcr, kMcrDtrRtsOut2);
     state.RxEnabled = true;
   }
@@ -321,8 +353,13 @@ uint8_t ReadByte() {
 bool WriteByte(uint8_t b) {
   if (state.HardwareFlow) state.TxEnabled = (In(kMsr) & kMsrCtsDsr) == kMsrCtsDsr;
   if (!state.TxEnabled) return false;
-  // The transmitter empties within a character time; the host CPU rests meanwhile.
-  while ((In(kLsr) & kLsrThre) == 0) pc::Idle();
+  // The transmitter empties within a character time; the host CPU rests meanwhile. A flow
+  // byte still owed goes first.
+  while (!TransmitterFree()) pc::Idle();
+  if (state.XoffOwed || state.XonOwed) {
+    SendOwedFlowByte();
+    while (!TransmitterFree()) pc::Idle();
+  }
   Out(kThr, b);
   return true;
 }

@@ -64,6 +64,7 @@ struct DriverState {
   uint16_t RxBytes = 0;
   uint32_t DroppedBytes = 0;  // bytes that found the ring full
   bool XonOwed = false;       // our XON was withheld while the TNC had stopped us
+  bool XoffOwed = false;      // our XOFF of the high-water mark has not gone out yet
   uint8_t SavedPicMask = 0;
   pc::InterruptHandler SavedVector = nullptr;
   uint8_t SavedDivisorLow = 0;

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "screen/input.h"
 
@@ -188,7 +189,9 @@ bool RunMacro() {
     return true;
   }
 
-  while (!CurrentRun.MacroStop && !MacroFileEnded(file)) {
+  // The host's request to quit ends the run before the next line, so that the terminal loop
+  // can end the program in order.
+  while (!CurrentRun.MacroStop && !pc::HostQuitRequested() && !MacroFileEnded(file)) {
     std::string raw;
     error = pc::DosReadLine(file, raw);
     if (error != pc::kDosOk) {
@@ -229,7 +232,7 @@ void WaitForText(core::Text text) {
     if (core::LogOn) ops::LogBurstEnded();
     // The key is only looked at, not read: it ends this wait and every later one of the
     // run, and the terminal loop takes it afterwards.
-    if (found || pc::KeyPressed()) break;
+    if (found || pc::KeyPressed() || pc::HostQuitRequested()) break;
   }
   if (found) output::Tone(kFoundToneHz, kFoundToneMs);
   output::SendChar(core::kXoff);

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "screen/input.h"
 
@@ -39,8 +40,9 @@ uint32_t SendFileCharacters(pc::DosFile& file) {
     const bool lineEndOfLinux = ch == core::kLf && previous != core::kCr;
     previous = ch;
     if (lineEndOfLinux) ch = core::kCr;
-    bool ready = CheckTncFlow();
-    if (ch != core::kLf && ready) output::SendChar(ch);
+    // A key that ends the wait for the TNC's XON lets the character due go out now.
+    CheckTncFlow();
+    if (ch != core::kLf) output::SendChar(ch);
     output::PaceDelay();
     ++count;
   }
@@ -106,8 +108,9 @@ bool CheckTncFlow() {
       if (b == core::kXon) ready = true;
       core::NoteDroppedByte(b);
     }
-    // A waiting key ends the wait for XON; it stays unread for the terminal loop.
-    if (ready || pc::KeyPressed()) return ready;
+    // A waiting key ends the wait for XON; it stays unread for the terminal loop. So does
+    // the host's request to quit.
+    if (ready || pc::KeyPressed() || pc::HostQuitRequested()) return ready;
   }
 }
 

@@ -24,12 +24,57 @@ constexpr int kTerminalTop = 1;
 constexpr int kTerminalRight = 80;
 constexpr int kTerminalBottom = 24;
 
+HeldWork heldWork = nullptr;
+bool held = false;
+
+// Marks a SendChar that waits for the line, and puts the mark of an outer one back when it
+// is done (the held work may send, and wait, in its turn), also when the program's end
+// leaves the wait for good.
+class HeldMark {
+ public:
+  HeldMark() : outer_(held) {}
+  ~HeldMark() { held = outer_; }
+  HeldMark(const HeldMark&) = delete;
+  HeldMark& operator=(const HeldMark&) = delete;
+
+ private:
+  bool outer_;
+};
+
+// While the TNC holds us (XOFF, or CTS/DSR off) the host CPU rests between offers, and
+// the program's held work runs at every wake-up.
+void OfferUntilSent(uint8_t ch) {
+  HeldMark mark;
+  while (!link::WriteByte(ch)) {
+    held = true;
+    if (heldWork != nullptr) heldWork();
+    pc::Idle();
+  }
+}
+
 }  // namespace
 
 void SendChar(uint8_t ch) {
-  // While the TNC holds us (XOFF, or CTS/DSR off) the host CPU rests between offers.
-  while (!link::WriteByte(ch)) pc::Idle();
+  OfferUntilSent(ch);
   PaceDelay();
+}
+
+bool SendCharWithin(uint8_t ch, uint32_t ms) {
+  const uint64_t deadlineUs = pc::NowUs() + uint64_t{ms} * 1000;
+  while (!link::WriteByte(ch)) {
+    if (pc::NowUs() >= deadlineUs) return false;
+    pc::Idle();
+  }
+  PaceDelay();
+  return true;
+}
+
+void SetHeldWork(HeldWork work) {
+  heldWork = work;
+}
+
+bool SendHeld() {
+  return held;
 }
 
 void SendText(core::Text s) {

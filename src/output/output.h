@@ -9,7 +9,17 @@
 
 namespace output {
 
+// Offers the byte until the line takes it, without a time limit.
 void SendChar(uint8_t ch);
+// Offers the byte for at most ms milliseconds; whether it went out.
+bool SendCharWithin(uint8_t ch, uint32_t ms);
+// What the program does while the line holds a SendChar (the TNC's XOFF, or CTS or DSR
+// off): called at every wake-up of the wait, before it rests again. The work may send
+// (a nested SendChar waits in its turn) and need not return.
+using HeldWork = void (*)();
+void SetHeldWork(HeldWork work);
+// Whether a SendChar is waiting for the line now.
+bool SendHeld();
 void SendText(core::Text s);
 // The text, then a CR of its own, so that a text of the full 255 characters goes whole.
 void SendLine(core::Text s);

@@ -2,9 +2,10 @@
 // (headless when standard input or output is not a terminal), the host's signals, and
 // handing the terminal to a child program and back.
 //
-// Signals: SIGTERM, SIGHUP and SIGINT ask the program to end as ALT-X does (the keyboard
-// delivers ALT-X); when it has not ended some seconds later (it was inside a dialog), it
-// is ended anyway from the idle work, by ForceEnd. Faults (SEGV, BUS, FPE, ILL, ABRT) restore
+// Signals: SIGTERM, SIGHUP and SIGINT ask the program to end as ALT-X does (a flag that the
+// program's waits and its loop look at, as DOS programs looked at Ctrl-Break); when it has
+// not ended some seconds later (it was inside a dialog), it is ended anyway from the idle
+// work, by ForceEnd. Faults (SEGV, BUS, FPE, ILL, ABRT) restore
 // the terminal, flush the open files and end the program by the same signal. SIGWINCH
 // redraws at the new size. SIGPIPE is ignored.
 #include "platform/host.h"
@@ -149,7 +150,7 @@ void OnWakePipe() {
 void PushCodes(std::vector<uint8_t>& codes) {
   internal::HostView().TakeHostKeys(codes, internal::ConsoleViewSource());
   if (codes.empty()) return;
-  PushKeys(std::string_view(reinterpret_cast<const char*>(codes.data()), codes.size()));
+  PushHostKeys(std::string_view(reinterpret_cast<const char*>(codes.data()), codes.size()));
 }
 
 void StopReadingInput() {

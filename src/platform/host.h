@@ -7,8 +7,8 @@
 namespace pc {
 
 // Takes the host terminal when standard input and output are a terminal: raw keyboard,
-// alternate screen, the renderer. Installs the signal handlers: SIGTERM and SIGHUP end
-// the program as ALT-X does; a fault never leaves the terminal raw or a file unflushed.
+// alternate screen, the renderer. Installs the signal handlers: SIGTERM, SIGHUP and SIGINT
+// end the program as ALT-X does; a fault never leaves the terminal raw or a file unflushed.
 void StartHost();
 
 // Gives the host terminal back and leaves the program's last screen readable on it (the
@@ -21,7 +21,8 @@ void StopHost();
 void SuspendHost();
 void ResumeHost();
 
-// Set by SIGTERM or SIGHUP: the keyboard then delivers ALT-X.
+// The host asks the program to end (SIGTERM, SIGHUP, SIGINT, the terminal gone): a flag
+// for the program's waits and its loop to look at, as DOS programs looked at Ctrl-Break.
 bool HostQuitRequested();
 
 }  // namespace pc

@@ -1,64 +1,85 @@
-// The BIOS keyboard buffer: key codes waiting for the program, filled by the host
-// terminal's input (and by tests), and the ALT-X that a host request to quit delivers.
+// The BIOS keyboard buffer: the keys waiting for the program, filled by the host terminal's
+// input (and by tests), with the beep of a full buffer and the program's keyboard intercept.
 #include "platform/keyboard.h"
 
 #include <deque>
+#include <iterator>
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/event_loop.h"
-#include "platform/host.h"
 #include "platform/machine_internal.h"
 #include "platform/screen_internal.h"
+#include "platform/speaker.h"
 
 namespace pc {
 
 namespace {
 
 constexpr uint8_t kExtendedKey = 0;
-constexpr uint8_t kScanAltX = 45;
 // How long a look at an empty keyboard lets the host rest. Every key, received byte and
 // signal ends the rest at once, so it can be long enough for an idle program to cost next
 // to nothing; the host terminal shortens it when it has a redraw or a lone ESC due.
 constexpr uint64_t kKeyWaitRealUs = 100000;
 constexpr uint64_t kKeyWaitVirtualUs = 1000;
-// Keys beyond this are dropped, as the BIOS buffer drops them (with room to spare for a
-// paste). A batch is taken whole or not at all, so an extended key is never cut in two.
-constexpr size_t kBufferCodes = 4096;
-
-// A quit asked for by the host comes again as ALT-X at this interval while it is pending.
-constexpr uint64_t kQuitRepeatUs = 200000;
+// The BIOS's beep for a key that finds the buffer full.
+constexpr SoundStep kFullBufferBeep[] = {{896, 120}};
+// Codes of a paste beyond this are lost, with the beep of a full buffer.
+constexpr size_t kPasteCodes = 4096;
 
 struct Keyboard {
-  std::deque<uint8_t> codes;
-  bool quitDelivered = false;
-  uint64_t quitDeliveredUs = 0;
+  std::deque<uint8_t> codes;  // an extended key as 0 and its scan code
+  size_t keys = 0;
+  bool scanCodeNext = false;   // the 0 of an extended key is read, its scan code not yet
+  std::deque<uint8_t> pasted;  // keys of the host waiting for room in the buffer
+  KeyIntercept intercept = nullptr;
 };
 
 Keyboard keyboard;
 
-// A quit asked for by the host (SIGTERM, SIGHUP) arrives as ALT-X, and again while the
-// keyboard is empty a moment later, so that a window which takes one key (the help window)
-// does not keep the program from its orderly stop. The pause between them lets the waits
-// of a dialog that ignores ALT-X run (and the host's forced end come) instead of spinning.
-void DeliverHostQuit() {
-  if (!HostQuitRequested() || !keyboard.codes.empty()) return;
-  const uint64_t nowUs = NowUs();
-  if (keyboard.quitDelivered && nowUs - keyboard.quitDeliveredUs < kQuitRepeatUs) return;
-  keyboard.quitDelivered = true;
-  keyboard.quitDeliveredUs = nowUs;
-  keyboard.codes.push_back(kExtendedKey);
-  keyboard.codes.push_back(kScanAltX);
+void Beep() {
+  PlaySound(kFullBufferBeep, std::size(kFullBufferBeep));
+}
+
+size_t KeyLength(const std::deque<uint8_t>& codes) {
+  return codes.front() == kExtendedKey && codes.size() > 1 ? 2 : 1;
+}
+
+// Types in the waiting keys of a paste while the buffer has room.
+void TypePasted() {
+  auto& pasted = keyboard.pasted;
+  while (!pasted.empty() && keyboard.keys < kKeyBufferKeys) {
+    const auto end = pasted.begin() + static_cast<std::ptrdiff_t>(KeyLength(pasted));
+    keyboard.codes.insert(keyboard.codes.end(), pasted.begin(), end);
+    pasted.erase(pasted.begin(), end);
+    ++keyboard.keys;
+  }
 }
 
 bool CodeWaiting() {
   ServiceMachine();
-  DeliverHostQuit();
+  TypePasted();
   return !keyboard.codes.empty();
 }
 
 void WaitForKeyEvent() {
   WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : kKeyWaitRealUs);
+}
+
+// One key typed: stored when there is room, otherwise lost with a beep.
+void Store(const uint8_t* codes, size_t count) {
+  if (keyboard.keys >= kKeyBufferKeys) {
+    Beep();
+    return;
+  }
+  keyboard.codes.insert(keyboard.codes.end(), codes, codes + count);
+  ++keyboard.keys;
+}
+
+void TypeExtendedKey(uint8_t scanCode) {
+  if (keyboard.intercept != nullptr && keyboard.intercept(scanCode)) return;
+  const uint8_t codes[] = {kExtendedKey, scanCode};
+  Store(codes, 2);
 }
 
 }  // namespace
@@ -85,22 +106,81 @@ uint8_t ReadKey() {
   while (!CodeWaiting()) WaitForKeyEvent();
   const uint8_t code = keyboard.codes.front();
   keyboard.codes.pop_front();
+  // A key is taken from the buffer with its last code: the scan code of an extended key.
+  const bool lastCode = code != kExtendedKey || keyboard.scanCodeNext;
+  keyboard.scanCodeNext = !lastCode;
+  if (lastCode) --keyboard.keys;
   return code;
 }
 
+void SetKeyIntercept(KeyIntercept intercept) {
+  keyboard.intercept = intercept;
+}
+
+bool ExtendedKeyWaiting(uint8_t scanCode) {
+  const auto& codes = keyboard.codes;
+  size_t i = 0;
+  // A key whose 0 the program has read is still waiting until its scan code is read.
+  if (keyboard.scanCodeNext && !codes.empty()) {
+    if (codes.front() == scanCode) return true;
+    i = 1;
+  }
+  for (; i < codes.size(); ++i) {
+    if (codes[i] != kExtendedKey) continue;
+    if (i + 1 < codes.size() && codes[i + 1] == scanCode) return true;
+    ++i;  // the scan code of this key
+  }
+  return false;
+}
+
 void PushKeys(std::string_view codes) {
-  if (keyboard.codes.size() + codes.size() > kBufferCodes) return;
-  for (char c : codes) keyboard.codes.push_back(static_cast<uint8_t>(c));
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const uint8_t code = static_cast<uint8_t>(codes[i]);
+    if (code == kExtendedKey && i + 1 < codes.size()) {
+      TypeExtendedKey(static_cast<uint8_t>(codes[++i]));
+    } else {
+      Store(&code, 1);
+    }
+  }
 }
 
 void PushExtendedKey(uint8_t scanCode) {
-  if (keyboard.codes.size() + 2 > kBufferCodes) return;
-  keyboard.codes.push_back(kExtendedKey);
-  keyboard.codes.push_back(scanCode);
+  TypeExtendedKey(scanCode);
+}
+
+void PushHostKeys(std::string_view codes) {
+  std::string kept;  // the keys that the intercept did not take
+  size_t keys = 0;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    ++keys;
+    if (codes[i] == kExtendedKey && i + 1 < codes.size()) {
+      const uint8_t scanCode = static_cast<uint8_t>(codes[++i]);
+      if (keyboard.intercept != nullptr && keyboard.intercept(scanCode)) continue;
+      kept.push_back(static_cast<char>(kExtendedKey));
+      kept.push_back(static_cast<char>(scanCode));
+    } else {
+      kept.push_back(codes[i]);
+    }
+  }
+  if (kept.empty()) return;
+  if (keys == 1 && keyboard.pasted.empty()) {
+    Store(reinterpret_cast<const uint8_t*>(kept.data()), kept.size());
+    return;
+  }
+  if (keyboard.pasted.size() + kept.size() > kPasteCodes) {
+    Beep();
+    return;
+  }
+  keyboard.pasted.insert(keyboard.pasted.end(), kept.begin(), kept.end());
+  TypePasted();
 }
 
 size_t KeysWaiting() {
   return keyboard.codes.size();
+}
+
+size_t KeyRoom() {
+  return keyboard.keys >= kKeyBufferKeys ? 0 : kKeyBufferKeys - keyboard.keys;
 }
 
 }  // namespace pc

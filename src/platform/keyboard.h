@@ -2,6 +2,7 @@
 // character (1..255, CP437); an extended key gives 0 and then its scan code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,31 @@ bool KeyPressed();
 // Takes the next key code, waiting (and servicing the devices) until there is one.
 uint8_t ReadKey();
 
-// Tests and the host terminal: codes put into the keyboard buffer.
+// The BIOS buffer holds this many keys (a plain or an extended key each). A key typed
+// into a full buffer is lost, and the speaker beeps.
+constexpr size_t kKeyBufferKeys = 15;
+
+// The keyboard intercept (the BIOS's INT 15h function 4Fh): the program's function sees
+// every extended key as it is typed, before it goes into the buffer, also when the buffer
+// is full; a key it takes (returning true) is not stored. None by default.
+using KeyIntercept = bool (*)(uint8_t scanCode);
+void SetKeyIntercept(KeyIntercept intercept);
+
+// Whether the extended key with this scan code waits anywhere in the buffer (a look at the
+// BIOS's buffer in its data area; nothing is taken).
+bool ExtendedKeyWaiting(uint8_t scanCode);
+
+// Tests: keys typed, key by key into the buffer.
 void PushKeys(std::string_view codes);
 void PushExtendedKey(uint8_t scanCode);
+// The host terminal: the keys of one read. A key typed alone goes into the buffer as typed
+// keys do; the keys of a paste (more than one key at once) wait here and are typed in as
+// the buffer has room, in order, and so are keys typed while a paste waits. The intercept
+// sees every extended key when it comes.
+void PushHostKeys(std::string_view codes);
+// Key codes waiting (an extended key counts two), and the keys there is still room for.
 size_t KeysWaiting();
+size_t KeyRoom();
 
 // Turns the bytes a host terminal sends into PC key codes: UTF-8 letters that CP437 has
 // become their CP437 codes, ESC + letter is ALT-letter, xterm-style sequences are the

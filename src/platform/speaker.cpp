@@ -1,6 +1,9 @@
-// The PC speaker: tones recorded with their times, and the host terminal's bell, rung
-// once per sound however many tones it is made of.
+// The PC speaker: tones recorded with their times, sounds of timed steps that play on by
+// themselves, and the host terminal's bell, rung once per sound however many tones it is
+// made of.
 #include "platform/speaker.h"
+
+#include <algorithm>
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -21,6 +24,9 @@ struct Speaker {
   bool heardAny = false;
   uint64_t lastSoundUs = 0;
   uint64_t bellsRung = 0;
+  // The log entries from here on are the steps of a sound still playing by itself.
+  size_t firstPlannedTone = 0;
+  uint64_t plannedEndUs = 0;
 };
 
 Speaker speaker;
@@ -29,6 +35,17 @@ void EndTone() {
   if (!speaker.toneOn) return;
   speaker.log.back().endUs = NowUs();
   speaker.toneOn = false;
+}
+
+// Cuts off the steps of a playing sound that have not sounded yet, and the one sounding.
+void CutPlannedSound() {
+  const uint64_t now = NowUs();
+  if (speaker.plannedEndUs <= now) return;
+  auto& log = speaker.log;
+  while (log.size() > speaker.firstPlannedTone && log.back().startUs >= now) log.pop_back();
+  if (log.size() > speaker.firstPlannedTone && log.back().endUs > now) log.back().endUs = now;
+  speaker.plannedEndUs = now;
+  speaker.lastSoundUs = now;
 }
 
 }  // namespace
@@ -41,12 +58,13 @@ void ResetSpeaker() {
 
 void RingHostBell() {
   const uint64_t now = NowUs();
-  if (!speaker.heardAny || now - speaker.lastSoundUs > kOneSoundGapUs) ++speaker.bellsRung;
+  // The last sound may still be playing by itself, its end ahead of now.
+  if (!speaker.heardAny || now > speaker.lastSoundUs + kOneSoundGapUs) ++speaker.bellsRung;
   NoteHostSound();
 }
 
 void NoteHostSound() {
-  speaker.lastSoundUs = NowUs();
+  speaker.lastSoundUs = std::max(speaker.lastSoundUs, NowUs());
   speaker.heardAny = true;
 }
 
@@ -62,6 +80,7 @@ const bool kResetRegistered = (internal::AddResetHook(&internal::ResetSpeaker), 
 
 void Sound(uint16_t hz) {
   ServiceMachine();
+  CutPlannedSound();
   EndTone();
   const uint64_t now = NowUs();
   speaker.log.push_back({hz, now, now});
@@ -71,8 +90,23 @@ void Sound(uint16_t hz) {
 
 void NoSound() {
   ServiceMachine();
+  CutPlannedSound();
   if (speaker.toneOn) internal::NoteHostSound();
   EndTone();
+}
+
+void PlaySound(const SoundStep* steps, size_t count) {
+  NoSound();
+  uint64_t at = NowUs();
+  speaker.firstPlannedTone = speaker.log.size();
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t endUs = at + uint64_t{steps[i].ms} * 1000;
+    speaker.log.push_back({steps[i].hz, at, endUs});
+    at = endUs;
+  }
+  speaker.plannedEndUs = at;
+  internal::RingHostBell();
+  speaker.lastSoundUs = at;  // the steps are one sound with what follows them closely
 }
 
 const std::vector<ToneRecord>& SpeakerLog() {
@@ -82,6 +116,8 @@ const std::vector<ToneRecord>& SpeakerLog() {
 void ClearSpeakerLog() {
   speaker.log.clear();
   speaker.toneOn = false;
+  speaker.firstPlannedTone = 0;
+  speaker.plannedEndUs = 0;
 }
 
 }  // namespace pc

@@ -238,8 +238,8 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
       .Do(
           [this] {
             EXPECT_EQ(link::RxCount(), 2040);
-            // The TNC was stopped once for every byte at or above the high-water mark.
-            EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + std::string(9, '\x13'));
+            // The TNC was stopped once, at the high-water mark.
+            EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + kXoff);
           },
           "bytes wait in the ring")
       .Keys(" ")
@@ -252,7 +252,7 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
               EXPECT_EQ(RowText(row).substr(0, 8), line) << row;
             }
             // released when the ring was read empty
-            EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + std::string(9, '\x13') + kXon + kXon);
+            EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + kXoff + kXon + kXon);
           },
           "shown in order");
   RunToQuit();

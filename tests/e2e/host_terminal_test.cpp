@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/pty_program.h"
@@ -47,6 +48,26 @@ class HostTerminalTest : public ::testing::Test {
     program_.Send(" ");
     // The clock command with its CR, one more CR, then the key that closed the banner.
     ASSERT_TRUE(tnc_.WaitForReceived("\r\r ", kTimeoutMs)) << tnc_.Received();
+  }
+
+  // The TNC holds a typed key with its XOFF; its text is still shown; the quit ends the
+  // program in order within two seconds, and the held key never goes out.
+  void QuitWhileHeld(const std::function<void()>& quit) {
+    StartToTerminal();
+    tnc_.Send("Hello\r\ncmd:\x13");
+    ASSERT_TRUE(program_.WaitForText("cmd:", kTimeoutMs)) << program_.Screen().Dump();
+    program_.Send("a");
+    tnc_.Send("HELD");
+    ASSERT_TRUE(program_.WaitForText("HELD", kTimeoutMs)) << "shown while held";
+    tnc_.Receive(100);
+    const size_t before = tnc_.Received().size();
+    const auto start = std::chrono::steady_clock::now();
+    quit();
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
+    tnc_.Receive(200);
+    EXPECT_EQ(tnc_.Received().substr(before), "") << "the held key never went out";
   }
 
   int ExitCode() {
@@ -119,6 +140,15 @@ TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
+TEST_F(HostTerminalTest, APasteLongerThanTheKeyBufferReachesTheTncWhole) {
+  StartToTerminal();
+  const std::string pasted = "This line is pasted at once, longer than fifteen keys.\r";
+  program_.Send(pasted);
+  ASSERT_TRUE(tnc_.WaitForReceived(pasted, kTimeoutMs)) << tnc_.Received();
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0);
+}
+
 TEST_F(HostTerminalTest, SigtermEndsTheProgramAsAltXAndLeavesTheLastScreen) {
   StartToTerminal();
   program_.Signal(SIGTERM);
@@ -140,10 +170,23 @@ TEST_F(HostTerminalTest, SigtermWhileTheHelpWindowIsOpenStillEndsInOrder) {
   StartToTerminal();
   program_.Send("\x1bh");
   ASSERT_TRUE(program_.WaitForText("Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  tnc_.Receive(100);
+  const size_t before = tnc_.Received().size() - 1;  // from the help command's XOFF on
   program_.Signal(SIGTERM);
   EXPECT_EQ(ExitCode(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
   EXPECT_TRUE(program_.Screen().Shows("Auf Wiederh\u00f6ren und 73 !")) << program_.Screen().Dump();
+  tnc_.Receive(200);
+  // The help command's frame and the last XOFF; no key of the quit reaches the TNC.
+  EXPECT_EQ(tnc_.Received().substr(before), "\x13\x11\x13");
+}
+
+TEST_F(HostTerminalTest, SigtermWhileTheTncHoldsATypedKeyEndsInOrderWithinTwoSeconds) {
+  QuitWhileHeld([this] { program_.Signal(SIGTERM); });
+}
+
+TEST_F(HostTerminalTest, AltXWhileTheTncHoldsATypedKeyEndsInOrderWithinTwoSeconds) {
+  QuitWhileHeld([this] { program_.Send("\x1bx"); });
 }
 
 // The other quit signals at the terminal loop end the program as SIGTERM does above.

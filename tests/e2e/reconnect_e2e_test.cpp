@@ -210,6 +210,21 @@ class ReconnectE2eBase : public ::testing::Test {
     ASSERT_TRUE(far_->WaitForReceived("DAY  ", kStartMs));
   }
 
+  // The line goes; ALT-X ends the program at once, the stop sequence run (under handshake
+  // H too, though CTS and DSR are off while the line is lost).
+  void ExpectAltXWhileLostEndsAtOnce() {
+    far_->Down();
+    ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
+    Clock::time_point asked = Clock::now();
+    program_->Send("\x1bx");
+    int exitCode = -1;
+    ASSERT_TRUE(program_->WaitForExit(kStartMs, exitCode)) << Dump();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_LT(MsSince(asked), 2000) << "nothing waits for the missing line";
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
+    EXPECT_NE(program_->Output().find("ohne Leitung."), std::string::npos) << program_->Output();
+  }
+
   // The start of the notice for COM1's line.
   std::string Notice() const { return "COM1 (" + far_->Line() + "): Verbindung verloren"; }
   bool NoticeShown() { return program_->Screen().RowText(1).rfind(Notice(), 0) == 0; }
@@ -266,16 +281,7 @@ TEST_P(ReconnectE2eTest, ALostLineIsShownAtOnceAndTakenUpAgainByItself) {
 
 TEST_P(ReconnectE2eTest, AltXWhileTheLineIsLostEndsAtOnce) {
   StartKorvian();
-  far_->Down();
-  ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
-  Clock::time_point asked = Clock::now();
-  program_->Send("\x1bx");
-  int exitCode = -1;
-  ASSERT_TRUE(program_->WaitForExit(kStartMs, exitCode)) << Dump();
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_LT(MsSince(asked), 2000) << "nothing waits for the missing line";
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
-  EXPECT_NE(program_->Output().find("ohne Leitung."), std::string::npos) << program_->Output();
+  ExpectAltXWhileLostEndsAtOnce();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReconnectE2eTest,
@@ -346,6 +352,11 @@ TEST_P(HandshakeAfterReturnTest, NoByteOfAPacedStreamAfterAReturnIsLost) {
   std::ifstream log(dir_ / "KORVIAN.LOG", std::ios::binary);
   const std::string logged((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(logged.find(stream), std::string::npos) << logged;
+}
+
+TEST_P(HandshakeAfterReturnTest, AltXWhileTheLineIsLostEndsAtOnce) {
+  StartKorvian();
+  ExpectAltXWhileLostEndsAtOnce();
 }
 
 INSTANTIATE_TEST_SUITE_P(Handshakes, HandshakeAfterReturnTest, ::testing::Values('S', 'H'),

@@ -180,11 +180,57 @@ TEST_F(SerialDriverTest, TheStopComesWithThe2032ndByteInTheRing) {
   EXPECT_EQ(Tnc().Sent(), "\x13");
 }
 
-TEST_F(SerialDriverTest, EveryByteAboveTheHighWaterMarkRepeatsTheStop) {
+TEST_F(SerialDriverTest, TheHighWaterMarkStopsTheTncOncePerStop) {
   Open('S');
   Tnc().TakeSent();
   Receive(Bytes(kHighWaterMark + 3));
-  EXPECT_EQ(Tnc().Sent(), "\x13\x13\x13\x13");
+  EXPECT_EQ(Tnc().TakeSent(), "\x13") << "bytes above the mark repeat nothing";
+  ReadAll();
+  EXPECT_EQ(Tnc().TakeSent(), "\x11");
+  Receive(Bytes(kHighWaterMark + 3));
+  EXPECT_EQ(Tnc().Sent(), "\x13") << "the next stop sends its own XOFF";
+}
+
+TEST_F(SerialDriverTest, TheStopOfTheHighWaterMarkWaitsWhileTheTncHoldsUsAndIsNotLost) {
+  Open('S');
+  Receive("\x13");  // the TNC holds us
+  Tnc().TakeSent();
+  Receive(Bytes(kHighWaterMark + 3));
+  EXPECT_FALSE(Driver().RxEnabled);
+  EXPECT_EQ(Tnc().Sent(), "") << "withheld while the TNC holds us";
+  EXPECT_TRUE(Driver().XoffOwed);
+  Receive("\x11");
+  EXPECT_EQ(Tnc().TakeSent(), "\x13") << "goes out with the TNC's release";
+  ReadAll();
+  EXPECT_EQ(Tnc().Sent(), "\x11");
+}
+
+TEST_F(SerialDriverTest, AStopThatNeverWentOutNeedsNoRelease) {
+  Open('S');
+  Receive("\x13");
+  Tnc().TakeSent();
+  Receive(Bytes(kHighWaterMark));
+  ReadAll();
+  EXPECT_TRUE(Driver().RxEnabled);
+  EXPECT_FALSE(Driver().XoffOwed);
+  Receive("\x11");
+  EXPECT_EQ(Tnc().Sent(), "");
+}
+
+TEST_F(SerialDriverTest, TheReceiveInterruptNeverWaitsForTheTransmitter) {
+  // The XOFF due while a byte of ours is still going out waits for a later interrupt
+  // instead of holding this one.
+  Open('S');
+  Receive(Bytes(kHighWaterMark - 1));
+  Tnc().TakeSent();
+  ASSERT_TRUE(WriteByte('x'));
+  Tnc().Deliver("y");
+  while (RxCount() < kHighWaterMark) pc::Idle();
+  EXPECT_TRUE(Driver().XoffOwed) << "the interrupt came and went";
+  EXPECT_EQ(Tnc().Sent(), "x");
+  Receive("z");
+  EXPECT_EQ(Tnc().Sent(), "x\x13");
+  EXPECT_FALSE(Driver().XoffOwed);
 }
 
 TEST_F(SerialDriverTest, TheRingWrapsInOrder) {

@@ -212,13 +212,13 @@ TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheNextCharacterGo) {
   EXPECT_EQ(link::RxCount(), 0);
 }
 
-TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAtTheCostOfOneCharacter) {
+TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAndTheCharacterDueGoesOutNext) {
   WriteFile("T.TXT", kAlphabet);
   support::Script script(Tnc());
   script.WaitSent("ABCDE").TncSends("\x13").WaitMs(500).Keys("k");
   script.Run([] { ops::SendFile("T.TXT"); });
 
-  EXPECT_EQ(FilePartSent().size(), kAlphabet.size() - 1);
+  EXPECT_EQ(FilePartSent(), kAlphabet) << "the key costs the file no character";
   EXPECT_NE(Tnc().Sent().find(kGreeting), std::string::npos);
   // The key is left for the terminal loop.
   EXPECT_EQ(pc::KeysWaiting(), 1u);

@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "support/machine_test.h"
+#include "support/script.h"
 
 namespace {
 
@@ -191,8 +192,9 @@ TEST_F(ConsoleTest, LineEditingKeys) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
-    pc::PushKeys(c.keys);
-    EXPECT_EQ(pc::ReadLine(), c.line);
+    std::string line;
+    support::Script(Tnc()).Keys(c.keys).Run([&line] { line = pc::ReadLine(); });
+    EXPECT_EQ(line, c.line);
     EXPECT_EQ(pc::KeysWaiting(), 0u);
   }
 }

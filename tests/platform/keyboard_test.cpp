@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/host_keys.h"
+#include "platform/speaker.h"
 #include "support/machine_test.h"
 
 namespace {
@@ -220,6 +222,88 @@ TEST_F(KeyboardTest, KeysComeOutInOrderAndExtendedKeysAsTwoCodes) {
   EXPECT_EQ(pc::ReadKey(), 0);
   EXPECT_EQ(pc::ReadKey(), 45);
   EXPECT_FALSE(pc::KeyPressed());
+}
+
+}  // namespace
+
+namespace {
+
+using KeyBufferTest = support::MachineTest;
+
+TEST_F(KeyBufferTest, FifteenKeysWaitAndOneMoreIsLostWithABeep) {
+  pc::PushKeys("abcdefghijklmn");
+  pc::PushExtendedKey(59);  // an extended key is one key of the fifteen
+  EXPECT_EQ(pc::KeyRoom(), 0u);
+  EXPECT_TRUE(pc::SpeakerLog().empty());
+  pc::PushKeys("o");
+  pc::PushExtendedKey(60);
+  EXPECT_EQ(pc::KeysWaiting(), 16u) << "fourteen plain keys and one extended key";
+  ASSERT_FALSE(pc::SpeakerLog().empty()) << "the full buffer beeps";
+  EXPECT_GT(pc::SpeakerLog().back().endUs, pc::NowUs()) << "the beep plays on by itself";
+
+  std::string read;
+  while (pc::KeysWaiting() > 0) read.push_back(static_cast<char>(pc::ReadKey()));
+  EXPECT_EQ(read, std::string("abcdefghijklmn\0;", 16));
+  EXPECT_EQ(pc::KeyRoom(), pc::kKeyBufferKeys);
+}
+
+TEST_F(KeyBufferTest, TheInterceptSeesEveryExtendedKeyAlsoWhenTheBufferIsFull) {
+  static int seen = 0;
+  seen = 0;
+  pc::SetKeyIntercept([](uint8_t scanCode) {
+    ++seen;
+    return scanCode == 45;
+  });
+  pc::PushExtendedKey(45);
+  EXPECT_EQ(pc::KeysWaiting(), 0u) << "taken";
+  pc::PushKeys(std::string(pc::kKeyBufferKeys, 'k'));
+  pc::PushExtendedKey(45);
+  pc::PushExtendedKey(46);  // not taken: lost to the full buffer
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(pc::KeysWaiting(), pc::kKeyBufferKeys);
+  EXPECT_FALSE(pc::ExtendedKeyWaiting(46));
+}
+
+TEST_F(KeyBufferTest, AWaitingExtendedKeyIsFoundAnywhereInTheBufferAndNothingIsTaken) {
+  pc::PushKeys("-");  // the character of scan code 45 as a plain key is no ALT-X
+  EXPECT_FALSE(pc::ExtendedKeyWaiting(45));
+  pc::PushExtendedKey(59);
+  pc::PushKeys("ab");
+  pc::PushExtendedKey(45);
+  EXPECT_TRUE(pc::ExtendedKeyWaiting(45));
+  EXPECT_FALSE(pc::ExtendedKeyWaiting(46));
+  EXPECT_EQ(pc::KeysWaiting(), 7u);
+}
+
+TEST_F(KeyBufferTest, AnExtendedKeyWaitsUntilItsScanCodeIsRead) {
+  pc::PushExtendedKey(45);
+  pc::PushExtendedKey(46);
+  ASSERT_EQ(pc::ReadKey(), 0);
+  EXPECT_TRUE(pc::ExtendedKeyWaiting(45)) << "its 0 is read, its scan code waits";
+  EXPECT_TRUE(pc::ExtendedKeyWaiting(46));
+  EXPECT_EQ(pc::ReadKey(), 45);
+  EXPECT_FALSE(pc::ExtendedKeyWaiting(45));
+  EXPECT_TRUE(pc::ExtendedKeyWaiting(46));
+}
+
+TEST_F(KeyBufferTest, AHostPasteIsTypedInAsTheBufferHasRoomAndKeysTypedMeanwhileFollowIt) {
+  static int altXSeen = 0;
+  altXSeen = 0;
+  pc::SetKeyIntercept([](uint8_t scanCode) {
+    if (scanCode == 45) ++altXSeen;
+    return false;
+  });
+  const std::string paste = std::string(30, 'p') + std::string("\0-", 2) + "q";
+  pc::PushHostKeys(paste);
+  EXPECT_EQ(altXSeen, 1) << "the intercept sees the key when it comes";
+  EXPECT_EQ(pc::KeyRoom(), 0u);
+  EXPECT_TRUE(pc::SpeakerLog().empty()) << "a paste waits, it does not beep";
+  pc::PushHostKeys("t");  // typed alone while the paste waits: after it
+  std::string read;
+  while (pc::KeyPressed()) read.push_back(static_cast<char>(pc::ReadKey()));
+  EXPECT_EQ(read, paste + "t");
+  pc::PushHostKeys("u");
+  EXPECT_EQ(pc::KeysWaiting(), 1u) << "a key typed alone goes straight in";
 }
 
 }  // namespace

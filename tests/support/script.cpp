@@ -59,9 +59,19 @@ Script& Script::WaitUntil(std::function<bool()> condition, std::string what) {
 }
 
 Script& Script::Keys(std::string_view codes) {
-  std::string keys(codes);
-  return Add(
-      nullptr, [keys] { pc::PushKeys(keys); }, "keys");
+  // Typed in portions that fit the keyboard buffer, each when the program has read the
+  // one before, so that no key is lost to a full buffer.
+  while (!codes.empty()) {
+    size_t length = 0;
+    for (size_t keys = 0; keys < pc::kKeyBufferKeys && length < codes.size(); ++keys) {
+      length += codes[length] == 0 && length + 1 < codes.size() ? 2 : 1;
+    }
+    std::string portion(codes.substr(0, length));
+    codes.remove_prefix(length);
+    Add(
+        nullptr, [portion] { pc::PushKeys(portion); }, "keys");
+  }
+  return *this;
 }
 
 Script& Script::Alt(char letter) {
@@ -86,12 +96,13 @@ Script& Script::Do(std::function<void()> action, std::string what) {
 
 void Script::OnIdle() {
   // Run every step whose condition holds, in order; a step's action runs only when the
-  // keyboard buffer is empty, so keys are never pushed ahead of the program reading them.
+  // keyboard buffer is empty (unless typing ahead), so keys are never pushed ahead of the
+  // program reading them.
   while (next_ < steps_.size()) {
     Step& step = steps_[next_];
     if (step.ready && !step.ready()) break;
     if (step.act) {
-      if (pc::KeysWaiting() > 0) break;
+      if (!typeAhead_ && pc::KeysWaiting() > 0) break;
       step.act();
     }
     ++next_;

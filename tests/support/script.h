@@ -24,8 +24,14 @@ class Script {
   Script& WaitMs(uint32_t ms);           // virtual time passes
   Script& WaitUntil(std::function<bool()> condition, std::string what);
 
-  // Actions.
-  Script& Keys(std::string_view codes);  // plain key codes
+  // Actions. Each runs when the program has read the keys typed before it; after
+  // TypeAhead() they run as soon as their condition holds, also while keys wait in the
+  // buffer (as they do while the line holds the program's sending).
+  Script& TypeAhead() {
+    typeAhead_ = true;
+    return *this;
+  }
+  Script& Keys(std::string_view codes);  // plain key codes, as many as the test likes
   Script& Alt(char letter);              // ALT-letter: 0 and its scan code
   Script& Extended(uint8_t scanCode);
   Script& TncSends(std::string bytes);
@@ -51,6 +57,7 @@ class Script {
   pc::MemoryLine& tnc_;
   std::vector<Step> steps_;
   size_t next_ = 0;
+  bool typeAhead_ = false;
   uint64_t lastProgressUs_ = 0;
   uint32_t maxIdleMs_ = 0;
 };
