@@ -137,8 +137,10 @@ bool QuitJumpsTheQueue() {
 
 // The end from a wait for the line: the closing XON (of a key command's frame) and XOFF go
 // out if the line takes them within a short moment, then the stop sequence; the keys still
-// waiting are dropped.
+// waiting are dropped. When the loop itself was sending, the bytes that came meanwhile are
+// still logged, as the loop logs every byte it takes (a command keeps to its own rule).
 [[noreturn]] void EndFromHeldLine() {
+  const bool loopWasSending = loop.ownSending;
   output::SetHeldWork(nullptr);
   const uint64_t deadlineUs = pc::NowUs() + uint64_t{kClosingBytesMs} * 1000;
   auto msLeft = [deadlineUs] {
@@ -147,6 +149,10 @@ bool QuitJumpsTheQueue() {
   };
   if (loop.commandFrameOpen) output::SendCharWithin(core::kXon, msLeft());
   output::SendCharWithin(core::kXoff, msLeft());
+  while (loopWasSending && link::RxCount() > 0) {
+    const uint8_t b = link::ReadByte();
+    if (core::LogOn) ops::LogWriteByte(b);
+  }
   StopSequence();
   pc::Halt(0);
 }

@@ -311,6 +311,9 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     return 2;
   }
   if (next == kEscape) {
+    // Whether a terminal sequence follows shows only with the next byte: until then (the
+    // short rest of a sequence) the pair waits, so a split read decodes as a whole one.
+    if (available == 2 && !flushing) return 0;
     codes.push_back(kEscape);
     // Esc Esc is one Esc; Esc before a terminal sequence (ALT with a cursor key) is not.
     const bool sequenceFollows =

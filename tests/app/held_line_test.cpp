@@ -70,6 +70,24 @@ TEST_F(HeldLineTest, AltXEndsTheProgramWhenTheTncHoldsItsOwnOpeningXoff) {
   EXPECT_TRUE(FileExists("KORVIAN.DEF"));
 }
 
+// Found by fuzzing the received stream: the bytes that came while the end waited for the
+// line are logged before the log closes.
+TEST_F(HeldLineTest, BytesThatCameWhileTheEndWaitedForTheLineAreLogged) {
+  LogOn();
+  Steps()
+      .WaitSent(kStartBytes + kXoff + kXon)
+      .TncSends("cmd:\x13")
+      .WaitUntil(Held, "held")
+      .Do(
+          [this] {
+            Tnc().Deliver("LAST");
+            pc::PushExtendedKey(kAltXScan);
+          },
+          "the last bytes and ALT-X together");
+  EXPECT_EQ(Steps().RunProgram(), 0);
+  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "cmd:LAST");
+}
+
 TEST_F(HeldLineTest, AltXEndsTheProgramInOrderWhileTheTncHoldsATypedKey) {
   LogOn();
   Steps()

@@ -112,7 +112,7 @@ TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
       {"a character CP437 lacks", "\xe2\x82\xac", {}},
       {"an emoji", "\xf0\x9f\x98\x80", {}},
       {"lone Esc", "\x1b", {27}, true},
-      {"Esc Esc is one Esc", "\x1b\x1b", {27}},
+      {"Esc Esc is one Esc", "\x1b\x1b", {27}, true},
       {"Esc Esc, then x", "\x1b\x1bx", {27, 'x'}},
       {"Esc before a cursor key", "\x1b\x1b[A", {27, 0, 72}},
       {"a terminal's answer", "\x1b[?1;2c", {}},
@@ -157,7 +157,8 @@ TEST(KeyDecoderTest, NumberedShiftedFunctionKeysFollowTheTerminal) {
 }
 
 TEST(KeyDecoderTest, ASequenceSplitAcrossReadsDecodesTheSame) {
-  const std::string whole[] = {"\x1b[1;2P", "\xc3\xa4", "\x1bOP", "\x1b[15;2~", "\x1bx", "\r\n"};
+  const std::string whole[] = {"\x1b[1;2P", "\xc3\xa4", "\x1bOP",    "\x1b[15;2~",
+                               "\x1bx",     "\r\n",     "\x1b\x1b[A"};  // ALT-Up from rxvt
   for (const std::string& bytes : whole) {
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
       SCOPED_TRACE(testing::PrintToString(bytes) + " cut at " + std::to_string(cut));
@@ -180,8 +181,14 @@ TEST(KeyDecoderTest, EscAndALetterAtAPersonsPaceAreAltLetter) {
   EXPECT_GE(pc::KeyDecoder::kEscapeByHandUs, 500000u) << "a person's pace";
   EXPECT_EQ(Decode(decoder, "h"), Ext(35));
 
+  // Esc Esc is one Esc after the short rest of a sequence, not a person's wait: a
+  // terminal sequence (ALT with a cursor key) may still follow the second Esc.
   EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
-  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{27}) << "Esc Esc: one Esc at once";
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(decoder.FlushDelayUs(), pc::KeyDecoder::kSequenceRestUs);
+  Codes flushed;
+  decoder.Flush(flushed);
+  EXPECT_EQ(flushed, Codes{27});
   EXPECT_FALSE(decoder.Pending());
 }
 
