@@ -20,7 +20,7 @@
 //   UTF-8 characters that CP437 has                     their CP437 code
 //   other bytes 01h..7Eh                                themselves (Ctrl-letters 1..26)
 //   ESC alone (given out by Flush)                      27
-//   ESC ESC                                             27, at once
+//   ESC ESC                                             27, after the short rest
 //
 // Timing: a lone ESC waits about a second for its letter, since people type ALT-letter
 // as Esc and then the letter; the rest of a sequence (ESC [, ESC O, UTF-8) comes from the

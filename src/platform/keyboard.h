@@ -45,7 +45,7 @@ size_t KeyRoom();
 // become their CP437 codes, ESC + letter is ALT-letter, xterm-style sequences are the
 // function and cursor keys. Keeps its state across calls, so a sequence split between two
 // reads decodes the same. A lone ESC is given out by Flush() when no letter followed it
-// within FlushDelayUs(); ESC ESC is one Esc at once.
+// within FlushDelayUs(); ESC ESC is one Esc after the short rest of a sequence.
 class KeyDecoder {
  public:
   // Where terminals disagree: the shifted function keys as ESC [ n ~ without a modifier.
