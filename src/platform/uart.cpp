@@ -105,6 +105,14 @@ void Uart8250::SampleModemStatus(Line& line) {
   modemSampled_ = true;
 }
 
+// The moment the byte was complete on the wire: no further back than the window before it
+// arrived, and no sooner than one character time after the byte before it.
+uint64_t Uart8250::ReceiveDueUs(uint64_t arrivedUs) const {
+  const uint64_t earliestUs = arrivedUs > kArrivalWindowUs ? arrivedUs - kArrivalWindowUs : 0;
+  if (!anyLoaded_) return earliestUs;
+  return std::max(earliestUs, lastLoadUs_ + CharTimeUs());
+}
+
 void Uart8250::Service(Line& line, uint64_t nowUs) {
   if (transmitting_ && nowUs >= txDoneUs_) {
     transmitting_ = false;
@@ -115,7 +123,7 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
     if (!holding_ && line.Receive(byte)) {
       holding_ = true;
       held_ = byte;
-      rxReadyUs_ = anyLoaded_ ? std::max(nowUs, lastLoadUs_ + CharTimeUs()) : nowUs;
+      rxReadyUs_ = ReceiveDueUs(nowUs);
     }
     if (holding_ && nowUs >= rxReadyUs_) {
       rbr_ = held_;
