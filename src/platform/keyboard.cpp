@@ -17,11 +17,6 @@ namespace {
 
 constexpr uint8_t kExtendedKey = 0;
 constexpr uint8_t kScanAltX = 45;
-// How long a look at an empty keyboard lets the host rest. Every key, received byte and
-// signal ends the rest at once, so it can be long enough for an idle program to cost next
-// to nothing; the host terminal shortens it when it has a redraw or a lone ESC due.
-constexpr uint64_t kKeyWaitRealUs = 100000;
-constexpr uint64_t kKeyWaitVirtualUs = 1000;
 // Keys beyond this are dropped, as the BIOS buffer drops them (with room to spare for a
 // paste). A batch is taken whole or not at all, so an extended key is never cut in two.
 constexpr size_t kBufferCodes = 4096;
@@ -47,6 +42,7 @@ void DeliverHostQuit() {
   if (keyboard.quitDelivered && nowUs - keyboard.quitDeliveredUs < kQuitRepeatUs) return;
   keyboard.quitDelivered = true;
   keyboard.quitDeliveredUs = nowUs;
+  WakeAt(nowUs + kQuitRepeatUs);
   keyboard.codes.push_back(kExtendedKey);
   keyboard.codes.push_back(kScanAltX);
 }
@@ -57,8 +53,10 @@ bool CodeWaiting() {
   return !keyboard.codes.empty();
 }
 
+// A look at an empty keyboard rests until something happens: a key, a received byte, a
+// signal, a timer something asked for.
 void WaitForKeyEvent() {
-  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : kKeyWaitRealUs);
+  WaitForEvent(kUntilEvent);
 }
 
 }  // namespace

@@ -236,7 +236,7 @@ void ResetMachine() {
   m.linesServiced = false;
   m.absentCom = 0;
   m.lostLinesPrinted = false;
-  internal::ClearIdleHook();
+  internal::ResetEventLoop();
   for (auto hook : ResetHooks()) hook();
 }
 

@@ -61,7 +61,7 @@ int LineDescriptors(int* fds, int capacity);
 void NoteActivity();
 uint64_t ActivityCount();
 
-// Event loop (event_loop.cpp).
-void ClearIdleHook();
+// Event loop (event_loop.cpp): no idle hook, no requested timers.
+void ResetEventLoop();
 
 }  // namespace pc::internal
