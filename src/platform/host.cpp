@@ -25,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/draw_budget.h"
 #include "platform/event_loop.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -37,8 +38,6 @@ namespace {
 
 // A lone ESC is the Esc key when no byte followed it within this time.
 constexpr uint64_t kEscapeAloneUs = 40000;
-// During a burst of output the terminal is redrawn at most this often.
-constexpr uint64_t kFrameUs = 30000;
 // How long a program asked to quit may take before it is ended anyway.
 constexpr uint64_t kQuitGraceUs = 3000000;
 constexpr size_t kInputChunk = 512;
@@ -63,12 +62,12 @@ int wakePipe[2] = {-1, -1};
 
 struct HostTerminal {
   Renderer renderer;
+  DrawBudget drawBudget;
   KeyDecoder decoder;
   bool taken = false;
   bool suspended = false;
   bool inputOpen = false;
   uint64_t lastInputUs = 0;
-  uint64_t lastDrawUs = 0;
   uint64_t quitSeenUs = 0;
 };
 HostTerminal host;
@@ -192,9 +191,10 @@ bool ScreenChanged() {
 }
 
 void Draw() {
-  host.renderer.Draw(internal::ScreenCells(), internal::CursorColumn(), internal::CursorRow(),
-                     internal::CursorShown(), internal::HostBellsRung());
-  host.lastDrawUs = RealNowUs();
+  const int repainted =
+      host.renderer.Draw(internal::ScreenCells(), internal::CursorColumn(), internal::CursorRow(),
+                         internal::CursorShown(), internal::HostBellsRung());
+  host.drawBudget.Spend(RealNowUs(), static_cast<uint64_t>(repainted));
 }
 
 void FollowTerminalSize() {
@@ -219,7 +219,9 @@ void OnHostIdle() {
     PushCodes(codes);
   }
   if (resizeSignalled) FollowTerminalSize();
-  if (ScreenChanged() && now - host.lastDrawUs >= kFrameUs) Draw();
+  // The program has done the work in hand: what it changed goes out now, unless a steady
+  // stream has used up the draw budget.
+  if (ScreenChanged() && host.drawBudget.WaitUs(now) == 0) Draw();
 }
 
 uint64_t TimeLeftUs(uint64_t sinceUs, uint64_t periodUs, uint64_t nowUs) {
@@ -259,7 +261,7 @@ uint64_t HostWaitUs(uint64_t longestUs) {
     dueIn(host.quitSeenUs == 0 ? 0 : TimeLeftUs(host.quitSeenUs, kQuitGraceUs, now));
   if (!host.taken) return waitUs;
   if (host.decoder.Pending()) dueIn(TimeLeftUs(host.lastInputUs, kEscapeAloneUs, now));
-  if (ScreenChanged()) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
+  if (ScreenChanged()) dueIn(host.drawBudget.WaitUs(now));
   return waitUs;
 }
 

@@ -197,9 +197,10 @@ bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bo
          std::memcmp(cells, shown_, kVideoBytes) != 0;
 }
 
-void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
-                    uint64_t bells) {
-  if (screen_ == nullptr) return;
+int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                   uint64_t bells) {
+  if (screen_ == nullptr) return 0;
+  int repainted = 0;
   set_term(screen_);
   const int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
   const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
@@ -208,6 +209,7 @@ void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool 
       const size_t at = static_cast<size_t>(row * kScreenColumns + column) * 2;
       if (shownValid_ && cells[at] == shown_[at] && cells[at + 1] == shown_[at + 1]) continue;
       PutCell(column, row, cells[at], cells[at + 1]);
+      ++repainted;
     }
   }
   std::memcpy(shown_, cells, kVideoBytes);
@@ -229,6 +231,7 @@ void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool 
     beep();
     bellsRung_ = bells;
   }
+  return repainted;
 }
 
 }  // namespace pc
