@@ -22,6 +22,7 @@ test: all
 
 bench: all
 	$(BUILD)/korvian_bench
+	$(BUILD)/korvian_vs_picocom
 
 clean:
 	rm -rf $(BUILD)

@@ -16,11 +16,15 @@ struct LineParams {
   bool operator==(const LineParams&) const = default;
 };
 
-// How long one character takes on the wire: start bit, data, parity, stop bits.
-inline uint64_t CharTimeUs(const LineParams& params) {
+// How long one character takes on the wire: start bit, data, parity, stop bits. In whole
+// microseconds rounded up, and exactly to the nanosecond for pacing a long stream.
+inline uint64_t CharTimeNs(const LineParams& params) {
   uint64_t bits = 1 + params.dataBits + (params.parity == 'N' ? 0 : 1) + params.stopBits;
   uint64_t baud = params.baud > 0 ? params.baud : 1;
-  return (bits * 1000000 + baud - 1) / baud;
+  return bits * 1000000000 / baud;
+}
+inline uint64_t CharTimeUs(const LineParams& params) {
+  return (CharTimeNs(params) + 999) / 1000;
 }
 
 struct ModemStatus {

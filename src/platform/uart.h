@@ -72,7 +72,7 @@ class Uart8250 {
   void ApplyParams(Line& line);
   void SetDivisor(uint16_t divisor, Line& line);
   void SampleModemStatus(Line& line);
-  uint64_t ReceiveDueUs(uint64_t arrivedUs) const;
+  uint64_t ReceiveDueNs(uint64_t arrivedUs) const;
 
   uint16_t base_;
   uint8_t irq_;
@@ -93,9 +93,9 @@ class Uart8250 {
 
   bool holding_ = false;  // a byte taken from the line, waiting for its character time
   uint8_t held_ = 0;
-  uint64_t rxReadyUs_ = 0;
+  uint64_t rxReadyNs_ = 0;
   bool anyLoaded_ = false;
-  uint64_t lastLoadUs_ = 0;
+  uint64_t lastLoadNs_ = 0;
 
   uint32_t baud_ = kClockBaud / 12;  // from the last nonzero divisor
   bool paramsApplied_ = false;
