@@ -12,7 +12,7 @@ namespace pc {
 
 class DrawBudget {
  public:
-  static constexpr uint64_t kCellsPerSecond = 16000;
+  static constexpr uint64_t kCellsPerSecond = 10000;
   static constexpr uint64_t kBurstCells = 4000;
 
   // How long until the next frame may be drawn; 0 when it may be drawn now.

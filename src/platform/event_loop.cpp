@@ -67,6 +67,9 @@ void PollHost(uint64_t timeoutUs) {
                       static_cast<long>(timeoutUs % 1000000) * 1000};
   int ready = ppoll(fds.data(), fds.size(), timeoutUs == kUntilEvent ? nullptr : &timeout, nullptr);
   if (ready <= 0) return;
+  for (int i = 0; i < lineCount; ++i) {
+    if (fds[i].revents != 0) internal::LineDescriptorReadable(lineFds[i]);
+  }
   for (size_t i = 0; i < watched.size(); ++i) {
     short events = fds[lineCount + i].revents;
     if (events & POLLNVAL) {

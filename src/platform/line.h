@@ -54,6 +54,9 @@ class Line {
   virtual void Service(uint64_t nowUs) = 0;
   // The host descriptor to poll for input, or -1.
   virtual int PollDescriptor() const { return -1; }
+  // The machine's wait found that descriptor readable (or hung up): a line that reads only
+  // then saves a system call at every service pass while nothing comes.
+  virtual void DescriptorReadable() {}
   // The time of the line's next own event (a simulated TNC's output), or UINT64_MAX.
   virtual uint64_t NextEventUs() const { return UINT64_MAX; }
 

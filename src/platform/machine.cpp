@@ -217,6 +217,12 @@ int LineDescriptors(int* fds, int capacity) {
   return count;
 }
 
+void LineDescriptorReadable(int fd) {
+  for (SerialCard& card : M().cards) {
+    if (card.line && card.line->PollDescriptor() == fd) card.line->DescriptorReadable();
+  }
+}
+
 void NoteActivity() {
   ++M().activity;
 }

@@ -53,8 +53,10 @@ void EndOfInterrupt(int irq);
 // The earliest time after the last service that a card or line changes by itself, or
 // UINT64_MAX.
 uint64_t NextDeviceEventUs();
-// The host descriptors of the working lines (at most four).
+// The host descriptors of the working lines (at most four), and the wait's news that one
+// of them is readable.
 int LineDescriptors(int* fds, int capacity);
+void LineDescriptorReadable(int fd);
 
 // Things that happened (an interrupt taken, a watched descriptor read): a wait that sees
 // the count move returns at once.

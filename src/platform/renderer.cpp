@@ -81,6 +81,9 @@ bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
   restoreSequence_ = Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
   clearForLastScreen_ = Capability("smcup").empty() ? Capability("clear") : "";
   intrflush(stdscr, FALSE);
+  // The keys are read by the host's own loop, never by ncurses: no look for typeahead (two
+  // polls of the input at every update).
+  typeahead(-1);
   keypad(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
