@@ -280,10 +280,12 @@ bool Measure(bool korvian, int streamSeconds, Figures& figures) {
     std::ofstream(dir / "KORVIAN.PRT") << "COM1 " << com.SlavePath() << "\n";
     WriteSettings(dir);
     started = terminal.Start(KORVIAN_BINARY, {}, dir.string());
-    // Past the banner into the terminal loop: the clock command and a CR reach the TNC.
+    // Past the banner into the terminal loop: the clock command and a CR reach the TNC,
+    // then the key that closed the banner. It is one the stream never has, since what
+    // equals the last key typed is shown as the TNC's echo, in colours of its own.
     SleepUntil(bench::MonotonicNs() + 1'500'000'000);
-    terminal.SendKeys(" ");
-    started = started && com.WaitForReceived("\r\r ", kReadyWaitMs);
+    terminal.SendKeys("~");
+    started = started && com.WaitForReceived("\r\r~", kReadyWaitMs);
   } else {
     started = terminal.Start(
         "/usr/bin/picocom",

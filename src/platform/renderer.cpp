@@ -87,6 +87,9 @@ bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
   keypad(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  // A screen whose rows moved up goes out as the terminal's own scroll and the new rows,
+  // not as every cell of every row again.
+  idlok(stdscr, TRUE);
   SetUpColours();
   rows_ = LINES;
   columns_ = COLS;
