@@ -23,8 +23,9 @@ namespace {
 constexpr int kMaxLineDescriptors = 4;
 // Timers due this close after the earliest one are served by the same wake-up.
 constexpr uint64_t kTimerSlackUs = 200;
-// How far a wait until an event moves virtual time while a test's idle hook may act.
-constexpr uint64_t kVirtualStepUs = 1000;
+// How long a wait until an event rests at most while a test's idle hook may act (it plays
+// the world, which wakes no descriptor).
+constexpr uint64_t kHookStepUs = 1000;
 
 struct Watch {
   int fd = -1;
@@ -149,14 +150,14 @@ void WaitForEvent(uint64_t maxWaitUs) {
 
   const uint64_t nowUs = NowUs();
   uint64_t limitUs = maxWaitUs >= kUntilEvent - nowUs ? kUntilEvent : nowUs + maxWaitUs;
-  if (VirtualClockOn() && maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kVirtualStepUs;
+  if (maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kHookStepUs;
   const uint64_t deadlineUs = WaitDeadlineUs(nowUs, limitUs);
 
   if (VirtualClockOn()) {
     // Time always moves on a waiting virtual machine, so a wait loop cannot stall; with
     // nothing timed at all it moves by a step.
     if (maxWaitUs > 0) {
-      const uint64_t toUs = deadlineUs == kUntilEvent ? nowUs + kVirtualStepUs : deadlineUs;
+      const uint64_t toUs = deadlineUs == kUntilEvent ? nowUs + kHookStepUs : deadlineUs;
       internal::AdvanceVirtualTo(std::max(toUs, nowUs + 1));
     }
     PollHost(0);

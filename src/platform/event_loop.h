@@ -22,9 +22,9 @@ void AddIdleTask(void (*task)());
 // device's next timed event, a timer asked for with WakeAt, an interrupt, the host terminal's next
 // redraw or lone Esc). It returns as soon as anything happened. Timers that fall due within
 // a small slack of each other are served by one wake-up.
-// Under the virtual clock the wait moves virtual time on instead of sleeping: to the next
-// timed event, or, for a wait until an event while a test's idle hook plays the outside
-// world (which may act at any moment), by a small step.
+// While a test's idle hook plays the outside world (which may act at any moment and wakes
+// no descriptor), a wait until an event rests a small step at most. Under the virtual clock
+// the wait moves virtual time on instead of sleeping, to the next timed event.
 void WaitForEvent(uint64_t maxWaitUs);
 
 }  // namespace pc

@@ -64,4 +64,13 @@ TEST_F(EventLoopTest, OnTheRealClockAWaitWithNothingDueSleepsUntilTheRequestedTi
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
+TEST_F(EventLoopTest, OnTheRealClockAnIdleHookIsCalledAgainThoughNothingElseHappens) {
+  pc::UseVirtualClock(false);
+  pc::ResetMachine();
+  int calls = 0;
+  pc::SetIdleHook([&calls] { ++calls; });
+  while (calls < 3) pc::KeyPressed();  // would sleep for ever if the hook were not served
+  EXPECT_GE(calls, 3);
+}
+
 }  // namespace
