@@ -193,7 +193,10 @@ class Run {
       sent = due;
       if (chunkNs >= nextMarkerNs) {
         const char letter = markers.Next();
-        chunk.back() = letter;  // in place of a stream byte, so the pace stays the line's
+        // In place of a printed byte of the stream, so that the pace stays the line's and
+        // no CR can bring the next line over the marker before it is drawn.
+        const size_t at = chunk.find_last_not_of("\r\n");
+        chunk[at == std::string::npos ? 0 : at] = letter;
         markers.Sent(letter);
         nextMarkerNs = chunkNs + Gap();
       }

@@ -28,17 +28,18 @@ TEST(DrawBudget, AFewCellsEveryTenMillisecondsAreAlwaysDrawnAtOnce) {
 
 TEST(DrawBudget, AScrollingStreamIsHeldToTheBudgetAndAPauseRestoresIt) {
   pc::DrawBudget budget;
-  const int drawn = FramesDrawnInASecond(budget, 0, 10000, kScrolledScreenCells);
-  const uint64_t allowed =
-      (pc::DrawBudget::kCellsPerSecond + pc::DrawBudget::kBurstCells) / kScrolledScreenCells + 1;
-  EXPECT_LE(drawn, static_cast<int>(allowed));
-  EXPECT_GE(drawn, static_cast<int>(pc::DrawBudget::kCellsPerSecond / kScrolledScreenCells));
+  // Frames as big as the whole budget of a second: the longest hold sets the pace.
+  constexpr uint64_t kHugeFrameCells = pc::DrawBudget::kCellsPerSecond;
+  const int drawn = FramesDrawnInASecond(budget, 0, 10000, kHugeFrameCells);
+  EXPECT_EQ(drawn, static_cast<int>(1000000 / pc::DrawBudget::kLongestHoldUs));
+  EXPECT_LT(FramesDrawnInASecond(budget, 1000000, 10000, kScrolledScreenCells), 100);
   // While held, the budget says when the next frame may go.
-  budget.Spend(1000000, kScrolledScreenCells);
-  EXPECT_GT(budget.WaitUs(1000000), 0u);
-  EXPECT_EQ(budget.WaitUs(1000000 + budget.WaitUs(1000000)), 0u);
-  // After a second without drawing, a single change goes out at once again.
-  EXPECT_EQ(budget.WaitUs(3000000), 0u);
+  budget.Spend(2000000, kScrolledScreenCells);
+  EXPECT_GT(budget.WaitUs(2000000), 0u);
+  EXPECT_LE(budget.WaitUs(2000000), pc::DrawBudget::kLongestHoldUs);
+  EXPECT_EQ(budget.WaitUs(2000000 + budget.WaitUs(2000000)), 0u);
+  // After a few seconds without drawing, single changes go out at once again.
+  EXPECT_EQ(FramesDrawnInASecond(budget, 5000000, 10000, 3), 100);
 }
 
 }  // namespace
