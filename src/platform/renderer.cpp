@@ -93,6 +93,11 @@ bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
   SetUpColours();
   rows_ = LINES;
   columns_ = COLS;
+  // Until it has come back from an endwin once, ncurses writes every row of an update out
+  // by itself (a system call, and a wake-up of the terminal, each). Going through one now
+  // makes every update a single write; the first Draw comes back, the modes stay raw.
+  endwin();
+  reset_prog_mode();
   Invalidate();
   return true;
 }
