@@ -24,8 +24,9 @@ constexpr int kMaxLineDescriptors = 4;
 // Timers due this close after the earliest one are served by the same wake-up.
 constexpr uint64_t kTimerSlackUs = 200;
 // How long a wait until an event rests at most while a test's idle hook may act (it plays
-// the world, which wakes no descriptor).
-constexpr uint64_t kHookStepUs = 1000;
+// the world, which wakes no descriptor), and how far a virtual wait with nothing timed at
+// all moves time.
+constexpr uint64_t kRestStepUs = 1000;
 
 struct Watch {
   int fd = -1;
@@ -150,14 +151,14 @@ void WaitForEvent(uint64_t maxWaitUs) {
 
   const uint64_t nowUs = NowUs();
   uint64_t limitUs = maxWaitUs >= kUntilEvent - nowUs ? kUntilEvent : nowUs + maxWaitUs;
-  if (maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kHookStepUs;
+  if (maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kRestStepUs;
   const uint64_t deadlineUs = WaitDeadlineUs(nowUs, limitUs);
 
   if (VirtualClockOn()) {
     // Time always moves on a waiting virtual machine, so a wait loop cannot stall; with
     // nothing timed at all it moves by a step.
     if (maxWaitUs > 0) {
-      const uint64_t toUs = deadlineUs == kUntilEvent ? nowUs + kHookStepUs : deadlineUs;
+      const uint64_t toUs = deadlineUs == kUntilEvent ? nowUs + kRestStepUs : deadlineUs;
       internal::AdvanceVirtualTo(std::max(toUs, nowUs + 1));
     }
     PollHost(0);
