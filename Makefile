@@ -33,6 +33,7 @@ test: all
 
 bench: all
 	$(BUILD)/korvian_bench
+	$(BUILD)/korvian_vs_picocom
 
 install: programs
 	@scripts/deps.sh install

@@ -152,4 +152,20 @@ BENCHMARK(BM_LineSpeedInRealTime)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// A megabyte at 57600 bit/s from a TNC that obeys the handshake, under the virtual clock:
+// the bytes the ring lost (none, under S and H) and how often the TNC was stopped.
+void BM_MegabyteAt57600(benchmark::State& state) {
+  const char handshake = static_cast<char>(state.range(0));
+  RunResult result;
+  for (auto _ : state) result = ReceiveThroughTheLoop(true, 57600, handshake, 1000000);
+  state.counters["dropped"] = result.dropped;
+  state.counters["tnc_stops"] = result.stops;
+}
+BENCHMARK(BM_MegabyteAt57600)
+    ->Arg('S')
+    ->Arg('H')
+    ->ArgName("handshake")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -5,6 +5,7 @@
 // A write that fails closes the log with a message and the terminal goes on.
 #include "ops/log_file.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/control_chars.h"
@@ -110,7 +111,10 @@ void LogWriteByte(uint8_t b) {
 void LogBurstEnded() {
   if (!haveUnflushed || !logFile.DosFileIsOpen()) return;
   uint64_t nowUs = pc::NowUs();
-  if (nowUs - lastByteUs < kBurstGapUs && nowUs - firstUnflushedUs < kMaxUnflushedUs) return;
+  if (nowUs - lastByteUs < kBurstGapUs && nowUs - firstUnflushedUs < kMaxUnflushedUs) {
+    pc::WakeAt(std::min(lastByteUs + kBurstGapUs, firstUnflushedUs + kMaxUnflushedUs));
+    return;
+  }
   haveUnflushed = false;
   if (pc::DosFlush(logFile) != pc::kDosOk) CloseAfterFailure();
 }

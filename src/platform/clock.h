@@ -17,6 +17,12 @@ uint64_t NowUs();
 void Delay(uint32_t ms);
 void DelayUs(uint32_t us);
 
+// A timer that something asked for: no wait of the machine goes on past atUs (NowUs time),
+// so work that falls due then (a buffer to flush) is done although nothing else happens.
+// Each request is served once. An idle machine wakes for nothing else but a key, a received
+// byte, a signal and the devices' own timed events.
+void WakeAt(uint64_t atUs);
+
 struct DateTime {
   int year = 0;    // four digits
   int month = 0;   // 1..12

@@ -15,9 +15,10 @@ constexpr int kIrqVectors = 8;
 // Each port access costs this much virtual time, so that a polled loop (waiting for THRE)
 // sees the device move on.
 constexpr uint64_t kPortAccessUs = 1;
-// Bytes, keys and the devices' timed events all end a wait early; the limit only bounds how
-// late a change of CTS or DSR (which wakes no host descriptor) is seen. Each host wake-up
-// costs tens of microseconds of CPU, so fewer of them keep an idle program near zero.
+// Idle is the poll point of the program's loops that wait for the transmitter or the
+// handshake. Bytes, keys and the devices' timed events all end a wait early; the limit
+// only bounds how late a change of CTS or DSR (which wakes no host descriptor) is seen, and
+// it costs wake-ups only while the program waits on the line.
 constexpr uint64_t kIdleWaitRealUs = 50000;
 constexpr uint64_t kIdleWaitVirtualUs = 1000;
 

@@ -1,7 +1,7 @@
 // The one wait of the machine: services the devices, runs the idle work and the test's
 // hook, then sleeps in ppoll() on every line and watched descriptor until the earliest of
-// the caller's limit and the devices' next timed event. Under the virtual clock it moves
-// virtual time to that moment instead of sleeping.
+// the caller's limit, the devices' next timed event and the requested timers. Under the
+// virtual clock it moves virtual time to that moment instead of sleeping.
 #include "platform/event_loop.h"
 
 #include <poll.h>
@@ -21,6 +21,12 @@ namespace pc {
 namespace {
 
 constexpr int kMaxLineDescriptors = 4;
+// Timers due this close after the earliest one are served by the same wake-up.
+constexpr uint64_t kTimerSlackUs = 200;
+// How long a wait until an event rests at most while a test's idle hook may act (it plays
+// the world, which wakes no descriptor), and how far a virtual wait with nothing timed at
+// all moves time.
+constexpr uint64_t kRestStepUs = 1000;
 
 struct Watch {
   int fd = -1;
@@ -28,6 +34,7 @@ struct Watch {
 };
 
 std::vector<Watch> watches;
+std::vector<uint64_t> requestedUs;
 std::vector<void (*)()> idleTasks;
 std::function<void()> idleHook;
 bool inIdleTasks = false;
@@ -45,21 +52,26 @@ void RunIdleWork() {
   }
 }
 
-// Polls the lines and the watched descriptors for at most timeoutUs and runs the callbacks
-// of the watched ones that became readable.
+// Polls the lines and the watched descriptors for at most timeoutUs (kUntilEvent: no
+// limit) and runs the callbacks of the watched ones that became readable.
 void PollHost(uint64_t timeoutUs) {
-  std::vector<pollfd> fds;
+  static std::vector<pollfd> fds;
+  static std::vector<Watch> watched;
+  fds.clear();
   int lineFds[kMaxLineDescriptors];
   int lineCount = internal::LineDescriptors(lineFds, kMaxLineDescriptors);
   for (int i = 0; i < lineCount; ++i) fds.push_back({lineFds[i], POLLIN, 0});
-  std::vector<Watch> watched = watches;
+  watched = watches;
   for (const Watch& w : watched) fds.push_back({w.fd, POLLIN, 0});
   if (fds.empty() && timeoutUs == 0) return;
 
   timespec timeout = {static_cast<time_t>(timeoutUs / 1000000),
                       static_cast<long>(timeoutUs % 1000000) * 1000};
-  int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+  int ready = ppoll(fds.data(), fds.size(), timeoutUs == kUntilEvent ? nullptr : &timeout, nullptr);
   if (ready <= 0) return;
+  for (int i = 0; i < lineCount; ++i) {
+    if (fds[i].revents != 0) internal::LineDescriptorReadable(lineFds[i]);
+  }
   for (size_t i = 0; i < watched.size(); ++i) {
     short events = fds[lineCount + i].revents;
     if (events & POLLNVAL) {
@@ -71,12 +83,36 @@ void PollHost(uint64_t timeoutUs) {
   }
 }
 
+// The moment the wait ends: the earliest timer, or on the host a later one that falls due
+// within the slack after it (and within the caller's limit), so that both are served by
+// one wake-up. Virtual time serves each timer exactly. kUntilEvent when nothing is timed.
+uint64_t WaitDeadlineUs(uint64_t nowUs, uint64_t limitUs) {
+  std::erase_if(requestedUs, [nowUs](uint64_t atUs) { return atUs <= nowUs; });
+  uint64_t timers[] = {limitUs, internal::NextDeviceEventUs(), kUntilEvent};
+  if (!VirtualClockOn()) {
+    const uint64_t hostWaitUs = internal::HostWaitUs(kUntilEvent);
+    if (hostWaitUs != kUntilEvent) timers[2] = nowUs + hostWaitUs;
+  }
+  uint64_t earliestUs = *std::min_element(std::begin(timers), std::end(timers));
+  for (uint64_t atUs : requestedUs) earliestUs = std::min(earliestUs, atUs);
+  if (earliestUs == kUntilEvent || VirtualClockOn()) return earliestUs;
+  const uint64_t servedUntilUs = std::min(limitUs, earliestUs + kTimerSlackUs);
+  uint64_t deadlineUs = earliestUs;
+  auto join = [&](uint64_t atUs) {
+    if (atUs <= servedUntilUs) deadlineUs = std::max(deadlineUs, atUs);
+  };
+  for (uint64_t atUs : timers) join(atUs);
+  for (uint64_t atUs : requestedUs) join(atUs);
+  return deadlineUs;
+}
+
 }  // namespace
 
 namespace internal {
 
-void ClearIdleHook() {
+void ResetEventLoop() {
   idleHook = nullptr;
+  requestedUs.clear();
 }
 
 }  // namespace internal
@@ -94,6 +130,12 @@ void UnwatchDescriptor(int fd) {
   std::erase_if(watches, [fd](const Watch& w) { return w.fd == fd; });
 }
 
+void WakeAt(uint64_t atUs) {
+  if (std::find(requestedUs.begin(), requestedUs.end(), atUs) == requestedUs.end()) {
+    requestedUs.push_back(atUs);
+  }
+}
+
 void AddIdleTask(void (*task)()) {
   if (std::find(idleTasks.begin(), idleTasks.end(), task) == idleTasks.end()) {
     idleTasks.push_back(task);
@@ -107,19 +149,22 @@ void WaitForEvent(uint64_t maxWaitUs) {
   internal::ServiceAndDeliver(true);
   if (internal::ActivityCount() != activityBefore) return;
 
-  uint64_t nowUs = NowUs();
-  uint64_t waitUs = std::min(maxWaitUs, UINT64_MAX - nowUs);
-  // A redraw held back for its frame must not wait for the end of a long pause.
-  if (!VirtualClockOn()) waitUs = internal::HostWaitUs(waitUs);
-  uint64_t nextEventUs = internal::NextDeviceEventUs();
-  if (nextEventUs < nowUs + waitUs) waitUs = nextEventUs > nowUs ? nextEventUs - nowUs : 0;
+  const uint64_t nowUs = NowUs();
+  uint64_t limitUs = maxWaitUs >= kUntilEvent - nowUs ? kUntilEvent : nowUs + maxWaitUs;
+  if (maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kRestStepUs;
+  const uint64_t deadlineUs = WaitDeadlineUs(nowUs, limitUs);
 
   if (VirtualClockOn()) {
-    // Time always moves on a waiting virtual machine, so a wait loop cannot stall.
-    if (maxWaitUs > 0) internal::AdvanceVirtualTo(nowUs + std::max<uint64_t>(waitUs, 1));
+    // Time always moves on a waiting virtual machine, so a wait loop cannot stall; with
+    // nothing timed at all it moves by a step.
+    if (maxWaitUs > 0) {
+      const uint64_t toUs = deadlineUs == kUntilEvent ? nowUs + kRestStepUs : deadlineUs;
+      internal::AdvanceVirtualTo(std::max(toUs, nowUs + 1));
+    }
     PollHost(0);
   } else {
-    PollHost(waitUs);
+    PollHost(deadlineUs == kUntilEvent ? kUntilEvent
+                                       : (deadlineUs > nowUs ? deadlineUs - nowUs : 0));
   }
   internal::ServiceAndDeliver(true);
 }

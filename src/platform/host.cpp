@@ -26,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/draw_budget.h"
 #include "platform/event_loop.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -37,8 +38,6 @@ namespace pc {
 
 namespace {
 
-// During a burst of output the terminal is redrawn at most this often.
-constexpr uint64_t kFrameUs = 30000;
 // How long a program asked to quit may take before it is ended anyway.
 constexpr uint64_t kQuitGraceUs = 3000000;
 constexpr size_t kInputChunk = 512;
@@ -63,12 +62,12 @@ int wakePipe[2] = {-1, -1};
 
 struct HostTerminal {
   Renderer renderer;
+  DrawBudget drawBudget;
   KeyDecoder decoder;
   bool taken = false;
   bool suspended = false;
   bool inputOpen = false;
   uint64_t lastInputUs = 0;
-  uint64_t lastDrawUs = 0;
   uint64_t quitSeenUs = 0;
 };
 HostTerminal host;
@@ -200,9 +199,10 @@ bool ScreenChanged() {
 
 void Draw() {
   const Frame frame = ShownFrame();
-  host.renderer.Draw(frame.cells, frame.cursorColumn, frame.cursorRow, frame.cursorVisible,
-                     internal::HostBellsRung());
-  host.lastDrawUs = RealNowUs();
+  const int repainted =
+      host.renderer.Draw(frame.cells, frame.cursorColumn, frame.cursorRow, frame.cursorVisible,
+                         internal::HostBellsRung());
+  host.drawBudget.Spend(RealNowUs(), static_cast<uint64_t>(repainted));
 }
 
 void TellViewTheSize() {
@@ -233,7 +233,9 @@ void OnHostIdle() {
   }
   if (resizeSignalled) FollowTerminalSize();
   internal::HostView().Tick(now);
-  if (ScreenChanged() && now - host.lastDrawUs >= kFrameUs) Draw();
+  // The program has done the work in hand: what it changed goes out now, unless a steady
+  // stream has used up the draw budget.
+  if (ScreenChanged() && host.drawBudget.WaitUs(now) == 0) Draw();
 }
 
 uint64_t TimeLeftUs(uint64_t sinceUs, uint64_t periodUs, uint64_t nowUs) {
@@ -275,7 +277,7 @@ uint64_t HostWaitUs(uint64_t longestUs) {
   if (host.decoder.Pending()) {
     dueIn(TimeLeftUs(host.lastInputUs, host.decoder.FlushDelayUs(), now));
   }
-  if (ScreenChanged()) dueIn(TimeLeftUs(host.lastDrawUs, kFrameUs, now));
+  if (ScreenChanged()) dueIn(host.drawBudget.WaitUs(now));
   dueIn(internal::HostView().UsUntilChange(now));
   return waitUs;
 }

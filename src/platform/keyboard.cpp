@@ -17,11 +17,6 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kExtendedKey = 0;
-// How long a look at an empty keyboard lets the host rest. Every key, received byte and
-// signal ends the rest at once, so it can be long enough for an idle program to cost next
-// to nothing; the host terminal shortens it when it has a redraw or a lone ESC due.
-constexpr uint64_t kKeyWaitRealUs = 100000;
-constexpr uint64_t kKeyWaitVirtualUs = 1000;
 // The BIOS's beep for a key that finds the buffer full.
 constexpr SoundStep kFullBufferBeep[] = {{896, 120}};
 // Codes of a paste beyond this are lost, with the beep of a full buffer.
@@ -62,11 +57,14 @@ bool CodeWaiting() {
   return !keyboard.codes.empty();
 }
 
+// A look at an empty keyboard rests until something happens: a key, a received byte, a
+// signal, a timer something asked for.
 void WaitForKeyEvent() {
-  WaitForEvent(VirtualClockOn() ? kKeyWaitVirtualUs : kKeyWaitRealUs);
+  WaitForEvent(kUntilEvent);
 }
 
-// One key typed: stored when there is room, otherwise lost with a beep.
+// One key typed: stored when there is room, otherwise lost with a beep. A key stored is
+// news for a wait (a lone Esc given out by the host's idle work wakes no descriptor).
 void Store(const uint8_t* codes, size_t count) {
   if (keyboard.keys >= kKeyBufferKeys) {
     Beep();
@@ -74,6 +72,7 @@ void Store(const uint8_t* codes, size_t count) {
   }
   keyboard.codes.insert(keyboard.codes.end(), codes, codes + count);
   ++keyboard.keys;
+  internal::NoteActivity();
 }
 
 void TypeExtendedKey(uint8_t scanCode) {

@@ -9,8 +9,10 @@
 
 namespace pc {
 
-// Whether a key code is waiting. Never blocks; when nothing at all is pending it yields
-// to the host for a moment (or, in tests, calls the idle hook and lets virtual time pass).
+// Whether a key code is waiting. When nothing at all is pending it first rests until
+// something happens (a key, a received byte, a signal, a timer asked for), so a program that
+// asks in a loop costs nothing while idle; in tests it calls the idle hook and lets virtual
+// time pass.
 bool KeyPressed();
 // Takes the next key code, waiting (and servicing the devices) until there is one.
 uint8_t ReadKey();

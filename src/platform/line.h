@@ -16,11 +16,15 @@ struct LineParams {
   bool operator==(const LineParams&) const = default;
 };
 
-// How long one character takes on the wire: start bit, data, parity, stop bits.
-inline uint64_t CharTimeUs(const LineParams& params) {
+// How long one character takes on the wire: start bit, data, parity, stop bits. In whole
+// microseconds rounded up, and exactly to the nanosecond for pacing a long stream.
+inline uint64_t CharTimeNs(const LineParams& params) {
   uint64_t bits = 1 + params.dataBits + (params.parity == 'N' ? 0 : 1) + params.stopBits;
   uint64_t baud = params.baud > 0 ? params.baud : 1;
-  return (bits * 1000000 + baud - 1) / baud;
+  return bits * 1000000000 / baud;
+}
+inline uint64_t CharTimeUs(const LineParams& params) {
+  return (CharTimeNs(params) + 999) / 1000;
 }
 
 struct ModemStatus {
@@ -50,6 +54,9 @@ class Line {
   virtual void Service(uint64_t nowUs) = 0;
   // The host descriptor to poll for input, or -1.
   virtual int PollDescriptor() const { return -1; }
+  // The machine's wait found that descriptor readable (or hung up): a line that reads only
+  // then saves a system call at every service pass while nothing comes.
+  virtual void DescriptorReadable() {}
   // The time of the line's next own event (a simulated TNC's output), or UINT64_MAX.
   virtual uint64_t NextEventUs() const { return UINT64_MAX; }
 

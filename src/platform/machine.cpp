@@ -267,6 +267,12 @@ int LineDescriptors(int* fds, int capacity) {
   return count;
 }
 
+void LineDescriptorReadable(int fd) {
+  for (SerialCard& card : M().cards) {
+    if (card.line && card.line->PollDescriptor() == fd) card.line->DescriptorReadable();
+  }
+}
+
 void NoteActivity() {
   ++M().activity;
 }
@@ -289,7 +295,7 @@ void ResetMachine() {
   m.forcedEndWork = nullptr;
   m.portInUseDevice.clear();
   m.portInUseOpener = nullptr;
-  internal::ClearIdleHook();
+  internal::ResetEventLoop();
   for (auto hook : ResetHooks()) hook();
 }
 

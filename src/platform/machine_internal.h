@@ -53,15 +53,17 @@ void EndOfInterrupt(int irq);
 // The earliest time after the last service that a card or line changes by itself, or
 // UINT64_MAX.
 uint64_t NextDeviceEventUs();
-// The host descriptors of the working lines (at most four).
+// The host descriptors of the working lines (at most four), and the wait's news that one
+// of them is readable.
 int LineDescriptors(int* fds, int capacity);
+void LineDescriptorReadable(int fd);
 
 // Things that happened (an interrupt taken, a watched descriptor read): a wait that sees
 // the count move returns at once.
 void NoteActivity();
 uint64_t ActivityCount();
 
-// Event loop (event_loop.cpp).
-void ClearIdleHook();
+// Event loop (event_loop.cpp): no idle hook, no requested timers.
+void ResetEventLoop();
 
 }  // namespace pc::internal

@@ -86,12 +86,23 @@ bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
   restoreSequence_ = Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
   clearForLastScreen_ = Capability("smcup").empty() ? Capability("clear") : "";
   intrflush(stdscr, FALSE);
+  // The keys are read by the host's own loop, never by ncurses: no look for typeahead (two
+  // polls of the input at every update).
+  typeahead(-1);
   keypad(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  // A screen whose rows moved up goes out as the terminal's own scroll and the new rows,
+  // not as every cell of every row again.
+  idlok(stdscr, TRUE);
   SetUpColours();
   rows_ = LINES;
   columns_ = COLS;
+  // Until it has come back from an endwin once, ncurses writes every row of an update out
+  // by itself (a system call, and a wake-up of the terminal, each). Going through one now
+  // makes every update a single write; the first Draw comes back, the modes stay raw.
+  endwin();
+  reset_prog_mode();
   Invalidate();
   return true;
 }
@@ -206,9 +217,10 @@ bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bo
          std::memcmp(cells, shown_, kVideoBytes) != 0 || NoticeTexts() != shownNotices_;
 }
 
-void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
-                    uint64_t bells) {
-  if (screen_ == nullptr) return;
+int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                   uint64_t bells) {
+  if (screen_ == nullptr) return 0;
+  int repainted = 0;
   set_term(screen_);
   const int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
   const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
@@ -222,6 +234,7 @@ void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool 
         continue;
       }
       PutCell(column, row, cells[at], cells[at + 1]);
+      ++repainted;
     }
   }
   std::memcpy(shown_, cells, kVideoBytes);
@@ -247,6 +260,7 @@ void Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool 
     beep();
     bellsRung_ = bells;
   }
+  return repainted;
 }
 
 // One notice over a row: the text cut to the row's width (its end marked with an ellipsis),

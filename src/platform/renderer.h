@@ -49,9 +49,10 @@ class Renderer {
   bool Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
                uint64_t bells) const;
   // Brings the terminal up to date: the cells that differ from what it shows, the cursor
-  // (0-based column and row), its visibility, and one bell if bells grew.
-  void Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
-            uint64_t bells);
+  // (0-based column and row), its visibility, and one bell if bells grew. Returns how many
+  // cells it repainted.
+  int Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+           uint64_t bells);
   // The next Draw repaints every cell (after a resize or a child program).
   void Invalidate();
   // The terminal's new size: what fits of the 80x25 screen is shown.

@@ -64,6 +64,11 @@ int ReturningLine::PollDescriptor() const {
   return line_ ? line_->PollDescriptor() : way_->PollDescriptor();
 }
 
+// The way back watches its own descriptor; only the line in use reads on this news.
+void ReturningLine::DescriptorReadable() {
+  if (line_) line_->DescriptorReadable();
+}
+
 uint64_t ReturningLine::NextEventUs() const {
   return line_ ? line_->NextEventUs() : way_->NextTryUs();
 }

@@ -41,6 +41,7 @@ class ReturningLine : public Line {
   bool Receive(uint8_t& byte) override;
   void Service(uint64_t nowUs) override;
   int PollDescriptor() const override;
+  void DescriptorReadable() override;
   uint64_t NextEventUs() const override;
   std::string LostNotice() const override;
 

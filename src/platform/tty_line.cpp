@@ -194,13 +194,14 @@ bool TtyLine::Receive(uint8_t& byte) {
 void TtyLine::Service(uint64_t) {
   if (!failure_.empty()) return;
   if (!output_.empty()) FlushOutput();
-  if (inputPos_ >= input_.size()) ReadInput();
+  if (inputPos_ >= input_.size() && inputMayWait_) ReadInput();
 }
 
 void TtyLine::ReadInput() {
   input_.resize(kReadChunk);
   inputPos_ = 0;
   ssize_t got = read(fd_, input_.data(), input_.size());
+  inputMayWait_ = got == static_cast<ssize_t>(kReadChunk);
   if (got > 0) {
     input_.resize(static_cast<size_t>(got));
     return;

@@ -39,6 +39,7 @@ class TtyLine : public Line {
   int PollDescriptor() const override {
     return failure_.empty() && inputPos_ >= input_.size() ? fd_ : -1;
   }
+  void DescriptorReadable() override { inputMayWait_ = true; }
   std::string Failure() const override { return failure_; }
 
   // The settings last asked of the tty (what it reports back may differ: a pty keeps the
@@ -59,6 +60,9 @@ class TtyLine : public Line {
   bool hasModemSignals_ = false;
   std::vector<uint8_t> input_;
   size_t inputPos_ = 0;
+  // Whether the kernel may hold input: false after a read found less than a chunk, until
+  // the wait finds the descriptor readable again.
+  bool inputMayWait_ = true;
   std::vector<uint8_t> output_;
   std::string failure_;
 };

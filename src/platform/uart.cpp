@@ -78,7 +78,7 @@ bool Uart8250::IrqAsserted() const {
 uint64_t Uart8250::NextEventUs() const {
   uint64_t next = UINT64_MAX;
   if (transmitting_) next = txDoneUs_;
-  if (holding_ && !dataReady_) next = std::min(next, rxReadyUs_);
+  if (holding_ && !dataReady_) next = std::min(next, (rxReadyNs_ + 999) / 1000);
   return next;
 }
 
@@ -105,6 +105,17 @@ void Uart8250::SampleModemStatus(Line& line) {
   modemSampled_ = true;
 }
 
+// The moment the byte was complete on the wire: no further back than the window before it
+// arrived, and no sooner than one character time after the byte before it. Kept in
+// nanoseconds, so that the line's pace is its exact rate (5760 bytes a second at 57600 bit/s,
+// not the 5747 of a character time rounded to whole microseconds).
+uint64_t Uart8250::ReceiveDueNs(uint64_t arrivedUs) const {
+  const uint64_t earliestNs =
+      arrivedUs > kArrivalWindowUs ? (arrivedUs - kArrivalWindowUs) * 1000 : 0;
+  if (!anyLoaded_) return earliestNs;
+  return std::max(earliestNs, lastLoadNs_ + CharTimeNs(Params()));
+}
+
 void Uart8250::Service(Line& line, uint64_t nowUs) {
   if (transmitting_ && nowUs >= txDoneUs_) {
     transmitting_ = false;
@@ -115,16 +126,16 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
     if (!holding_ && line.Receive(byte)) {
       holding_ = true;
       held_ = byte;
-      rxReadyUs_ = anyLoaded_ ? std::max(nowUs, lastLoadUs_ + CharTimeUs()) : nowUs;
+      rxReadyNs_ = ReceiveDueNs(nowUs);
     }
-    if (holding_ && nowUs >= rxReadyUs_) {
+    if (holding_ && nowUs * 1000 >= rxReadyNs_) {
       rbr_ = held_;
       holding_ = false;
       dataReady_ = true;
       anyLoaded_ = true;
       // The line's pace is kept from when the byte was due, not from when the machine got
       // round to it, so wake-up delays do not slow a long burst below the line speed.
-      lastLoadUs_ = rxReadyUs_;
+      lastLoadNs_ = rxReadyNs_;
     }
   }
   if (ier_ & kIerModemStatus) SampleModemStatus(line);

@@ -23,6 +23,11 @@
 // Writing the divisor or LCR applies speed (115200 / divisor; divisor 0 keeps the speed)
 // and framing to the line when they change. The receiver loads the next byte into RBR only
 // after RBR has been read, and no sooner than one character time after the previous one.
+// Bytes that the host hands over together were on the wire one after another before they
+// arrived (a USB adapter holds them for its latency): each is dated back from when the card
+// took it, by at most kArrivalWindowUs, one character time after the byte before it. So a
+// chunk that arrived together is due together, and only what comes faster than the line
+// could carry it keeps the line's pace.
 // The IRQ output is high while an enabled interrupt is pending and OUT2 is on.
 #pragma once
 
@@ -35,6 +40,9 @@ namespace pc {
 class Uart8250 {
  public:
   static constexpr uint32_t kClockBaud = 115200;
+  // How long a host may hold received bytes before handing them over: the latency timer of
+  // a USB serial adapter (16 ms on the common FTDI chips).
+  static constexpr uint64_t kArrivalWindowUs = 16000;
 
   Uart8250(uint16_t base, uint8_t irq) : base_(base), irq_(irq) {}
 
@@ -64,6 +72,7 @@ class Uart8250 {
   void ApplyParams(Line& line);
   void SetDivisor(uint16_t divisor, Line& line);
   void SampleModemStatus(Line& line);
+  uint64_t ReceiveDueNs(uint64_t arrivedUs) const;
 
   uint16_t base_;
   uint8_t irq_;
@@ -84,9 +93,9 @@ class Uart8250 {
 
   bool holding_ = false;  // a byte taken from the line, waiting for its character time
   uint8_t held_ = 0;
-  uint64_t rxReadyUs_ = 0;
+  uint64_t rxReadyNs_ = 0;
   bool anyLoaded_ = false;
-  uint64_t lastLoadUs_ = 0;
+  uint64_t lastLoadNs_ = 0;
 
   uint32_t baud_ = kClockBaud / 12;  // from the last nonzero divisor
   bool paramsApplied_ = false;

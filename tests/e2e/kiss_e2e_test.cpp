@@ -46,6 +46,16 @@ class Station {
   }
   void Type(std::string_view keys) { program->Send(keys); }
   void Alt(char letter) { program->Send(std::string("\x1b") + letter); }
+  // The keys one at a time, each after the TNC's echo of the ones before has shown.
+  bool TypeKeyByKey(std::string_view keys) {
+    std::string typed;
+    for (char key : keys) {
+      typed += key;
+      program->Send(std::string(1, key));
+      if (!program->WaitForText(typed, kWaitMs)) return false;
+    }
+    return true;
+  }
   std::string ReadFile(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -147,13 +157,17 @@ TEST_F(TwoStationsOnKiss, ConnectTalkSendAFileAnswerARemoteRequestAndDisconnect)
                     "bertragung beendet !"))
       << a_->Dump();
   ASSERT_TRUE(Shown(*b_, "Line 12 of the file over KISS: 0123456789 abcdefghij")) << b_->Dump();
+  // The greeting follows the file, so the file's last line end is in the log too.
+  ASSERT_TRUE(Shown(*b_, "73 from:")) << b_->Dump();
   b_->Alt('l');
   ASSERT_TRUE(Shown(*b_, "Logdatei geschlossen")) << b_->Dump();
   EXPECT_NE(b_->ReadFile("KORVIAN.LOG").find(file), std::string::npos)
       << b_->ReadFile("KORVIAN.LOG");
 
-  // B asks A's terminal for its help file.
-  b_->Type("/$H\r");
+  // B asks A's terminal for its help file, key by key as a person types: B's TNC echoes
+  // each key, and only the echo of the last key typed is no request to B itself.
+  ASSERT_TRUE(b_->TypeKeyByKey("/$H")) << b_->Dump();
+  b_->Type("\r");
   ASSERT_TRUE(Shown(*b_, "KORVIAN demo station - help")) << b_->Dump();
 
   a_->Type("\x03");

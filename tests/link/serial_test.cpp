@@ -228,6 +228,7 @@ TEST_F(SerialDriverTest, TheReceiveInterruptNeverWaitsForTheTransmitter) {
   while (RxCount() < kHighWaterMark) pc::Idle();
   EXPECT_TRUE(Driver().XoffOwed) << "the interrupt came and went";
   EXPECT_EQ(Tnc().Sent(), "x");
+  pc::Delay(2);  // the transmitter is free again (one character takes 1.04 ms at 9600 bit/s)
   Receive("z");
   EXPECT_EQ(Tnc().Sent(), "x\x13");
   EXPECT_FALSE(Driver().XoffOwed);

@@ -13,7 +13,8 @@ read 3FA is 04
 read 3F8 is 41
 read 3FD is 60
 read 3FA is 01
-# the second byte waits for its character time, counted from the first one
+# the second byte waits for its character time, counted from the first one's (the machine
+# has just started: the first was due at once)
 wait 1020 us
 read 3FD is 60
 wait 30 us

@@ -1,0 +1,375 @@
+// KORVIAN and picocom side by side, each the built binary on a pty of its own read by the
+// same terminal emulator (libvterm, in a child process whose CPU time counts too), with
+// COM1 on a pty that this benchmark plays as the TNC: a stream of monitor lines at 57600
+// bit/s 8N1 (5760 bytes a second) delivered in 10 ms chunks, as a USB serial adapter
+// delivers it. Measured for each program in the same run:
+//   - CPU seconds per MB received, of the program and of the emulator, and wake-ups a
+//     second (voluntary context switches) while the stream runs;
+//   - byte to glyph: from a marker byte written to COM1 to the emulator showing its glyph,
+//     for isolated markers 10-40 ms apart and, separately, for markers within the stream;
+//   - key to line: from a key written to the terminal to the byte on COM1;
+//   - idle: wake-ups a second and CPU share with nothing received or typed.
+// KORVIAN_BENCH_SECONDS sets the length of the stream (default 20 s).
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/pty_program.h"
+#include "terminal_under_test.h"
+
+namespace {
+
+constexpr uint64_t kBytesPerSecond = 5760;  // 57600 bit/s, 10 bits a character
+constexpr uint64_t kChunkNs = 10'000'000;
+constexpr int kIsolatedMarkers = 400;
+constexpr int kMarkersPerRow = 60;
+constexpr int kKeys = 200;
+constexpr uint64_t kKeyGapNs = 20'000'000;
+constexpr int kIdleSeconds = 10;
+constexpr uint64_t kMarkerGiveUpNs = 2'000'000'000;
+constexpr int kReadyWaitMs = 10000;
+
+void SleepUntil(uint64_t atNs) {
+  timespec at{static_cast<time_t>(atNs / 1000000000), static_cast<long>(atNs % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+  }
+}
+
+double Percentile(std::vector<double> values, int percent) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * percent / 100)];
+}
+
+// Monitor lines as a TNC shows them, in lower case so that no marker letter appears.
+class MonitorStream {
+ public:
+  MonitorStream() {
+    const char* calls[] = {"dl1abc", "db0xyz-1", "oe3kjn-7", "hb9aa", "pa3gcu-2", "f6bvp"};
+    std::ostringstream text;
+    for (int i = 0; i < 60; ++i) {
+      text << "fm " << calls[i % 6] << " to " << calls[(i + 2) % 6] << " via db0res* ctl i"
+           << (i % 8) << (i * 3 % 8) << "^ pid f0 len " << 40 + i % 37 << "\r\n"
+           << "de " << calls[(i + 4) % 6] << ": qsl, 73 es gl, the rig is a ts-" << 100 + i
+           << " at " << i % 24 << ":" << 10 + i % 50 << " utc, wx fine\r\n";
+    }
+    text_ = text.str();
+  }
+  std::string Next(size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) {
+      const size_t take = std::min(bytes - out.size(), text_.size() - at_);
+      out.append(text_, at_, take);
+      at_ = (at_ + take) % text_.size();
+    }
+    return out;
+  }
+
+ private:
+  std::string text_;
+  size_t at_ = 0;
+};
+
+// The markers sent and not yet seen: a report of a letter is the oldest one sent with it.
+class MarkerClock {
+ public:
+  char Next() { return static_cast<char>('A' + count_++ % 26); }
+  void Sent(char letter) { pending_.push_back({letter, bench::MonotonicNs()}); }
+  void Take(bench::TerminalUnderTest& terminal, int timeoutMs) {
+    for (const bench::MarkerShown& shown : terminal.TakeMarkers(timeoutMs)) {
+      for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+        if (it->letter != shown.letter || shown.atNs < it->atNs) continue;
+        latenciesMs_.push_back(double(shown.atNs - it->atNs) / 1e6);
+        pending_.erase(it);
+        break;
+      }
+    }
+    const uint64_t nowNs = bench::MonotonicNs();
+    while (!pending_.empty() && nowNs - pending_.front().atNs > kMarkerGiveUpNs) {
+      ++lost_;
+      pending_.pop_front();
+    }
+  }
+  bool Waiting() const { return !pending_.empty(); }
+  const std::vector<double>& LatenciesMs() const { return latenciesMs_; }
+  int Lost() const { return lost_; }
+
+ private:
+  struct Pending {
+    char letter;
+    uint64_t atNs;
+  };
+  std::deque<Pending> pending_;
+  std::vector<double> latenciesMs_;
+  int count_ = 0;
+  int lost_ = 0;
+};
+
+struct Figures {
+  double programCpuSPerMb = 0;
+  double emulatorCpuSPerMb = 0;
+  double programWakeUpsPerS = 0;
+  double emulatorWakeUpsPerS = 0;
+  double isolatedP50Ms = 0, isolatedP99Ms = 0;
+  double streamP50Ms = 0, streamP99Ms = 0;
+  int markersLost = 0;
+  double keyP50Ms = 0, keyP99Ms = 0;
+  double idleWakeUpsPerS = 0;
+  double idleCpuPercent = 0;
+  uint64_t streamBytes = 0;
+};
+
+class Run {
+ public:
+  Run(bench::TerminalUnderTest& terminal, support::PtyPeer& com) : terminal_(terminal), com_(com) {}
+
+  void Write(std::string bytes) {
+    pendingOut_ += bytes;
+    while (!pendingOut_.empty()) {
+      const ssize_t n = write(com_.MasterFd(), pendingOut_.data(), pendingOut_.size());
+      if (n <= 0) break;  // the program holds the line: the rest goes with the next chunk
+      pendingOut_.erase(0, static_cast<size_t>(n));
+    }
+    DrainCom();
+  }
+  void DrainCom() {
+    char buffer[4096];
+    while (read(com_.MasterFd(), buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  void IsolatedMarkers(Figures& figures) {
+    MarkerClock markers;
+    uint64_t nextNs = bench::MonotonicNs();
+    for (int i = 0; i < kIsolatedMarkers; ++i) {
+      nextNs += Gap();
+      while (bench::MonotonicNs() < nextNs) markers.Take(terminal_, 1);
+      const char letter = markers.Next();
+      markers.Sent(letter);
+      Write(std::string(1, letter));
+      if ((i + 1) % kMarkersPerRow == 0) {
+        while (markers.Waiting()) markers.Take(terminal_, 10);
+        Write("\r\n");
+        nextNs = bench::MonotonicNs() + Gap();
+      }
+    }
+    while (markers.Waiting()) markers.Take(terminal_, 10);
+    figures.isolatedP50Ms = Percentile(markers.LatenciesMs(), 50);
+    figures.isolatedP99Ms = Percentile(markers.LatenciesMs(), 99);
+    figures.markersLost += markers.Lost();
+  }
+
+  void Stream(Figures& figures, int seconds) {
+    MonitorStream stream;
+    MarkerClock markers;
+    const pid_t program = terminal_.ProgramPid();
+    const pid_t emulator = terminal_.EmulatorPid();
+    const bench::ProcessUsage programBefore = bench::UsageOf(program);
+    const bench::ProcessUsage emulatorBefore = bench::UsageOf(emulator);
+    const uint64_t startNs = bench::MonotonicNs();
+    const uint64_t endNs = startNs + uint64_t(seconds) * 1000000000;
+    uint64_t sent = 0;
+    uint64_t nextMarkerNs = startNs + Gap();
+    for (uint64_t chunkNs = startNs + kChunkNs; chunkNs <= endNs; chunkNs += kChunkNs) {
+      while (bench::MonotonicNs() < chunkNs) {
+        markers.Take(terminal_, static_cast<int>((chunkNs - bench::MonotonicNs()) / 1000000));
+        if (chunkNs > bench::MonotonicNs() + 1000000) continue;
+        SleepUntil(chunkNs);
+      }
+      const uint64_t due = (chunkNs - startNs) * kBytesPerSecond / 1000000000;
+      std::string chunk = stream.Next(due - sent);
+      sent = due;
+      if (chunkNs >= nextMarkerNs) {
+        const char letter = markers.Next();
+        // In place of a printed byte of the stream, so that the pace stays the line's and
+        // no CR can bring the next line over the marker before it is drawn.
+        const size_t at = chunk.find_last_not_of("\r\n");
+        chunk[at == std::string::npos ? 0 : at] = letter;
+        markers.Sent(letter);
+        nextMarkerNs = chunkNs + Gap();
+      }
+      Write(chunk);
+    }
+    const double spanS = double(bench::MonotonicNs() - startNs) / 1e9;
+    const bench::ProcessUsage programAfter = bench::UsageOf(program);
+    const bench::ProcessUsage emulatorAfter = bench::UsageOf(emulator);
+    const uint64_t settleNs = bench::MonotonicNs() + kMarkerGiveUpNs;
+    while (markers.Waiting() && bench::MonotonicNs() < settleNs) markers.Take(terminal_, 10);
+
+    const double megabytes = double(sent) / 1e6;
+    figures.streamBytes = sent;
+    figures.programCpuSPerMb = double(programAfter.cpuNs - programBefore.cpuNs) / 1e9 / megabytes;
+    figures.emulatorCpuSPerMb =
+        double(emulatorAfter.cpuNs - emulatorBefore.cpuNs) / 1e9 / megabytes;
+    figures.programWakeUpsPerS = double(programAfter.wakeUps - programBefore.wakeUps) / spanS;
+    figures.emulatorWakeUpsPerS = double(emulatorAfter.wakeUps - emulatorBefore.wakeUps) / spanS;
+    figures.streamP50Ms = Percentile(markers.LatenciesMs(), 50);
+    figures.streamP99Ms = Percentile(markers.LatenciesMs(), 99);
+    figures.markersLost += markers.Lost();
+  }
+
+  void KeysToLine(Figures& figures) {
+    std::vector<double> latenciesMs;
+    for (int i = 0; i < kKeys; ++i) {
+      SleepUntil(bench::MonotonicNs() + kKeyGapNs);
+      DrainCom();
+      const char key = static_cast<char>('a' + i % 26);
+      const uint64_t sentNs = bench::MonotonicNs();
+      terminal_.SendKeys(std::string(1, key));
+      const std::string got = com_.Receive(1000);
+      if (got.find(key) == std::string::npos) continue;
+      latenciesMs.push_back(double(bench::MonotonicNs() - sentNs) / 1e6);
+    }
+    figures.keyP50Ms = Percentile(latenciesMs, 50);
+    figures.keyP99Ms = Percentile(latenciesMs, 99);
+  }
+
+  void Idle(Figures& figures) {
+    SleepUntil(bench::MonotonicNs() + 500'000'000);  // what the keys started has settled
+    const pid_t program = terminal_.ProgramPid();
+    const bench::ProcessUsage before = bench::UsageOf(program);
+    const uint64_t startNs = bench::MonotonicNs();
+    SleepUntil(startNs + uint64_t(kIdleSeconds) * 1000000000);
+    const bench::ProcessUsage after = bench::UsageOf(program);
+    const double spanS = double(bench::MonotonicNs() - startNs) / 1e9;
+    figures.idleWakeUpsPerS = double(after.wakeUps - before.wakeUps) / spanS;
+    figures.idleCpuPercent = double(after.cpuNs - before.cpuNs) / 1e9 / spanS * 100;
+  }
+
+ private:
+  uint64_t Gap() { return std::uniform_int_distribution<uint64_t>(10, 40)(random_) * 1000000; }
+
+  bench::TerminalUnderTest& terminal_;
+  support::PtyPeer& com_;
+  std::string pendingOut_;
+  std::mt19937_64 random_{11};
+};
+
+// The settings file of the fixture, at 57600 bit/s 8N1.
+void WriteSettings(const std::filesystem::path& dir) {
+  std::ifstream in(std::string(KORVIAN_SOURCE_DIR) + "/tests/config/fixtures/KORVIAN.DEF",
+                   std::ios::binary);
+  std::ofstream out(dir / "KORVIAN.DEF", std::ios::binary);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (number == 4) line = "   57600 = BAUD\r";
+    if (number == 5) line = "       8 = DataBits\r";
+    if (number == 6) line = "K        = Parity / -U-ngerade -G-erade -K-eine\r";
+    out << line << "\n";
+  }
+}
+
+bool Measure(bool korvian, int streamSeconds, Figures& figures) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-vs-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  const std::filesystem::path dir = pattern;
+  support::PtyPeer com;
+  if (!com.Open()) return false;
+  bench::TerminalUnderTest terminal;
+  bool started = false;
+  if (korvian) {
+    std::ofstream(dir / "KORVIAN.PRT") << "COM1 " << com.SlavePath() << "\n";
+    WriteSettings(dir);
+    started = terminal.Start(KORVIAN_BINARY, {}, dir.string());
+    // Past the banner into the terminal loop: the clock command and a CR reach the TNC,
+    // then the key that closed the banner. It is one the stream never has, since what
+    // equals the last key typed is shown as the TNC's echo, in colours of its own.
+    SleepUntil(bench::MonotonicNs() + 1'500'000'000);
+    terminal.SendKeys("~");
+    started = started && com.WaitForReceived("\r\r~", kReadyWaitMs);
+  } else {
+    started = terminal.Start(
+        "/usr/bin/picocom",
+        {"--baud", "57600", "--flow", "n", "--noreset", "--nolock", "--quiet", com.SlavePath()},
+        dir.string());
+  }
+  if (!started) {
+    std::fprintf(stderr, "%s did not start: %s\n", korvian ? "KORVIAN" : "picocom",
+                 terminal.Error().c_str());
+    return false;
+  }
+  SleepUntil(bench::MonotonicNs() + 1'000'000'000);
+  terminal.TakeMarkers(0);  // what the start-up screen showed
+
+  Run run(terminal, com);
+  run.IsolatedMarkers(figures);
+  run.Stream(figures, streamSeconds);
+  SleepUntil(bench::MonotonicNs() + 500'000'000);
+  run.DrainCom();
+  run.KeysToLine(figures);
+  run.Idle(figures);
+  terminal.Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return true;
+}
+
+std::string LibvtermVersion() {
+  FILE* query = popen("dpkg-query -W -f='${Version}' libvterm0 2>/dev/null", "r");
+  char version[64] = {};
+  if (query != nullptr) {
+    if (fgets(version, sizeof version, query) == nullptr) version[0] = '\0';
+    pclose(query);
+  }
+  return version[0] != '\0' ? std::string("libvterm ") + version : "libvterm";
+}
+
+void Row(const char* what, double korvian, double picocom, const char* format = "%10.2f") {
+  std::printf("%-40s", what);
+  std::printf(format, korvian);
+  std::printf(format, picocom);
+  if (picocom > 0) {
+    std::printf("%10.2f\n", korvian / picocom);
+  } else {
+    std::printf("%10s\n", "-");
+  }
+}
+
+}  // namespace
+
+int main() {
+  const char* secondsText = std::getenv("KORVIAN_BENCH_SECONDS");
+  const int streamSeconds = secondsText != nullptr ? std::max(1, std::atoi(secondsText)) : 20;
+  Figures korvian;
+  Figures picocom;
+  if (!Measure(true, streamSeconds, korvian) || !Measure(false, streamSeconds, picocom)) {
+    return 1;
+  }
+  std::printf(
+      "\nKORVIAN and picocom on a pty each, TERM xterm-256color 80x25, read by %s "
+      "in a child process;\nCOM1 a pty fed monitor lines at 57600 bit/s 8N1 (%llu "
+      "B/s) in 10 ms chunks for %d s (%llu bytes)\n\n",
+      LibvtermVersion().c_str(), static_cast<unsigned long long>(kBytesPerSecond), streamSeconds,
+      static_cast<unsigned long long>(korvian.streamBytes));
+  std::printf("%-40s%10s%10s%10s\n", "", "KORVIAN", "picocom", "ratio");
+  Row("CPU s/MB, program", korvian.programCpuSPerMb, picocom.programCpuSPerMb);
+  Row("CPU s/MB, terminal emulator", korvian.emulatorCpuSPerMb, picocom.emulatorCpuSPerMb);
+  Row("CPU s/MB, program + emulator", korvian.programCpuSPerMb + korvian.emulatorCpuSPerMb,
+      picocom.programCpuSPerMb + picocom.emulatorCpuSPerMb);
+  Row("wake-ups/s receiving, program", korvian.programWakeUpsPerS, picocom.programWakeUpsPerS,
+      "%10.0f");
+  Row("wake-ups/s receiving, emulator", korvian.emulatorWakeUpsPerS, picocom.emulatorWakeUpsPerS,
+      "%10.0f");
+  Row("byte->glyph ms, isolated markers p50", korvian.isolatedP50Ms, picocom.isolatedP50Ms);
+  Row("byte->glyph ms, isolated markers p99", korvian.isolatedP99Ms, picocom.isolatedP99Ms);
+  Row("byte->glyph ms, within the stream p50", korvian.streamP50Ms, picocom.streamP50Ms);
+  Row("byte->glyph ms, within the stream p99", korvian.streamP99Ms, picocom.streamP99Ms);
+  Row("markers never seen", korvian.markersLost, picocom.markersLost, "%10.0f");
+  Row("key->line ms p50", korvian.keyP50Ms, picocom.keyP50Ms);
+  Row("key->line ms p99", korvian.keyP99Ms, picocom.keyP99Ms);
+  Row("idle wake-ups/s, program", korvian.idleWakeUpsPerS, picocom.idleWakeUpsPerS);
+  Row("idle CPU %, program", korvian.idleCpuPercent, picocom.idleCpuPercent, "%10.3f");
+  return 0;
+}
