@@ -4,12 +4,10 @@
 // received escape sequences that never reach the terminal, and a terminal smaller than 80x25.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <termios.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 

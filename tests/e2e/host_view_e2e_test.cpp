@@ -4,11 +4,9 @@
 // than 25 rows (the status line in the bottom row, the rows with the cursor or the open
 // dialog above it, the size notice). COM1 is a second pty that the test plays as the TNC.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/pty_program.h"
