@@ -13,7 +13,26 @@
 namespace app {
 namespace {
 
-using BellStreamTest = ProgramTest;
+class BellStreamTest : public ProgramTest {
+ protected:
+  // ALT-N, noting when it is pressed and when the bell has gone off.
+  void TimedAltN() {
+    Steps()
+        .Do([this] { pressedUs_ = pc::NowUs(); }, "note")
+        .Alt('n')
+        .WaitUntil(
+            [this] {
+              if (core::BellOn) return false;
+              tookEffectUs_ = pc::NowUs();
+              return true;
+            },
+            "bell off");
+  }
+  uint64_t TookUs() const { return tookEffectUs_ - pressedUs_; }
+
+  uint64_t pressedUs_ = 0;
+  uint64_t tookEffectUs_ = 0;
+};
 
 constexpr uint8_t kF1 = 59;
 constexpr int kLines = 150;           // a ringing line every 10 ms for 1.5 s
@@ -27,30 +46,19 @@ size_t BellsSounded() {
 }
 
 TEST_F(BellStreamTest, AKeyCommandTakesEffectAtOnceAndTheBellRingsOnceASecond) {
-  uint64_t pressedUs = 0;
-  uint64_t tookEffectUs = 0;
   Steps()
       .Extended(kF1)
       .WaitSent(kStartBytes + kXoff + kXon)
       .Do([] { pc::ClearSpeakerLog(); }, "quiet");
   for (int line = 0; line < kLines; ++line) {
     if (line == kAltNAfterLines) {
-      Steps()
-          .Do([&pressedUs] { pressedUs = pc::NowUs(); }, "note")
-          .Alt('n')
-          .WaitUntil(
-              [&tookEffectUs] {
-                if (core::BellOn) return false;
-                tookEffectUs = pc::NowUs();
-                return true;
-              },
-              "bell off");
+      TimedAltN();
     }
     Steps().TncSends("ring\a\r\n").WaitMs(10);
   }
   EXPECT_EQ(RunToQuit(), 0);
 
-  EXPECT_LT(tookEffectUs - pressedUs, 100000u) << "ALT-N waited for the bells";
+  EXPECT_LT(TookUs(), 100000u) << "ALT-N waited for the bells";
   EXPECT_EQ(BellsSounded(), 2u) << "at the start of the stream and a second later";
   for (const pc::ToneRecord& tone : pc::SpeakerLog()) EXPECT_EQ(tone.endUs - tone.startUs, 20000u);
 }
@@ -59,26 +67,15 @@ TEST_F(BellStreamTest, AKeyCommandTakesItsTurnBetweenRemoteRequestsThatKeepComin
   // Every request sends the help file, which takes over a second, and more requests come
   // meanwhile: the drain ends after what waited when it began, so ALT-N comes next.
   WriteFile("KORVIAN.HLP", "");  // an empty file: the transfer leaves the ring alone
-  uint64_t pressedUs = 0;
-  uint64_t tookEffectUs = 0;
   Steps().Extended(kF1).WaitSent(kStartBytes + kXoff + kXon);
   for (int request = 0; request < 40; ++request) {
     if (request == 5) {
-      Steps()
-          .Do([&pressedUs] { pressedUs = pc::NowUs(); }, "note")
-          .Alt('n')
-          .WaitUntil(
-              [&tookEffectUs] {
-                if (core::BellOn) return false;
-                tookEffectUs = pc::NowUs();
-                return true;
-              },
-              "bell off");
+      TimedAltN();
     }
     Steps().TncSends("/$H\r").WaitMs(100);
   }
   EXPECT_EQ(RunToQuit(), 0);
-  EXPECT_LT(tookEffectUs - pressedUs, 1500000u) << "at most one transfer before ALT-N";
+  EXPECT_LT(TookUs(), 1500000u) << "at most one transfer before ALT-N";
 }
 
 }  // namespace

@@ -47,6 +47,19 @@ class HeldLineTest : public ProgramTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  // ALT-X, noting when it is typed; the program's exit code.
+  int QuitNoted() {
+    Steps().Do([this] { quitUs_ = pc::NowUs(); }, "note").Alt('x');
+    return Steps().RunProgram();
+  }
+  // The program ended within the prompt's time of the ALT-X, having sent just
+  // `sent`, and kept its settings file.
+  void ExpectEndedPromptly(const std::string& sent) {
+    EXPECT_LT(pc::NowUs() - quitUs_, kPromptEndUs);
+    EXPECT_EQ(Tnc().Sent(), sent) << "nothing goes out while held";
+    EXPECT_TRUE(FileExists("KORVIAN.DEF"));
+  }
+
   uint64_t quitUs_ = 0;
 };
 
@@ -58,16 +71,9 @@ bool Held() {
 // The hold meets the command's own XOFF: the ALT-X whose 0 the loop has read still ends.
 TEST_F(HeldLineTest, AltXEndsTheProgramWhenTheTncHoldsItsOwnOpeningXoff) {
   Started();
-  Steps()
-      .TncSends("cmd:\x13")
-      .WaitUntil(Held, "held")
-      .Do([this] { quitUs_ = pc::NowUs(); }, "note")
-      .Alt('x');
-  EXPECT_EQ(Steps().RunProgram(), 0);
-
-  EXPECT_LT(pc::NowUs() - quitUs_, kPromptEndUs);
-  EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + kXon) << "nothing goes out while held";
-  EXPECT_TRUE(FileExists("KORVIAN.DEF"));
+  Steps().TncSends("cmd:\x13").WaitUntil(Held, "held");
+  EXPECT_EQ(QuitNoted(), 0);
+  ExpectEndedPromptly(kStartBytes + kXoff + kXon);
 }
 
 // Found by fuzzing the received stream: the bytes that came while the end waited for the
@@ -98,14 +104,9 @@ TEST_F(HeldLineTest, AltXEndsTheProgramInOrderWhileTheTncHoldsATypedKey) {
       .Keys("a")
       .WaitMs(3000)
       .TncSends("STILL HERE")
-      .WaitScreen("STILL HERE")
-      .Do([this] { quitUs_ = pc::NowUs(); }, "note")
-      .Alt('x');
-  EXPECT_EQ(Steps().RunProgram(), 0);
-
-  EXPECT_LT(pc::NowUs() - quitUs_, kPromptEndUs);
-  EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + kXon) << "nothing goes out while held";
-  EXPECT_TRUE(FileExists("KORVIAN.DEF"));
+      .WaitScreen("STILL HERE");
+  EXPECT_EQ(QuitNoted(), 0);
+  ExpectEndedPromptly(kStartBytes + kXoff + kXon);
   EXPECT_FALSE(core::LogOn);
   EXPECT_EQ(ReadFile("KORVIAN.LOG"), "Hello\r\ncmd:STILL HERE") << "logged while held";
   EXPECT_TRUE(ScreenShows("Auf Wiederh\x94ren und 73 !"));
@@ -153,13 +154,9 @@ TEST_F(HeldLineTest, AFullKeyboardBufferBeepsAndAltXStillEndsTheProgram) {
             EXPECT_EQ(pc::KeysWaiting(), pc::kKeyBufferKeys);
             EXPECT_FALSE(pc::SpeakerLog().empty()) << "the full buffer beeps";
           },
-          "type ahead")
-      .Do([this] { quitUs_ = pc::NowUs(); }, "note")
-      .Alt('x');
-  EXPECT_EQ(Steps().RunProgram(), 0);
-  EXPECT_LT(pc::NowUs() - quitUs_, kPromptEndUs);
-  EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + kXon);
-  EXPECT_TRUE(FileExists("KORVIAN.DEF"));
+          "type ahead");
+  EXPECT_EQ(QuitNoted(), 0);
+  ExpectEndedPromptly(kStartBytes + kXoff + kXon);
 }
 
 TEST_F(HeldLineTest, AltXTypedBeforeTheHoldJumpsTheQueue) {
@@ -239,13 +236,9 @@ TEST_F(HeldLineTest, UnderHandshakeHCtsOffHoldsUsAndAltXEndsTheProgram) {
       .TypeAhead()
       .Keys("a")
       .TncSends("Hello\r\ncmd:")
-      .WaitScreen("cmd:")
-      .Do([this] { quitUs_ = pc::NowUs(); }, "note")
-      .Alt('x');
-  EXPECT_EQ(Steps().RunProgram(), 0);
-  EXPECT_LT(pc::NowUs() - quitUs_, kPromptEndUs);
-  EXPECT_EQ(Tnc().Sent(), kStartBytes.substr(1) + kXoff + kXon);
-  EXPECT_TRUE(FileExists("KORVIAN.DEF"));
+      .WaitScreen("cmd:");
+  EXPECT_EQ(QuitNoted(), 0);
+  ExpectEndedPromptly(kStartBytes.substr(1) + kXoff + kXon);
 }
 
 }  // namespace

@@ -4,50 +4,29 @@
 // received escape sequences that never reach the terminal, and a terminal smaller than 80x25.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <termios.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "support/pty_program.h"
+#include "support/pty_station_test.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
 constexpr char kXoff = 19;
 
-class HostTerminalTest : public ::testing::Test {
+class HostTerminalTest : public support::PtyStationTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-host-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ASSERT_TRUE(tnc_.Open());
-    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  HostTerminalTest() : PtyStationTest("korvian-host-XXXXXX") {}
 
   // Starts the program and takes it past the banner to the terminal loop.
   void StartToTerminal(int rows = 25, int columns = 80, const char* term = "xterm-256color") {
-    support::PtyOptions options;
-    options.term = term;
-    options.binary = KORVIAN_BINARY;
-    options.workDir = dir_.string();
-    options.rows = rows;
-    options.columns = columns;
-    ASSERT_TRUE(program_.Start(options)) << program_.Error();
-    ASSERT_TRUE(program_.WaitForText("KORVIAN", kTimeoutMs)) << program_.Screen().Dump();
-    program_.Send(" ");
-    // The clock command with its CR, one more CR, then the key that closed the banner.
-    ASSERT_TRUE(tnc_.WaitForReceived("\r\r ", kTimeoutMs)) << tnc_.Received();
+    StartShowingBanner(rows, columns, term);
+    if (HasFatalFailure()) return;
+    CloseBanner();
   }
 
   // The TNC holds a typed key with its XOFF; its text is still shown; the quit ends the
@@ -95,10 +74,6 @@ class HostTerminalTest : public ::testing::Test {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
     ExpectCookedMode();
   }
-
-  std::filesystem::path dir_;
-  support::PtyPeer tnc_;
-  support::PtyProgram program_;
 };
 
 TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {

@@ -4,18 +4,16 @@
 // than 25 rows (the status line in the bottom row, the rows with the cursor or the open
 // dialog above it, the size notice). COM1 is a second pty that the test plays as the TNC.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/pty_program.h"
+#include "support/pty_station_test.h"
 
 namespace {
 
-constexpr int kTimeoutMs = 10000;
 constexpr char kShiftPageUp[] = "\x1b[5;2~";
 constexpr char kShiftPageDown[] = "\x1b[6;2~";
 constexpr char kShiftUp[] = "\x1b[1;2A";
@@ -31,15 +29,9 @@ std::string Numbered(int n) {
   return text;
 }
 
-class HostViewE2eTest : public ::testing::Test {
+class HostViewE2eTest : public support::PtyStationTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-view-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ASSERT_TRUE(tnc_.Open());
-    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
-  }
+  HostViewE2eTest() : PtyStationTest("korvian-view-XXXXXX") {}
 
   void TearDown() override {
     if (program_.Running()) {
@@ -47,25 +39,15 @@ class HostViewE2eTest : public ::testing::Test {
       int exitCode = 0;
       program_.WaitForExit(kTimeoutMs, exitCode);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    PtyStationTest::TearDown();
   }
 
-  void Start(int rows, int columns) {
-    support::PtyOptions options;
-    options.binary = KORVIAN_BINARY;
-    options.workDir = dir_.string();
-    options.rows = rows;
-    options.columns = columns;
-    ASSERT_TRUE(program_.Start(options)) << program_.Error();
-    ASSERT_TRUE(program_.WaitForText("KORVIAN", kTimeoutMs)) << program_.Screen().Dump();
-  }
+  void Start(int rows, int columns) { StartShowingBanner(rows, columns); }
 
   // Takes the program past the banner to the terminal loop.
   void EnterTerminal() {
-    program_.Send(" ");
-    // The clock command with its CR, one more CR, then the key that closed the banner.
-    ASSERT_TRUE(tnc_.WaitForReceived("\r\r ", kTimeoutMs)) << tnc_.Received();
+    CloseBanner();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(program_.WaitForText(kStatusLineStart, kTimeoutMs)) << program_.Screen().Dump();
   }
 
@@ -94,10 +76,6 @@ class HostViewE2eTest : public ::testing::Test {
     }
     return RowShows(1, text);
   }
-
-  std::filesystem::path dir_;
-  support::PtyPeer tnc_;
-  support::PtyProgram program_;
 };
 
 TEST_F(HostViewE2eTest, ShiftPageUpReachesTheFirstOfThreeHundredLinesAndKeepsTheStatusLine) {

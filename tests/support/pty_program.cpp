@@ -16,16 +16,13 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/line_reading.h"
+
 namespace support {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -193,24 +190,13 @@ void PtyPeer::Send(std::string_view bytes) {
 }
 
 std::string PtyPeer::Receive(int timeoutMs) {
-  std::string got;
-  pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return got;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(master_, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  std::string got = ReadArrived(master_, timeoutMs);
   received_ += got;
   return got;
 }
 
 bool PtyPeer::WaitForReceived(std::string_view text, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (received_.find(text) != std::string::npos) return true;
-    const int left = MsLeft(deadline);
-    if (left == 0) return false;
-    Receive(left);
-  }
+  return WaitForText(received_, text, timeoutMs, [this](int left) { Receive(left); });
 }
 
 }  // namespace support

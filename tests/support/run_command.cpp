@@ -2,23 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-
-extern char** environ;
+#include "support/spawned_program.h"
 
 namespace support {
 
 namespace {
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Reads both pipes until both end or the time is up.
 void ReadUntilEnd(int outFd, int errFd, int64_t endMs, CommandResult& result) {
@@ -54,12 +45,8 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-  std::vector<std::string> args = argv;
-  std::vector<char*> pointers;
-  for (std::string& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
   pid_t pid = -1;
-  const int failed = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  const int failed = SpawnProgram(argv, actions, pid);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(err[1]);
@@ -67,14 +54,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
     const int64_t endMs = NowMs() + timeoutMs;
     ReadUntilEnd(out[0], err[0], endMs, result);
     int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && NowMs() < endMs) usleep(5000);
-    if (ended == pid) {
-      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    } else {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
+    if (WaitOrKill(pid, endMs, status)) result.exitCode = ExitCodeOf(status);
   }
   close(out[0]);
   close(err[0]);

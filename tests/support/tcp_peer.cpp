@@ -9,19 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
+
+#include "support/line_reading.h"
 
 namespace support {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 sockaddr_in Loopback(uint16_t port) {
   sockaddr_in address{};
@@ -99,27 +93,14 @@ void TcpPeer::Send(std::string_view bytes) {
 }
 
 std::string TcpPeer::Receive(int timeoutMs) {
-  std::string got;
-  if (!WaitForClient(timeoutMs)) return got;
-  pollfd p{peer_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return got;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = recv(peer_, buffer, sizeof buffer, 0)) > 0) {
-    got.append(buffer, static_cast<size_t>(n));
-  }
+  if (!WaitForClient(timeoutMs)) return {};
+  std::string got = ReadArrived(peer_, timeoutMs);
   received_ += got;
   return got;
 }
 
 bool TcpPeer::WaitForReceived(std::string_view text, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (received_.find(text) != std::string::npos) return true;
-    const int left = MsLeft(deadline);
-    if (left == 0) return false;
-    Receive(left);
-  }
+  return WaitForText(received_, text, timeoutMs, [this](int left) { Receive(left); });
 }
 
 }  // namespace support

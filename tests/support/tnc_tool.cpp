@@ -4,29 +4,17 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-extern char** environ;
+#include "support/spawned_program.h"
 
 namespace support {
-namespace {
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 TncTool::~TncTool() {
   int exitCode = 0;
   Stop(2000, exitCode);
@@ -44,10 +32,7 @@ bool TncTool::Start(const std::vector<std::string>& args) {
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   std::vector<std::string> argv = {KORVIAN_TNC_BINARY};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  int failed = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+  int failed = SpawnProgram(argv, actions, pid_);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
   close(output[1]);
@@ -83,14 +68,8 @@ bool TncTool::Stop(int timeoutMs, int& exitCode) {
   if (pid_ <= 0) return true;
   const int64_t endMs = NowMs() + timeoutMs;
   int status = 0;
-  pid_t done = 0;
-  while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && NowMs() < endMs) usleep(10000);
-  bool ended = done == pid_;
-  if (!ended) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-  }
-  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const bool ended = WaitOrKill(pid_, endMs, status);
+  exitCode = ExitCodeOf(status);
   pid_ = -1;
   return ended;
 }

@@ -5,29 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "frame_bytes.h"
+#include "frames.h"
 
 namespace tnctest {
 namespace {
-
-using tnc::Callsign;
-using tnc::Digipeater;
-using tnc::Frame;
-using tnc::FrameType;
 
 const Callsign kBox{"N0BOX", 0};
 const Callsign kCall{"N0CALL", 0};
 
 Frame Make(FrameType type, bool command, bool pf, int ns = 0, int nr = 0, std::string info = {}) {
-  Frame frame;
-  frame.to = kBox;
-  frame.from = kCall;
-  frame.type = type;
-  frame.command = command;
-  frame.pollFinal = pf;
-  frame.ns = ns;
-  frame.nr = nr;
-  frame.info = std::move(info);
-  return frame;
+  return MakeFrame(kBox, kCall, type, command, pf, ns, nr, std::move(info));
 }
 
 struct FrameCase {

@@ -8,8 +8,6 @@
 namespace tnctest {
 namespace {
 
-using tnc::FrameType;
-
 constexpr uint64_t kSecondUs = 1'000'000;
 
 TEST(KissLink, ConnectSendsSabmAndTheUaBringsTheLinkUp) {

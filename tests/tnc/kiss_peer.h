@@ -5,9 +5,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_bytes.h"
+#include "frames.h"
 #include "tnc/kiss_radio.h"
 #include "tnc_driver.h"
 
@@ -78,16 +80,7 @@ class KissBench {
   // A frame from the peer to this TNC.
   static tnc::Frame FromPeer(tnc::FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
                              std::string info = {}) {
-    tnc::Frame frame;
-    frame.to = kMe;
-    frame.from = kPeer;
-    frame.type = type;
-    frame.command = command;
-    frame.pollFinal = pf;
-    frame.ns = ns;
-    frame.nr = nr;
-    frame.info = std::move(info);
-    return frame;
+    return MakeFrame(kMe, kPeer, type, command, pf, ns, nr, std::move(info));
   }
 
   // What the TNC has sent since the last call.

@@ -7,11 +7,6 @@
 namespace tnctest {
 namespace {
 
-using tnc::Callsign;
-using tnc::Digipeater;
-using tnc::Frame;
-using tnc::FrameType;
-
 Frame Between(FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
               std::string info = {}) {
   Frame frame = KissBench::FromPeer(type, command, pf, ns, nr, std::move(info));

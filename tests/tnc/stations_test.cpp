@@ -23,6 +23,13 @@ class Mailbox : public ::testing::Test {
     EXPECT_TRUE(tnc.RunUntil("NOCALL de N0BOX>\r\n"));
     return tnc.Take();
   }
+  // Starts a message (S) to the station and gives its subject; the text comes next.
+  void StartMessage(const std::string& to, const std::string& subject) {
+    tnc.Type("S " + to + "\r");
+    ASSERT_TRUE(tnc.RunUntil("Subject:\r\n"));
+    tnc.Type(subject + "\r");
+    ASSERT_TRUE(tnc.RunUntil("end it with /EX or Ctrl-Z:\r\n"));
+  }
   TncDriver tnc;
 };
 
@@ -47,10 +54,7 @@ TEST_F(Mailbox, ReadsAMessage) {
 }
 
 TEST_F(Mailbox, WritesAMessageEndedByEx) {
-  tnc.Type("S N0XYZ\r");
-  ASSERT_TRUE(tnc.RunUntil("Subject:\r\n"));
-  tnc.Type("Test subject\r");
-  ASSERT_TRUE(tnc.RunUntil("end it with /EX or Ctrl-Z:\r\n"));
+  ASSERT_NO_FATAL_FAILURE(StartMessage("N0XYZ", "Test subject"));
   EXPECT_NE(Ask("first line\r\rthird line\r/ex\r").find("Message 4 stored."), std::string::npos);
   EXPECT_NE(Ask("L\r").find("   4 N0XYZ  NOCALL today   Test subject\r\n"), std::string::npos);
   EXPECT_NE(Ask("R 4\r").find("Subject: Test subject\r\n\r\nfirst line\r\n\r\nthird line\r\n"
@@ -59,20 +63,14 @@ TEST_F(Mailbox, WritesAMessageEndedByEx) {
 }
 
 TEST_F(Mailbox, CtrlZEndsAMessageAndKeepsTheTextBeforeIt) {
-  tnc.Type("S ALL\r");
-  ASSERT_TRUE(tnc.RunUntil("Subject:\r\n"));
-  tnc.Type("Short\r");
-  ASSERT_TRUE(tnc.RunUntil("Ctrl-Z:\r\n"));
+  ASSERT_NO_FATAL_FAILURE(StartMessage("ALL", "Short"));
   EXPECT_NE(Ask("only line\rlast words\x1A\r").find("Message 4 stored."), std::string::npos);
   EXPECT_NE(Ask("R 4\r").find("\r\n\r\nonly line\r\nlast words\r\nNOCALL de N0BOX>"),
             std::string::npos);
 }
 
 TEST_F(Mailbox, KeepsItsMessagesForTheNextVisit) {
-  tnc.Type("S ALL\r");
-  ASSERT_TRUE(tnc.RunUntil("Subject:\r\n"));
-  tnc.Type("Kept\r");
-  ASSERT_TRUE(tnc.RunUntil("Ctrl-Z:\r\n"));
+  ASSERT_NO_FATAL_FAILURE(StartMessage("ALL", "Kept"));
   Ask("text\r/EX\r");
   tnc.Type("B\r");
   ASSERT_TRUE(tnc.RunUntil("*** DISCONNECTED\r\n"));

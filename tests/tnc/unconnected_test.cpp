@@ -7,11 +7,6 @@
 namespace tnctest {
 namespace {
 
-using tnc::Callsign;
-using tnc::Digipeater;
-using tnc::Frame;
-using tnc::FrameType;
-
 constexpr uint64_t kSecondUs = 1'000'000;
 
 // The times (in seconds since start) at which the TNC sent a UI frame, within the period.

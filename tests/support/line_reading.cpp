@@ -1,0 +1,25 @@
+// Reads with a real-time limit for the test's ends of lines (ptys and sockets).
+#include "support/line_reading.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace support {
+
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+std::string ReadArrived(int fd, int timeoutMs) {
+  std::string got;
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  return got;
+}
+
+}  // namespace support
