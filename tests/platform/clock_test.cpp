@@ -10,20 +10,11 @@
 #include "platform/cpu.h"
 #include "platform/machine.h"
 #include "platform/memory_line.h"
+#include "support/machine_test.h"
 
 namespace {
 
-class ClockTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pc::UseVirtualClock(true);
-    pc::ResetMachine();
-  }
-  void TearDown() override {
-    pc::UseVirtualClock(true);
-    pc::ResetMachine();
-  }
-};
+using ClockTest = support::FreshMachineTest;
 
 TEST_F(ClockTest, AVirtualSecondPassesExactlyAndCostsNoWallTime) {
   auto wallStart = std::chrono::steady_clock::now();

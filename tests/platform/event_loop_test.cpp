@@ -10,20 +10,11 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "support/machine_test.h"
 
 namespace {
 
-class EventLoopTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    pc::UseVirtualClock(true);
-    pc::ResetMachine();
-  }
-  void TearDown() override {
-    pc::UseVirtualClock(true);
-    pc::ResetMachine();
-  }
-};
+using EventLoopTest = support::FreshMachineTest;
 
 TEST_F(EventLoopTest, AnIdleLookAtTheKeyboardMovesVirtualTimeToEachRequestedTimerInTurn) {
   pc::WakeAt(7000000);

@@ -43,6 +43,16 @@ void PowerOffTestMachine() {
   pc::ResetMachine();
 }
 
+void FreshMachineTest::SetUp() {
+  pc::UseVirtualClock(true);
+  pc::ResetMachine();
+}
+
+void FreshMachineTest::TearDown() {
+  pc::UseVirtualClock(true);
+  pc::ResetMachine();
+}
+
 void MachineTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "korvian-test-XXXXXX").string();

@@ -35,6 +35,14 @@ std::string WithLinuxLineEnds(std::string_view crLfText);
 pc::MemoryLine& PowerOnTestMachine();
 void PowerOffTestMachine();
 
+// A fresh virtual PC under the virtual clock and nothing more, for tests of the machine
+// itself; reset again afterwards.
+class FreshMachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 class MachineTest : public ::testing::Test {
  protected:
   void SetUp() override;
