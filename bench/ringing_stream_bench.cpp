@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "process_cpu.h"
 #include "program_in_pty.h"
 
 namespace {
@@ -20,16 +21,6 @@ constexpr int kTickMs = 100;
 constexpr size_t kBytesPerTick = 576;  // 5760 bytes a second
 constexpr int kAltNTick = kTicks / 2;
 constexpr int kTimeoutMs = 10000;
-
-uint64_t CpuTimeNs(pid_t pid) {
-  std::FILE* schedstat = std::fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
-  unsigned long long runNs = 0;
-  if (schedstat != nullptr) {
-    if (std::fscanf(schedstat, "%llu", &runNs) != 1) runNs = 0;
-    std::fclose(schedstat);
-  }
-  return runNs;
-}
 
 std::string RingingLines(size_t bytes) {
   std::string lines;
@@ -70,7 +61,7 @@ void RingingStream(benchmark::State& state) {
 
   const std::string chunk = RingingLines(kBytesPerTick);
   for (auto _ : state) {
-    const uint64_t cpuStart = CpuTimeNs(program.Pid());
+    const uint64_t cpuStart = bench::CpuTimeNs(program.Pid());
     const auto wallStart = std::chrono::steady_clock::now();
     size_t sentBytes = 0;
     size_t receivedBefore = 0;
@@ -99,7 +90,7 @@ void RingingStream(benchmark::State& state) {
     }
     const double wallS =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const uint64_t cpuNs = CpuTimeNs(program.Pid()) - cpuStart;
+    const uint64_t cpuNs = bench::CpuTimeNs(program.Pid()) - cpuStart;
     program.Pump(500);
     program.Send("\x1bx");
     int exitCode = 0;

@@ -15,9 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
+#include "../process_cpu.h"
 #include "marker_scanner.h"
 
 namespace bench {
@@ -78,17 +77,7 @@ uint64_t MonotonicNs() {
 }
 
 ProcessUsage UsageOf(pid_t pid) {
-  ProcessUsage usage;
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  schedstat >> usage.cpuNs;
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
-      usage.wakeUps = std::stoull(line.substr(line.find(':') + 1));
-    }
-  }
-  return usage;
+  return ProcessUsage{bench::CpuTimeNs(pid), bench::WakeUps(pid)};
 }
 
 TerminalUnderTest::~TerminalUnderTest() {
