@@ -5,14 +5,13 @@
 // another height is asked for.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 
 namespace bench {
 
@@ -21,10 +20,8 @@ class ProgramInPty {
   // settingsFile: the KORVIAN.DEF to start with, none when empty.
   explicit ProgramInPty(const std::string& binary = KORVIAN_BINARY, int rows = 25,
                         const std::string& settingsFile = "") {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-bench");
+    if (dir_.empty()) return;
     if (!tnc_->Open()) return;
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_->SlavePath() << "\n";
     if (!settingsFile.empty())

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "support/temp_folder.h"
 
 namespace fuzz {
 
@@ -27,9 +28,9 @@ inline void Check(bool holds, const std::string& what) {
 // it needs its corpus folder given as an absolute path (scripts/run-fuzz.sh does).
 inline void EnterEmptyScratchFolder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr, "a scratch folder can be made");
-    return std::filesystem::path(pattern);
+    const std::filesystem::path made = support::MakeTempFolder("korvian-fuzz");
+    Check(!made.empty(), "a scratch folder can be made");
+    return made;
   }();
   std::filesystem::current_path(folder);
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -98,8 +100,8 @@ void CheckWrittenForm(const std::string& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/korvian-settings-fuzz-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) Fail("no scratch folder");
+  const std::filesystem::path folder = support::MakeTempFolder("korvian-settings-fuzz");
+  if (folder.empty() || chdir(folder.c_str()) != 0) Fail("no scratch folder");
   pc::UseVirtualClock(true);
   pc::ResetMachine();
   return 0;

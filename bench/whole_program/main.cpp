@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 #include "terminal_under_test.h"
 
 namespace {
@@ -272,9 +273,8 @@ void WriteSettings(const std::filesystem::path& dir) {
 }
 
 bool Measure(bool korvian, int streamSeconds, Figures& figures) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-vs-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return false;
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-vs");
+  if (dir.empty()) return false;
   support::PtyPeer com;
   if (!com.Open()) return false;
   bench::TerminalUnderTest terminal;

@@ -12,16 +12,11 @@
 
 #include "support/pty_program.h"
 #include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 10000;
-
-std::filesystem::path MakeTempFolder(const char* stem) {
-  std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
 
 struct Answer {
   const char* name;
@@ -37,7 +32,7 @@ void PrintTo(const Answer& a, std::ostream* out) {
 
 class CommandLineAnswer : public ::testing::TestWithParam<Answer> {
  protected:
-  void SetUp() override { dir_ = MakeTempFolder("korvian-cl"); }
+  void SetUp() override { dir_ = support::MakeTempFolder("korvian-cl"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_;
 };
@@ -85,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineE2e, TheSimulatorToolAnswersHelpAndTheSameVersion) {
-  const std::filesystem::path dir = MakeTempFolder("korvian-cl");
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-cl");
   const support::CommandResult help = support::RunCommand({KORVIAN_TNC_BINARY, "--help"}, dir);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("usage: korvian-tnc", 0), 0u) << help.out;
@@ -100,7 +95,7 @@ TEST(CommandLineE2e, TheSimulatorToolAnswersHelpAndTheSameVersion) {
 // The station folder's map sends COM1 nowhere; the command line's relative LINE (a link to
 // the test's TNC pty in the start folder) backs it instead.
 TEST(CommandLineE2e, ALineFromTheStartFolderBacksThePortOfAnotherStationFolder) {
-  const std::filesystem::path start = MakeTempFolder("korvian-cl");
+  const std::filesystem::path start = support::MakeTempFolder("korvian-cl");
   const std::filesystem::path station = start / "station";
   std::filesystem::create_directory(station);
   std::ofstream(station / "KORVIAN.PRT") << "COM1 /nonexistent/ttyUSB9\n";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -18,10 +19,8 @@ constexpr int kTimeoutMs = 10000;
 class FailuresE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-failures-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-failures");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(tnc_.Open());
   }
 

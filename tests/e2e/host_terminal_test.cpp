@@ -20,7 +20,7 @@ constexpr char kXoff = 19;
 
 class HostTerminalTest : public support::PtyStationTest {
  protected:
-  HostTerminalTest() : PtyStationTest("korvian-host-XXXXXX") {}
+  HostTerminalTest() : PtyStationTest("korvian-host") {}
 
   // Starts the program and takes it past the banner to the terminal loop.
   void StartToTerminal(int rows = 25, int columns = 80, const char* term = "xterm-256color") {

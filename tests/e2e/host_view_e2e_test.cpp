@@ -31,7 +31,7 @@ std::string Numbered(int n) {
 
 class HostViewE2eTest : public support::PtyStationTest {
  protected:
-  HostViewE2eTest() : PtyStationTest("korvian-view-XXXXXX") {}
+  HostViewE2eTest() : PtyStationTest("korvian-view") {}
 
   void TearDown() override {
     if (program_.Running()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ namespace fs = std::filesystem;
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvian-install-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dest_ = pattern;
+    dest_ = support::MakeTempFolder("korvian-install");
+    ASSERT_FALSE(dest_.empty());
     // The component keeps the manifest of this install apart from a user's own
     // install_manifest.txt, which make uninstall reads.
     const support::CommandResult installed = support::RunCommand(

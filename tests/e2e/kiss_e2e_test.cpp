@@ -14,6 +14,7 @@
 
 #include "support/kiss_hub.h"
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ constexpr int kWaitMs = 30000;
 class Station {
  public:
   Station(const std::string& call, uint16_t hubPort) : call_(call) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-kiss-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-kiss");
     const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
     for (const char* name : {"KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.HLP", "KORVIAN.INF"}) {
       std::filesystem::copy_file(demo / name, dir_ / name);

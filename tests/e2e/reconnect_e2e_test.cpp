@@ -19,6 +19,7 @@
 #include "support/pty_program.h"
 #include "support/ser2net.h"
 #include "support/tcp_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -160,10 +161,8 @@ std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
 class ReconnectE2eBase : public ::testing::Test {
  protected:
   void Begin(Kind kind) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-reconnect-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-reconnect");
+    ASSERT_FALSE(dir_.empty());
     switch (kind) {
       case Kind::kLinkedPty:
         far_ = std::make_unique<LinkedPty>(dir_);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 #include "support/tnc_tool.h"
 
 namespace {
@@ -23,10 +24,8 @@ constexpr int kLongWaitMs = 60000;
 class KorvianOnTheSimulator : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-scenario-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-scenario");
+    ASSERT_FALSE(dir_.empty());
     const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
     for (const char* name : {"KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.HLP", "KORVIAN.INF"}) {
       std::filesystem::copy_file(demo / name, dir_ / name);
@@ -99,9 +98,8 @@ class KorvianOnTheSimulator : public ::testing::Test {
 
 // The demo folder as it is, with the simulator built into the program (COM1 sim).
 TEST(TheDemoFolder, RunsOnTheBuiltInSimulator) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-demo-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path dir = pattern;
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-demo");
+  ASSERT_FALSE(dir.empty());
   const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
   for (const auto& entry : std::filesystem::directory_iterator(demo)) {
     std::filesystem::copy_file(entry.path(), dir / entry.path().filename());

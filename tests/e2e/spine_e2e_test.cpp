@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 
 namespace {
@@ -21,10 +22,8 @@ constexpr int kTimeoutMs = 10000;
 class SpineE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-spine-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-spine");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(tnc_.Open());
   }
 

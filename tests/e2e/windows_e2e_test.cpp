@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 #include "support/vterm_screen.h"
 
 namespace {
@@ -63,9 +64,8 @@ struct Cell {
 class WindowsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvian-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-e2e");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(tnc_.Open());
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
   }

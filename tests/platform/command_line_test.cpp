@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 using Action = pc::CommandLine::Action;
@@ -113,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, AWordNamingAFileInTheStartFolderIsADevicePath) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-cl-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string pattern = support::MakeTempFolder("korvian-cl").string();
+  ASSERT_FALSE(pattern.empty());
   std::ofstream(pattern + "/tnc");
   std::string args[] = {"korvian", "tnc"};
   char* argv[] = {args[0].data(), args[1].data(), nullptr};

@@ -25,6 +25,7 @@
 #include "platform/tty_line.h"
 #include "support/pty_program.h"
 #include "support/tcp_peer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -161,10 +162,8 @@ class LinkedPtyTest : public ::testing::Test {
   void SetUp() override {
     pc::UseVirtualClock(false);
     pc::ResetMachine();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvian-return-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = support::MakeTempFolder("korvian-return");
+    ASSERT_FALSE(dir_.empty());
     link_ = dir_ / "tnc";
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "support/temp_folder.h"
 
 namespace support {
 
@@ -55,10 +56,8 @@ void FreshMachineTest::TearDown() {
 
 void MachineTest::SetUp() {
   oldDir_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvian-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  ASSERT_NE(made, nullptr);
-  dir_ = made;
+  dir_ = MakeTempFolder("korvian-test");
+  ASSERT_FALSE(dir_.empty());
   std::filesystem::current_path(dir_);
   tnc_ = &PowerOnTestMachine();
   SetEnv("VISUAL", nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 
 namespace support {
 
@@ -18,13 +19,12 @@ class PtyStationTest : public ::testing::Test {
  protected:
   static constexpr int kTimeoutMs = 10000;
 
-  // The working directory is made from the pattern ("korvian-host-XXXXXX").
-  explicit PtyStationTest(const char* dirPattern) : dirPattern_(dirPattern) {}
+  // The working directory is a new temporary folder named after the stem ("korvian-host").
+  explicit PtyStationTest(const char* dirStem) : dirStem_(dirStem) {}
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / dirPattern_).string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = MakeTempFolder(dirStem_);
+    ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(tnc_.Open());
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
   }
@@ -58,7 +58,7 @@ class PtyStationTest : public ::testing::Test {
   PtyProgram program_;
 
  private:
-  const char* dirPattern_;
+  const char* dirStem_;
 };
 
 }  // namespace support
