@@ -3,7 +3,9 @@
 // the input at the pace of a TNC that never overruns the receive ring, then ALT-X. Every
 // run ends, within a few seconds of ALT-X; the log holds the input less the XON and XOFF
 // that the driver takes under software handshake; the cursor stays inside its window and
-// the remote scanner's window within its bounds at every moment.
+// the remote scanner's window within its bounds at every moment. An XOFF in the input can
+// hold a command that sends (the remote disconnect), which leaves the received bytes
+// waiting as it should; after a while the TNC lets it go with an XON, as a real one does.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "core/settings.h"
 #include "fuzz_support.h"
 #include "link/serial.h"
+#include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -30,6 +33,7 @@ constexpr size_t kChunk = 64;
 constexpr uint16_t kRoomLeft = link::kRingSize / 2;  // the TNC sends while this much is free
 constexpr uint64_t kLongestStandstillUs = 60'000'000;
 constexpr uint64_t kLongestQuitUs = 5'000'000;
+constexpr uint64_t kReleaseAfterUs = 10'000'000;
 constexpr std::string_view kRemoteWindowChars = " /$DHIR";
 
 enum class Phase { kLogKey, kLogName, kFeeding, kQuitting };
@@ -65,6 +69,10 @@ void OnIdle(Run& run) {
   if (run.phase == Phase::kQuitting) {
     fuzz::Check(now - run.quitUs < kLongestQuitUs, "ALT-X ends the program within seconds");
     return;
+  }
+  if (output::SendHeld() && now - run.lastProgressUs >= kReleaseAfterUs) {
+    run.tnc->Deliver(std::string_view("\x11"));
+    run.lastProgressUs = now;
   }
   fuzz::Check(now - run.lastProgressUs < kLongestStandstillUs,
               "the program goes on taking what the TNC sends");

@@ -104,6 +104,7 @@ void SoundBell() {
 
 void HandleReceivedByte(uint8_t b) {
   if (b == core::kBel && core::BellOn) SoundBell();
+  core::RemoteRequest request = core::RemoteRequest::kNone;
   if (b != 0) {
     if (b == LastKey) {
       // The TNC's echo of our own typing: shown in the echo colours, not scanned.
@@ -112,10 +113,13 @@ void HandleReceivedByte(uint8_t b) {
       pc::SetTextAttr(RecvAttr);
     } else {
       pc::WriteChar(b);
-      ActOnRemoteRequest(core::ScanRemoteByte(b));
+      request = core::ScanRemoteByte(b);
     }
   }
+  // Logged before the request is acted on: an end from inside the action (ALT-X while the
+  // line holds the disconnect) still finds the byte that started it in the log.
   if (core::LogOn) ops::LogWriteByte(b);
+  ActOnRemoteRequest(request);
 }
 
 // The bytes received, within the budget; after a key command first every byte that came

@@ -94,6 +94,19 @@ TEST_F(HeldLineTest, BytesThatCameWhileTheEndWaitedForTheLineAreLogged) {
   EXPECT_EQ(ReadFile("KORVIAN.LOG"), "cmd:LAST");
 }
 
+// Found by fuzzing the received stream: the request that started the disconnect is logged
+// although ALT-X ends the program while the line holds the disconnect.
+TEST_F(HeldLineTest, TheRequestOfADisconnectThatTheEndCutShortIsLogged) {
+  LogOn();
+  Steps()
+      .WaitSent(kStartBytes + kXoff + kXon)
+      .TncSends("/$R\x13\x01/$D")
+      .WaitUntil(Held, "held")
+      .Alt('x');
+  EXPECT_EQ(Steps().RunProgram(), 0);
+  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "/$R\x01/$D");
+}
+
 TEST_F(HeldLineTest, AltXEndsTheProgramInOrderWhileTheTncHoldsATypedKey) {
   LogOn();
   Steps()
