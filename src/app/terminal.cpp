@@ -51,6 +51,7 @@ struct LoopState {
   bool ownSending = false;        // the loop sends a typed key or a command's XOFF or XON
   bool commandFrameOpen = false;  // a key command's XOFF went out, its XON not yet
   bool commandRan = false;        // the bytes that came during it are still to be shown
+  bool remoteDisconnect = false;  // a station's disconnect runs, and leaves bytes to the loop
   bool bellSounded = false;
   uint64_t lastBellUs = 0;
 };
@@ -119,7 +120,9 @@ void HandleReceivedByte(uint8_t b) {
   // Logged before the request is acted on: an end from inside the action (ALT-X while the
   // line holds the disconnect) still finds the byte that started it in the log.
   if (core::LogOn) ops::LogWriteByte(b);
+  loop.remoteDisconnect = request == core::RemoteRequest::kDisconnect;
   ActOnRemoteRequest(request);
+  loop.remoteDisconnect = false;
 }
 
 // The bytes received, within the budget; after a key command first every byte that came
@@ -141,10 +144,11 @@ bool QuitJumpsTheQueue() {
 
 // The end from a wait for the line: the closing XON (of a key command's frame) and XOFF go
 // out if the line takes them within a short moment, then the stop sequence; the keys still
-// waiting are dropped. When the loop itself was sending, the bytes that came meanwhile are
-// still logged, as the loop logs every byte it takes (a command keeps to its own rule).
+// waiting are dropped. When the loop itself was sending, or a station's disconnect that
+// leaves the received bytes to the loop, the bytes that came meanwhile are still logged, as
+// the loop logs every byte it takes (a command keeps to its own rule).
 [[noreturn]] void EndFromHeldLine() {
-  const bool loopWasSending = loop.ownSending;
+  const bool loopWasSending = loop.ownSending || loop.remoteDisconnect;
   output::SetHeldWork(nullptr);
   const uint64_t deadlineUs = pc::NowUs() + uint64_t{kClosingBytesMs} * 1000;
   auto msLeft = [deadlineUs] {

@@ -94,17 +94,23 @@ TEST_F(HeldLineTest, BytesThatCameWhileTheEndWaitedForTheLineAreLogged) {
   EXPECT_EQ(ReadFile("KORVIAN.LOG"), "cmd:LAST");
 }
 
-// Found by fuzzing the received stream: the request that started the disconnect is logged
-// although ALT-X ends the program while the line holds the disconnect.
-TEST_F(HeldLineTest, TheRequestOfADisconnectThatTheEndCutShortIsLogged) {
+// Found by fuzzing the received stream: the request that started the disconnect, and what
+// came after it, are logged although ALT-X ends the program while the line holds the
+// disconnect.
+TEST_F(HeldLineTest, WhatCameWithADisconnectThatTheEndCutShortIsLogged) {
   LogOn();
   Steps()
       .WaitSent(kStartBytes + kXoff + kXon)
       .TncSends("/$R\x13\x01/$D")
       .WaitUntil(Held, "held")
-      .Alt('x');
+      .Do(
+          [this] {
+            Tnc().Deliver("LAST");
+            pc::PushExtendedKey(kAltXScan);
+          },
+          "the last bytes and ALT-X together");
   EXPECT_EQ(Steps().RunProgram(), 0);
-  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "/$R\x01/$D");
+  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "/$R\x01/$DLAST");
 }
 
 TEST_F(HeldLineTest, AltXEndsTheProgramInOrderWhileTheTncHoldsATypedKey) {
