@@ -226,10 +226,12 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
   const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
   // The rows a notice covered are the program's again: drawn whole from its cells.
   const int uncovered = static_cast<int>(shownNotices_.size());
+  const int freshFrom = ScrollUp(cells, rows, columns);
   for (int row = 0; row < rows; ++row) {
+    const bool fresh = row >= freshFrom && row < rows - 1;
     for (int column = 0; column < columns; ++column) {
       const size_t at = static_cast<size_t>(row * kScreenColumns + column) * 2;
-      if (shownValid_ && row >= uncovered && cells[at] == shown_[at] &&
+      if (shownValid_ && !fresh && row >= uncovered && cells[at] == shown_[at] &&
           cells[at + 1] == shown_[at + 1]) {
         continue;
       }
@@ -261,6 +263,52 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
     bellsRung_ = bells;
   }
   return repainted;
+}
+
+namespace {
+
+constexpr size_t kRowBytes = static_cast<size_t>(kScreenColumns) * 2;
+
+bool SameRow(const uint8_t* a, int rowA, const uint8_t* b, int rowB) {
+  return std::memcmp(a + static_cast<size_t>(rowA) * kRowBytes,
+                     b + static_cast<size_t>(rowB) * kRowBytes, kRowBytes) == 0;
+}
+
+}  // namespace
+
+// Text that scrolled: the rows above the last one shown moved up by some rows since the
+// last draw. They are moved in the window as they are, so that only the rows that came in
+// at the bottom are written cell by cell (ncurses sends the move as the terminal's own
+// scroll either way). The shift taken is the one that keeps the most rows, and only one
+// that keeps more than stay in place. Returns the first row that came in, or the row count
+// when nothing moved.
+int Renderer::ScrollUp(const uint8_t* cells, int rows, int columns) {
+  const int region = rows - 1;  // the last row (the status line) stays
+  if (!shownValid_ || columns < kScreenColumns || region < 2 || !shownNotices_.empty() ||
+      !NoticeTexts().empty() || SameRow(cells, 0, shown_, 0)) {
+    return rows;
+  }
+  int kept = 0;
+  for (int row = 0; row < region; ++row) kept += SameRow(cells, row, shown_, row) ? 1 : 0;
+  int shift = 0;
+  for (int by = 1; by < region; ++by) {
+    if (!SameRow(cells, 0, shown_, by)) continue;
+    int moved = 0;
+    for (int row = 0; row + by < region; ++row) moved += SameRow(cells, row, shown_, row + by);
+    if (moved > kept) {
+      kept = moved;
+      shift = by;
+    }
+  }
+  if (shift == 0) return rows;
+  wsetscrreg(stdscr, 0, region - 1);
+  scrollok(stdscr, TRUE);
+  wscrl(stdscr, shift);
+  scrollok(stdscr, FALSE);
+  wsetscrreg(stdscr, 0, rows_ - 1);
+  std::memmove(shown_, shown_ + static_cast<size_t>(shift) * kRowBytes,
+               static_cast<size_t>(region - shift) * kRowBytes);
+  return region - shift;
 }
 
 // One notice over a row: the text cut to the row's width (its end marked with an ellipsis),

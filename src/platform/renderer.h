@@ -67,6 +67,7 @@ class Renderer {
   enum class ColourDepth : uint8_t { kNone, kEight, kSixteen };
   void SetUpColours();
   void MakeInputRaw(int inFd);
+  int ScrollUp(const uint8_t* cells, int rows, int columns);
   void PutCell(int column, int row, uint8_t character, uint8_t attr);
   void PutGlyph(int column, int row, wchar_t character, uint8_t attr);
   void DrawNotice(int row, int columns, const std::string& utf8);

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host_notice.h"
 #include "platform/machine.h"
@@ -195,6 +196,96 @@ TEST_F(RendererTest, OnlyChangedCellsAreSentAgain) {
   // A repainted row alone would take 80 bytes; one cell and its colours take a few dozen.
   EXPECT_LT(written.size(), 80u) << testing::PrintToString(written);
 }
+
+// A screen whose rows moved up, and what else changed with them: the next frame as the
+// texts of rows 1 to 25 of the frame before ("=N" is row N as it was), each row in a colour
+// of its own.
+using Texts = std::vector<std::string>;
+
+struct ScrollCase {
+  const char* name;
+  Texts rows;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RendererScrollTest : public RendererTest, public testing::WithParamInterface<ScrollCase> {
+ protected:
+  void PutRow(int row, const std::string& text, uint8_t attr) {
+    for (int column = 1; column <= 80; ++column) {
+      Put(column, row, column <= static_cast<int>(text.size()) ? text[column - 1] : ' ', attr);
+    }
+  }
+  static uint8_t AttrOfRow(int row) { return static_cast<uint8_t>(0x10 + row % 15 + 1); }
+};
+
+// Rows first..last of the frame before, in order.
+Texts Kept(int first, int last) {
+  Texts rows;
+  for (int row = first; row <= last; ++row) rows.push_back("=" + std::to_string(row));
+  return rows;
+}
+
+Texts operator+(Texts a, const Texts& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_P(RendererScrollTest, TheTerminalShowsTheNewFrameWhateverMoved) {
+  Open("xterm-256color");
+  uint8_t attrBefore[26] = {};
+  std::string textBefore[26];
+  for (int row = 1; row <= 25; ++row) {
+    textBefore[row] = row == 25 ? "status" : "line " + std::to_string(row) + " of the screen";
+    attrBefore[row] = AttrOfRow(row);
+    PutRow(row, textBefore[row], attrBefore[row]);
+  }
+  Draw(0, 23);
+  const Texts& next = GetParam().rows;
+  ASSERT_EQ(next.size(), 25u);
+  std::vector<std::string> wanted(26);
+  std::vector<uint8_t> wantedAttr(26);
+  for (int row = 1; row <= 25; ++row) {
+    const std::string& spec = next[static_cast<size_t>(row - 1)];
+    if (spec[0] == '=') {
+      const int from = std::stoi(spec.substr(1));
+      wanted[row] = textBefore[from];
+      wantedAttr[row] = attrBefore[from];
+    } else {
+      wanted[row] = spec;
+      wantedAttr[row] = static_cast<uint8_t>(0x4E);
+    }
+    PutRow(row, wanted[row], wantedAttr[row]);
+  }
+  Draw(0, 23);
+  for (int row = 1; row <= 25; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(vterm_->RowText(row), wanted[row]);
+    EXPECT_EQ(Cell(1, row).foreground, kAnsiOfPc[wantedAttr[row] & 0x0F]);
+    EXPECT_EQ(Cell(80, row).background, kAnsiOfPc[wantedAttr[row] >> 4]);
+  }
+  EXPECT_FALSE(renderer_.Changed(cells_, 0, 23, true, bells_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, RendererScrollTest,
+    testing::Values(
+        ScrollCase{"OneRow", Kept(2, 24) + Texts{"a new row", "=25"}},
+        ScrollCase{"FiveRowsAndTheRowWrittenOn",
+                   Kept(6, 23) + Texts{"line 24 of the screen, written on", "n1", "n2", "n3", "n4",
+                                       "n5", "=25"}},
+        ScrollCase{"AllButOneRow",
+                   Kept(24, 24) + Texts{"n1",  "n2",  "n3",  "n4",  "n5",  "n6",  "n7",  "n8",
+                                        "n9",  "n10", "n11", "n12", "n13", "n14", "n15", "n16",
+                                        "n17", "n18", "n19", "n20", "n21", "n22", "n23", "=25"}},
+        ScrollCase{"TheStatusLineToo", Kept(3, 24) + Texts{"n1", "n2", "new status"}},
+        ScrollCase{"MovedDown", Texts{"on top"} + Kept(1, 23) + Texts{"=25"}},
+        ScrollCase{"APopupOverTheMovedRows",
+                   Kept(2, 9) + Texts{"+-- popup --+", "| inside   |", "+-----------+"} +
+                       Kept(13, 24) + Texts{"a new row", "=25"}}),
+    [](const testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
 
 TEST_F(RendererTest, TheCursorGoesWhereTheConsoleHasItAndHides) {
   Open("xterm-256color");
