@@ -199,10 +199,9 @@ bool ScreenChanged() {
 
 void Draw() {
   const Frame frame = ShownFrame();
-  const int repainted =
-      host.renderer.Draw(frame.cells, frame.cursorColumn, frame.cursorRow, frame.cursorVisible,
-                         internal::HostBellsRung());
-  host.drawBudget.Spend(RealNowUs(), static_cast<uint64_t>(repainted));
+  const int changed = host.renderer.Draw(frame.cells, frame.cursorColumn, frame.cursorRow,
+                                         frame.cursorVisible, internal::HostBellsRung());
+  host.drawBudget.Spend(RealNowUs(), static_cast<uint64_t>(changed));
 }
 
 void TellViewTheSize() {

@@ -11,8 +11,8 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host_notice.h"
 #include "platform/host_message.h"
+#include "platform/host_notice.h"
 #include "platform/machine_internal.h"
 #include "platform/pic.h"
 #include "platform/uart.h"
@@ -337,12 +337,12 @@ void PrintLostLines() {
     if (card.losses > 0) {
       uint64_t lostUs = card.lostBeforeUs;
       if (!card.lostNotice.empty()) lostUs += NowUs() - card.lostSinceUs;
-      PrintHostMessage(PortName(com) + " fiel w\u00e4hrend des Laufs aus: " +
-                       std::to_string(card.losses) + "-mal, zusammen " + Seconds(lostUs) +
-                       " ohne Leitung.");
+      PrintHostMessage(PortName(com) +
+                       " fiel w\u00e4hrend des Laufs aus: " + std::to_string(card.losses) +
+                       "-mal, zusammen " + Seconds(lostUs) + " ohne Leitung.");
     } else if (!card.line->Failure().empty()) {
-      PrintHostMessage(PortName(com) + " fiel w\u00e4hrend des Laufs aus: " +
-                       card.line->Failure() + ".");
+      PrintHostMessage(PortName(com) + " fiel w\u00e4hrend des Laufs aus: " + card.line->Failure() +
+                       ".");
     }
   }
 }

@@ -220,13 +220,16 @@ bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bo
 int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
                    uint64_t bells) {
   if (screen_ == nullptr) return 0;
-  int repainted = 0;
+  int changed = 0;
   set_term(screen_);
   const int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
   const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
   // The rows a notice covered are the program's again: drawn whole from its cells.
   const int uncovered = static_cast<int>(shownNotices_.size());
-  const int freshFrom = ScrollUp(cells, rows, columns);
+  const int shift = ScrollUp(cells, rows, columns);
+  // The rows that came in at the bottom of a scroll; the rows it moved changed too.
+  const int freshFrom = shift > 0 ? rows - 1 - shift : rows;
+  if (shift > 0) changed += freshFrom * columns;
   for (int row = 0; row < rows; ++row) {
     const bool fresh = row >= freshFrom && row < rows - 1;
     for (int column = 0; column < columns; ++column) {
@@ -236,7 +239,7 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
         continue;
       }
       PutCell(column, row, cells[at], cells[at + 1]);
-      ++repainted;
+      ++changed;
     }
   }
   std::memcpy(shown_, cells, kVideoBytes);
@@ -262,7 +265,7 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
     beep();
     bellsRung_ = bells;
   }
-  return repainted;
+  return changed;
 }
 
 namespace {
@@ -280,13 +283,12 @@ bool SameRow(const uint8_t* a, int rowA, const uint8_t* b, int rowB) {
 // last draw. They are moved in the window as they are, so that only the rows that came in
 // at the bottom are written cell by cell (ncurses sends the move as the terminal's own
 // scroll either way). The shift taken is the one that keeps the most rows, and only one
-// that keeps more than stay in place. Returns the first row that came in, or the row count
-// when nothing moved.
+// that keeps more than stay in place. Returns the shift, 0 when nothing moved.
 int Renderer::ScrollUp(const uint8_t* cells, int rows, int columns) {
   const int region = rows - 1;  // the last row (the status line) stays
   if (!shownValid_ || columns < kScreenColumns || region < 2 || !shownNotices_.empty() ||
       !NoticeTexts().empty() || SameRow(cells, 0, shown_, 0)) {
-    return rows;
+    return 0;
   }
   int kept = 0;
   for (int row = 0; row < region; ++row) kept += SameRow(cells, row, shown_, row) ? 1 : 0;
@@ -300,7 +302,7 @@ int Renderer::ScrollUp(const uint8_t* cells, int rows, int columns) {
       shift = by;
     }
   }
-  if (shift == 0) return rows;
+  if (shift == 0) return 0;
   wsetscrreg(stdscr, 0, region - 1);
   scrollok(stdscr, TRUE);
   wscrl(stdscr, shift);
@@ -308,7 +310,7 @@ int Renderer::ScrollUp(const uint8_t* cells, int rows, int columns) {
   wsetscrreg(stdscr, 0, rows_ - 1);
   std::memmove(shown_, shown_ + static_cast<size_t>(shift) * kRowBytes,
                static_cast<size_t>(region - shift) * kRowBytes);
-  return region - shift;
+  return shift;
 }
 
 // One notice over a row: the text cut to the row's width (its end marked with an ellipsis),

@@ -50,7 +50,7 @@ class Renderer {
                uint64_t bells) const;
   // Brings the terminal up to date: the cells that differ from what it shows, the cursor
   // (0-based column and row), its visibility, and one bell if bells grew. Returns how many
-  // cells it repainted.
+  // cells changed on the terminal: those written, and those that a scroll moved.
   int Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
            uint64_t bells);
   // The next Draw repaints every cell (after a resize or a child program).
