@@ -15,9 +15,17 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// On the host a reading of the clock serves this many calls of NowUs: the platform calls
+// of one received byte (port accesses, the console) would otherwise read it several times
+// within a microsecond, at tens of nanoseconds a reading. So time stands still for a few
+// calls at most, and every wait of the machine reads it afresh.
+constexpr int kCallsPerReading = 8;
+
 bool virtualOn = false;
 uint64_t virtualUs = 0;
 SteadyClock::time_point epoch = SteadyClock::now();
+uint64_t lastReadingUs = 0;
+int readingUsesLeft = 0;
 
 // Under the virtual clock: the date and time that held at virtual time baseAtUs.
 std::tm baseTime = {};
@@ -47,6 +55,8 @@ namespace internal {
 void ResetClock() {
   virtualUs = 0;
   epoch = SteadyClock::now();
+  lastReadingUs = 0;
+  readingUsesLeft = 0;
   baseTime = HostLocalTime();
   baseAtUs = 0;
 }
@@ -57,6 +67,10 @@ void AdvanceVirtualUs(uint64_t us) {
 
 void AdvanceVirtualTo(uint64_t nowUs) {
   if (virtualOn && nowUs > virtualUs) virtualUs = nowUs;
+}
+
+void ReadClockAfresh() {
+  readingUsesLeft = 0;
 }
 
 }  // namespace internal
@@ -70,9 +84,15 @@ bool VirtualClockOn() {
 
 uint64_t NowUs() {
   if (virtualOn) return virtualUs;
+  if (readingUsesLeft > 0) {
+    --readingUsesLeft;
+    return lastReadingUs;
+  }
   auto elapsed = SteadyClock::now() - epoch;
-  return static_cast<uint64_t>(
+  lastReadingUs = static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+  readingUsesLeft = kCallsPerReading - 1;
+  return lastReadingUs;
 }
 
 void Delay(uint32_t ms) {

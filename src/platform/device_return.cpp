@@ -40,6 +40,7 @@ std::unique_ptr<Line> DeviceReturn::TryOpen(uint64_t nowUs) {
   std::string why;
   std::unique_ptr<TtyLine> line = TtyLine::Open(path_, why);
   if (line) {
+    line->RestDuringStreams();
     watch_.Disarm();
     nextTryUs_ = UINT64_MAX;
     return line;

@@ -144,11 +144,13 @@ void AddIdleTask(void (*task)()) {
 
 void WaitForEvent(uint64_t maxWaitUs) {
   uint64_t activityBefore = internal::ActivityCount();
+  internal::ReadClockAfresh();
   internal::ServiceAndDeliver(true);
   RunIdleWork();
   internal::ServiceAndDeliver(true);
   if (internal::ActivityCount() != activityBefore) return;
 
+  internal::ReadClockAfresh();
   const uint64_t nowUs = NowUs();
   uint64_t limitUs = maxWaitUs >= kUntilEvent - nowUs ? kUntilEvent : nowUs + maxWaitUs;
   if (maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kRestStepUs;
@@ -166,6 +168,7 @@ void WaitForEvent(uint64_t maxWaitUs) {
     PollHost(deadlineUs == kUntilEvent ? kUntilEvent
                                        : (deadlineUs > nowUs ? deadlineUs - nowUs : 0));
   }
+  internal::ReadClockAfresh();
   internal::ServiceAndDeliver(true);
 }
 

@@ -48,6 +48,10 @@ class Line {
   // Takes the next received byte, if one is waiting; never blocks. A failed line delivers
   // nothing.
   virtual bool Receive(uint8_t& byte) = 0;
+  // When the byte that Receive gave last may have reached the host at the earliest: nowUs,
+  // unless the line left its descriptor unread for a while, when it may have come at any
+  // moment since.
+  virtual uint64_t ArrivedUs(uint64_t nowUs) const { return nowUs; }
 
   // Lets the line do its work for the current time (read its descriptor, run a simulated
   // TNC). Called by the machine at every service pass.

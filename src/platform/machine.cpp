@@ -244,15 +244,16 @@ void EndOfInterrupt(int irq) {
 }
 
 uint64_t NextDeviceEventUs() {
-  const uint64_t nowUs = NowUs();
+  const uint64_t servicedUs = M().lastLineServiceUs;
   uint64_t next = UINT64_MAX;
   for (const SerialCard& card : M().cards) {
     if (!card.line) continue;
     next = std::min(next, card.uart.NextEventUs());
-    // The lines were serviced just now: a line event that is already due waits for the
+    // A line event that was already due when the lines were last serviced waits for the
     // card (a byte that has arrived while RBR is full), which only the program can free.
+    // One that fell due since (the clock has moved on) is served at once.
     const uint64_t lineUs = card.line->NextEventUs();
-    if (lineUs > nowUs) next = std::min(next, lineUs);
+    if (lineUs > servicedUs) next = std::min(next, lineUs);
   }
   return next;
 }

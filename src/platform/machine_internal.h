@@ -31,10 +31,12 @@ class FlagScope {
 
 void AddResetHook(void (*hook)());
 
-// Clock (clock.cpp). Under the real clock these do nothing.
+// Clock (clock.cpp). The advances do nothing under the real clock.
 void ResetClock();
 void AdvanceVirtualUs(uint64_t us);
 void AdvanceVirtualTo(uint64_t nowUs);  // never moves time backwards
+// The next NowUs on the host reads the clock, not an earlier reading.
+void ReadClockAfresh();
 
 // CPU (cpu.cpp): flag set, vectors empty.
 void ResetCpu();

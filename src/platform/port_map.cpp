@@ -136,7 +136,9 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
     why = DeviceProblem(device);
     return nullptr;
   }
-  return TtyLine::Open(device, why);
+  std::unique_ptr<TtyLine> line = TtyLine::Open(device, why);
+  if (line) line->RestDuringStreams();
+  return line;
 }
 
 void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {

@@ -42,6 +42,10 @@ bool ReturningLine::Receive(uint8_t& byte) {
   return line_ && line_->Receive(byte);
 }
 
+uint64_t ReturningLine::ArrivedUs(uint64_t nowUs) const {
+  return line_ ? line_->ArrivedUs(nowUs) : nowUs;
+}
+
 void ReturningLine::Service(uint64_t nowUs) {
   if (!line_) {
     line_ = way_->TryOpen(nowUs);

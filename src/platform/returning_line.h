@@ -39,6 +39,7 @@ class ReturningLine : public Line {
   ModemStatus GetModemStatus() override;
   void Send(uint8_t byte) override;
   bool Receive(uint8_t& byte) override;
+  uint64_t ArrivedUs(uint64_t nowUs) const override;
   void Service(uint64_t nowUs) override;
   int PollDescriptor() const override;
   void DescriptorReadable() override;

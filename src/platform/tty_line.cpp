@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -191,19 +192,33 @@ bool TtyLine::Receive(uint8_t& byte) {
   return true;
 }
 
-void TtyLine::Service(uint64_t) {
-  if (!failure_.empty()) return;
-  if (!output_.empty()) FlushOutput();
-  if (inputPos_ >= input_.size() && inputMayWait_) ReadInput();
+uint64_t TtyLine::ArrivedUs(uint64_t nowUs) const {
+  return std::min(inputArrivedUs_, nowUs);
 }
 
-void TtyLine::ReadInput() {
+void TtyLine::Service(uint64_t nowUs) {
+  if (!failure_.empty()) return;
+  if (!output_.empty()) FlushOutput();
+  if (resting_ && nowUs < restEndsUs_) return;
+  if (inputPos_ >= input_.size() && inputMayWait_) ReadInput(nowUs);
+}
+
+void TtyLine::ReadInput(uint64_t nowUs) {
   input_.resize(kReadChunk);
   inputPos_ = 0;
+  inputArrivedUs_ = resting_ ? restStartUs_ : nowUs;
+  resting_ = false;
   ssize_t got = read(fd_, input_.data(), input_.size());
   inputMayWait_ = got == static_cast<ssize_t>(kReadChunk);
   if (got > 0) {
     input_.resize(static_cast<size_t>(got));
+    if (restsDuringStreams_ && input_.size() >= kStreamChunk) {
+      // Read again when the rest is over, whatever a poll would say meanwhile.
+      resting_ = true;
+      inputMayWait_ = true;
+      restStartUs_ = nowUs;
+      restEndsUs_ = nowUs + kStreamRestUs;
+    }
     return;
   }
   input_.clear();

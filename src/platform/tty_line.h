@@ -33,14 +33,27 @@ class TtyLine : public Line {
   ModemStatus GetModemStatus() override;
   void Send(uint8_t byte) override;
   bool Receive(uint8_t& byte) override;
+  uint64_t ArrivedUs(uint64_t nowUs) const override;
   void Service(uint64_t nowUs) override;
   // Polled only while the line wants input: bytes read but not yet taken by the card wait
-  // for the card (whose RBR only the program frees), not for the descriptor.
+  // for the card (whose RBR only the program frees), not for the descriptor; nor while it
+  // rests during a steady stream.
   int PollDescriptor() const override {
-    return failure_.empty() && inputPos_ >= input_.size() ? fd_ : -1;
+    return failure_.empty() && !resting_ && inputPos_ >= input_.size() ? fd_ : -1;
   }
   void DescriptorReadable() override { inputMayWait_ = true; }
+  uint64_t NextEventUs() const override { return resting_ ? restEndsUs_ : UINT64_MAX; }
   std::string Failure() const override { return failure_; }
+
+  // For a line wired to a serial card: a steady stream is read in fewer, larger reads.
+  // After a read that brought a chunk the descriptor rests for kStreamRestUs, so the host
+  // wakes for the stream a few dozen times a second rather than at every chunk of the
+  // adapter; what comes meanwhile waits in the kernel. The bytes read after a rest may
+  // have come at any moment of it, and say so (ArrivedUs), so that the card takes them at
+  // the line's pace from then rather than spread them out beyond it.
+  static constexpr uint64_t kStreamRestUs = 20000;
+  static constexpr size_t kStreamChunk = 32;
+  void RestDuringStreams() { restsDuringStreams_ = true; }
 
   // The settings last asked of the tty (what it reports back may differ: a pty keeps the
   // speed and stop bits but always reports 8 data bits without parity).
@@ -49,7 +62,7 @@ class TtyLine : public Line {
  private:
   TtyLine(int fd, const termios& found, bool hasModemSignals);
   bool SetSettings(const termios& settings);
-  void ReadInput();
+  void ReadInput(uint64_t nowUs);
   void FlushOutput();
   void Fail();
 
@@ -63,6 +76,12 @@ class TtyLine : public Line {
   // Whether the kernel may hold input: false after a read found less than a chunk, until
   // the wait finds the descriptor readable again.
   bool inputMayWait_ = true;
+  // When the bytes in input_ may have reached the host at the earliest.
+  uint64_t inputArrivedUs_ = 0;
+  bool restsDuringStreams_ = false;
+  bool resting_ = false;
+  uint64_t restStartUs_ = 0;
+  uint64_t restEndsUs_ = 0;
   std::vector<uint8_t> output_;
   std::string failure_;
 };

@@ -126,7 +126,7 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
     if (!holding_ && line.Receive(byte)) {
       holding_ = true;
       held_ = byte;
-      rxReadyNs_ = ReceiveDueNs(nowUs);
+      rxReadyNs_ = ReceiveDueNs(line.ArrivedUs(nowUs));
     }
     if (holding_ && nowUs * 1000 >= rxReadyNs_) {
       rbr_ = held_;

@@ -24,10 +24,11 @@
 // and framing to the line when they change. The receiver loads the next byte into RBR only
 // after RBR has been read, and no sooner than one character time after the previous one.
 // Bytes that the host hands over together were on the wire one after another before they
-// arrived (a USB adapter holds them for its latency): each is dated back from when the card
-// took it, by at most kArrivalWindowUs, one character time after the byte before it. So a
-// chunk that arrived together is due together, and only what comes faster than the line
-// could carry it keeps the line's pace.
+// arrived (a USB adapter holds them for its latency): each is dated back from when it may
+// have reached the host (Line::ArrivedUs; the moment the card took it unless the line left
+// it unread for a while), by at most kArrivalWindowUs, one character time after the byte
+// before it. So a chunk that arrived together is due together, and only what comes faster
+// than the line could carry it keeps the line's pace.
 // The IRQ output is high while an enabled interrupt is pending and OUT2 is on.
 #pragma once
 

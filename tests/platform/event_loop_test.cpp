@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/line.h"
 #include "platform/machine.h"
 #include "support/machine_test.h"
 
@@ -62,6 +65,44 @@ TEST_F(EventLoopTest, OnTheRealClockAnIdleHookIsCalledAgainThoughNothingElseHapp
   pc::SetIdleHook([&calls] { ++calls; });
   while (calls < 3) pc::KeyPressed();  // would sleep for ever if the hook were not served
   EXPECT_GE(calls, 3);
+}
+
+// A line with an event of its own at a set time, which notes when it was serviced.
+class TimedLine : public pc::Line {
+ public:
+  TimedLine(uint64_t dueUs, uint64_t& servicedAtUs) : dueUs_(dueUs), servicedAtUs_(servicedAtUs) {}
+  void Apply(const pc::LineParams&) override {}
+  void SetModemControl(bool, bool) override {}
+  void SetBreak(bool) override {}
+  pc::ModemStatus GetModemStatus() override { return {}; }
+  void Send(uint8_t) override {}
+  bool Receive(uint8_t&) override { return false; }
+  void Service(uint64_t nowUs) override { servicedAtUs_ = nowUs; }
+  uint64_t NextEventUs() const override { return servicedAtUs_ >= dueUs_ ? UINT64_MAX : dueUs_; }
+
+ private:
+  uint64_t dueUs_;
+  uint64_t& servicedAtUs_;
+};
+
+// The line's event falls due while the wait does its idle work: the wait does not sleep
+// past it, though the lines were serviced before it was due.
+TEST_F(EventLoopTest, OnTheRealClockALineEventThatFellDueDuringTheIdleWorkIsServedAtOnce) {
+  pc::UseVirtualClock(false);
+  pc::ResetMachine();
+  uint64_t servicedAtUs = 0;
+  const uint64_t dueUs = pc::NowUs() + 2000;
+  pc::AttachLine(1, std::make_unique<TimedLine>(dueUs, servicedAtUs));
+  bool slept = false;
+  pc::SetIdleHook([&slept] {
+    if (!slept) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    slept = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  pc::WaitForEvent(2000000);
+  EXPECT_GE(servicedAtUs, dueUs);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+      << "the wait slept to its limit";
 }
 
 }  // namespace

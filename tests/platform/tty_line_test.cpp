@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -209,6 +210,51 @@ TEST_F(TtyLineTest, AWaitRestsWhileTheKernelHoldsBytesForTheFullReceiver) {
     }
   }
   EXPECT_EQ(received, burst) << "nothing was lost meanwhile";
+}
+
+// A line wired to a card rests after a read that brought a chunk: its descriptor is not
+// polled, the next read comes when the rest is over, and what it brings may have come at
+// any moment of the rest. A read of a few bytes starts no rest; nor does any read of a line
+// that was not asked to rest.
+TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRestsStart) {
+  constexpr uint64_t kRest = pc::TtyLine::kStreamRestUs;
+  const std::string chunk(pc::TtyLine::kStreamChunk, 'a');
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+  auto takeAll = [](pc::TtyLine& line) {
+    std::string taken;
+    for (uint8_t b = 0; line.Receive(b);) taken.push_back(static_cast<char>(b));
+    return taken;
+  };
+  std::string why;
+  {
+    auto plain = pc::TtyLine::Open(slaveName_, why);
+    ASSERT_TRUE(plain) << why;
+    ASSERT_EQ(write(master_, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    settle();
+    plain->Service(1000);
+    EXPECT_EQ(takeAll(*plain), chunk);
+    EXPECT_GE(plain->PollDescriptor(), 0) << "a line not asked to rest is polled at once";
+  }
+  auto line = pc::TtyLine::Open(slaveName_, why);
+  ASSERT_TRUE(line) << why;
+  line->RestDuringStreams();
+  ASSERT_EQ(write(master_, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+  settle();
+  line->Service(1000);
+  EXPECT_EQ(takeAll(*line), chunk);
+  EXPECT_EQ(line->ArrivedUs(1000), 1000u);
+  EXPECT_EQ(line->PollDescriptor(), -1) << "resting";
+  EXPECT_EQ(line->NextEventUs(), 1000 + kRest);
+
+  ASSERT_EQ(write(master_, "bc", 2), 2);
+  settle();
+  line->Service(1000 + kRest - 1);
+  EXPECT_EQ(takeAll(*line), "") << "still resting";
+  line->Service(1000 + kRest);
+  EXPECT_EQ(takeAll(*line), "bc");
+  EXPECT_EQ(line->ArrivedUs(1000 + kRest), 1000u) << "may have come at the rest's start";
+  EXPECT_GE(line->PollDescriptor(), 0) << "a short read starts no rest";
+  EXPECT_EQ(line->NextEventUs(), UINT64_MAX);
 }
 
 TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {

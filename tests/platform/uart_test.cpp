@@ -1,14 +1,19 @@
 // The 8250 cards and the PIC, register by register: the transcripts in uart_transcripts/
-// each run on a fresh machine with a memory line on every card.
+// each run on a fresh machine with a memory line on every card; and the card's dating of
+// bytes that a line says reached the host before the card took them.
+#include "platform/uart.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/line.h"
 #include "uart_transcripts/transcript.h"
 
 namespace {
@@ -39,5 +44,53 @@ TEST_P(UartTranscript, RunsAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Hardware, UartTranscript, ::testing::ValuesIn(TranscriptNames()),
                          [](const auto& info) { return info.param; });
+
+// A line holding a chunk that it says reached the host at a given moment.
+class ChunkLine : public pc::Line {
+ public:
+  ChunkLine(size_t bytes, uint64_t arrivedUs) : bytes_(bytes), arrivedUs_(arrivedUs) {}
+  void Apply(const pc::LineParams&) override {}
+  void SetModemControl(bool, bool) override {}
+  void SetBreak(bool) override {}
+  pc::ModemStatus GetModemStatus() override { return {}; }
+  void Send(uint8_t) override {}
+  bool Receive(uint8_t& byte) override {
+    if (bytes_ == 0) return false;
+    --bytes_;
+    byte = 'x';
+    return true;
+  }
+  uint64_t ArrivedUs(uint64_t) const override { return arrivedUs_; }
+  void Service(uint64_t) override {}
+
+ private:
+  size_t bytes_;
+  uint64_t arrivedUs_;
+};
+
+// 9600 8N1 (1042 us a byte): of 40 bytes taken at 100 ms, those the line could have carried
+// since 16 ms before they reached the host are due at once, the rest keep the line's pace.
+TEST(UartArrival, BytesAreDatedBackFromWhenTheyReachedTheHost) {
+  constexpr uint64_t kTakenUs = 100000;
+  constexpr uint16_t kBase = 0x3F8;
+  struct Case {
+    uint64_t arrivedUs;
+    int dueAtOnce;
+  };
+  for (const Case& c :
+       {Case{kTakenUs, 16}, Case{kTakenUs - 10000, 25}, Case{kTakenUs - 30000, 40}}) {
+    SCOPED_TRACE("arrived at " + std::to_string(c.arrivedUs));
+    pc::Uart8250 card(kBase, 4);
+    card.Reset();
+    ChunkLine line(40, c.arrivedUs);
+    int taken = 0;
+    for (card.Service(line, kTakenUs); card.Read(kBase + 5, line) & 0x01;
+         card.Service(line, kTakenUs)) {
+      card.Read(kBase, line);
+      ++taken;
+    }
+    EXPECT_EQ(taken, c.dueAtOnce);
+  }
+}
 
 }  // namespace
