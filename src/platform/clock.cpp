@@ -89,8 +89,8 @@ uint64_t NowUs() {
     return lastReadingUs;
   }
   auto elapsed = SteadyClock::now() - epoch;
-  lastReadingUs = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+  lastReadingUs =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
   readingUsesLeft = kCallsPerReading - 1;
   return lastReadingUs;
 }

@@ -55,6 +55,10 @@ struct Machine {
       {SerialCard(0x3F8, 4), SerialCard(0x2F8, 3), SerialCard(0x3E8, 5), SerialCard(0x2E8, 2)}};
   uint64_t lastLineServiceUs = 0;
   bool linesServiced = false;
+  // The moment of the last service pass, and whether a register or a line was touched
+  // since.
+  uint64_t lastServiceUs = 0;
+  bool devicesTouched = true;
   uint64_t activity = 0;
   // The card whose last access found it absent (1..4), 0 when none.
   int absentCom = 0;
@@ -66,8 +70,11 @@ struct Machine {
   LineOpener portInUseOpener;
 };
 
+// One object rather than a function's static: it is reached several times for every byte
+// received, and this way without a call.
+Machine machine;
+
 Machine& M() {
-  static Machine machine;
   return machine;
 }
 
@@ -160,6 +167,7 @@ std::string Seconds(uint64_t us) {
 
 // The card back to power-on with nothing wired to it, and no notice left of its line.
 SerialCard& Unplug(int com) {
+  M().devicesTouched = true;
   SerialCard& card = M().cards[com - 1];
   card.Unplug();
   ClearNotice(NoticeKind::kLineLost, com);
@@ -184,6 +192,7 @@ void AddResetHook(void (*hook)()) {
 }
 
 bool DevicePortIn(uint16_t port, uint8_t& value) {
+  M().devicesTouched = true;
   if (port == kPicCommandPort || port == kPicDataPort) {
     value = M().pic.Read(port);
     return true;
@@ -199,6 +208,7 @@ bool DevicePortIn(uint16_t port, uint8_t& value) {
 }
 
 void DevicePortOut(uint16_t port, uint8_t value) {
+  M().devicesTouched = true;
   if (port == kPicCommandPort || port == kPicDataPort) {
     M().pic.Write(port, value);
     return;
@@ -215,6 +225,11 @@ void DevicePortOut(uint16_t port, uint8_t value) {
 void ServiceDevices(bool forceLines) {
   Machine& m = M();
   uint64_t nowUs = NowUs();
+  // Nothing can have moved since the last pass: the same moment, no register accessed, no
+  // line given news from outside, no service of the lines asked for.
+  if (!forceLines && m.linesServiced && !m.devicesTouched && nowUs == m.lastServiceUs) return;
+  m.lastServiceUs = nowUs;
+  m.devicesTouched = false;
   bool serviceLines =
       forceLines || !m.linesServiced || nowUs - m.lastLineServiceUs >= kLineServiceIntervalUs;
   if (serviceLines) {
@@ -237,9 +252,11 @@ int DeliverableIrq() {
   return M().pic.DeliverableIrq();
 }
 void AcknowledgeIrq(int irq) {
+  M().devicesTouched = true;
   M().pic.Acknowledge(irq);
 }
 void EndOfInterrupt(int irq) {
+  M().devicesTouched = true;
   M().pic.Write(kPicCommandPort, static_cast<uint8_t>(0x60 | irq));
 }
 
@@ -272,6 +289,10 @@ void LineDescriptorReadable(int fd) {
   for (SerialCard& card : M().cards) {
     if (card.line && card.line->PollDescriptor() == fd) card.line->DescriptorReadable();
   }
+}
+
+void TouchDevices() {
+  M().devicesTouched = true;
 }
 
 void NoteActivity() {

@@ -59,6 +59,9 @@ uint64_t NextDeviceEventUs();
 // of them is readable.
 int LineDescriptors(int* fds, int capacity);
 void LineDescriptorReadable(int fd);
+// A line changed outside the machine's service passes (a test's memory line): the next
+// pass looks at it, whatever the time.
+void TouchDevices();
 
 // Things that happened (an interrupt taken, a watched descriptor read): a wait that sees
 // the count move returns at once.

@@ -2,11 +2,23 @@
 #include "platform/memory_line.h"
 
 #include "platform/clock.h"
+#include "platform/machine_internal.h"
 
 namespace pc {
 
 void MemoryLine::Deliver(std::string_view bytes) {
   toProgram_.insert(toProgram_.end(), bytes.begin(), bytes.end());
+  internal::TouchDevices();
+}
+
+void MemoryLine::SetCts(bool on) {
+  modem_.cts = on;
+  internal::TouchDevices();
+}
+
+void MemoryLine::SetDsr(bool on) {
+  modem_.dsr = on;
+  internal::TouchDevices();
 }
 
 std::string MemoryLine::TakeSent() {

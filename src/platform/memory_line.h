@@ -27,8 +27,8 @@ class MemoryLine : public Line {
   const std::string& Sent() const { return sent_; }
   std::string TakeSent();
 
-  void SetCts(bool on) { modem_.cts = on; }
-  void SetDsr(bool on) { modem_.dsr = on; }
+  void SetCts(bool on);
+  void SetDsr(bool on);
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
   bool InBreak() const { return inBreak_; }

@@ -51,7 +51,7 @@ class TtyLine : public Line {
   // adapter; what comes meanwhile waits in the kernel. The bytes read after a rest may
   // have come at any moment of it, and say so (ArrivedUs), so that the card takes them at
   // the line's pace from then rather than spread them out beyond it.
-  static constexpr uint64_t kStreamRestUs = 20000;
+  static constexpr uint64_t kStreamRestUs = 30000;
   static constexpr size_t kStreamChunk = 32;
   void RestDuringStreams() { restsDuringStreams_ = true; }
 
