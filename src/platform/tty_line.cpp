@@ -199,7 +199,7 @@ uint64_t TtyLine::ArrivedUs(uint64_t nowUs) const {
 void TtyLine::Service(uint64_t nowUs) {
   if (!failure_.empty()) return;
   if (!output_.empty()) FlushOutput();
-  if (resting_ && nowUs < restEndsUs_) return;
+  if (resting_ && nowUs < restStartUs_ + kStreamRestLeastUs) return;
   if (inputPos_ >= input_.size() && inputMayWait_) ReadInput(nowUs);
 }
 

@@ -46,12 +46,15 @@ class TtyLine : public Line {
   std::string Failure() const override { return failure_; }
 
   // For a line wired to a serial card: a steady stream is read in fewer, larger reads.
-  // After a read that brought a chunk the descriptor rests for kStreamRestUs, so the host
-  // wakes for the stream a few dozen times a second rather than at every chunk of the
-  // adapter; what comes meanwhile waits in the kernel. The bytes read after a rest may
-  // have come at any moment of it, and say so (ArrivedUs), so that the card takes them at
-  // the line's pace from then rather than spread them out beyond it.
-  static constexpr uint64_t kStreamRestUs = 30000;
+  // After a read that brought a chunk the descriptor rests: the next read comes with the
+  // first service after kStreamRestLeastUs (a wake-up for something else, such as a
+  // redraw), at the latest after kStreamRestUs. So the host wakes for the stream a few
+  // dozen times a second rather than at every chunk of the adapter; what comes meanwhile
+  // waits in the kernel. The bytes read after a rest may have come at any moment of it,
+  // and say so (ArrivedUs), so that the card takes them at the line's pace from then
+  // rather than spread them out beyond it.
+  static constexpr uint64_t kStreamRestLeastUs = 10000;
+  static constexpr uint64_t kStreamRestUs = 40000;
   static constexpr size_t kStreamChunk = 32;
   void RestDuringStreams() { restsDuringStreams_ = true; }
 

@@ -213,11 +213,12 @@ TEST_F(TtyLineTest, AWaitRestsWhileTheKernelHoldsBytesForTheFullReceiver) {
 }
 
 // A line wired to a card rests after a read that brought a chunk: its descriptor is not
-// polled, the next read comes when the rest is over, and what it brings may have come at
-// any moment of the rest. A read of a few bytes starts no rest; nor does any read of a line
+// polled (a timer ends the rest), a service within the least rest reads nothing, the next
+// one does, and what it brings may have come at any moment of the rest. A read of a few bytes starts no rest; nor does any read of a line
 // that was not asked to rest.
 TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRestsStart) {
   constexpr uint64_t kRest = pc::TtyLine::kStreamRestUs;
+  constexpr uint64_t kLeast = pc::TtyLine::kStreamRestLeastUs;
   const std::string chunk(pc::TtyLine::kStreamChunk, 'a');
   auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
   auto takeAll = [](pc::TtyLine& line) {
@@ -248,11 +249,11 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
 
   ASSERT_EQ(write(master_, "bc", 2), 2);
   settle();
-  line->Service(1000 + kRest - 1);
+  line->Service(1000 + kLeast - 1);
   EXPECT_EQ(takeAll(*line), "") << "still resting";
-  line->Service(1000 + kRest);
+  line->Service(1000 + kLeast);
   EXPECT_EQ(takeAll(*line), "bc");
-  EXPECT_EQ(line->ArrivedUs(1000 + kRest), 1000u) << "may have come at the rest's start";
+  EXPECT_EQ(line->ArrivedUs(1000 + kLeast), 1000u) << "may have come at the rest's start";
   EXPECT_GE(line->PollDescriptor(), 0) << "a short read starts no rest";
   EXPECT_EQ(line->NextEventUs(), UINT64_MAX);
 }
