@@ -9,7 +9,10 @@
 //     for isolated markers 10-40 ms apart and, separately, for markers within the stream;
 //   - key to line: from a key written to the terminal to the byte on COM1;
 //   - idle: wake-ups a second and CPU share with nothing received or typed.
-// KORVIAN_BENCH_SECONDS sets the length of the stream (default 20 s).
+// The programs are measured in turns, KORVIAN_BENCH_ROUNDS rounds of each (default 3), and
+// each figure is the median of its rounds, so that a machine whose speed drifts during the
+// run weighs on both alike. KORVIAN_BENCH_SECONDS sets the length of each round's stream
+// (default 10 s).
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +27,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/pty_program.h"
@@ -337,22 +341,58 @@ void Row(const char* what, double korvian, double picocom, const char* format = 
   }
 }
 
+int PositiveFromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr ? std::max(1, std::atoi(text)) : fallback;
+}
+
+// Each figure the median of its rounds; the markers never seen, of all rounds.
+Figures Median(const std::vector<Figures>& rounds) {
+  Figures median = rounds.front();
+  auto take = [&rounds](auto member, auto& into) {
+    std::vector<double> values;
+    for (const Figures& round : rounds) values.push_back(double(round.*member));
+    into = static_cast<std::remove_reference_t<decltype(into)>>(Percentile(values, 50));
+  };
+  take(&Figures::programCpuSPerMb, median.programCpuSPerMb);
+  take(&Figures::emulatorCpuSPerMb, median.emulatorCpuSPerMb);
+  take(&Figures::programWakeUpsPerS, median.programWakeUpsPerS);
+  take(&Figures::emulatorWakeUpsPerS, median.emulatorWakeUpsPerS);
+  take(&Figures::isolatedP50Ms, median.isolatedP50Ms);
+  take(&Figures::isolatedP99Ms, median.isolatedP99Ms);
+  take(&Figures::streamP50Ms, median.streamP50Ms);
+  take(&Figures::streamP99Ms, median.streamP99Ms);
+  take(&Figures::keyP50Ms, median.keyP50Ms);
+  take(&Figures::keyP99Ms, median.keyP99Ms);
+  take(&Figures::idleWakeUpsPerS, median.idleWakeUpsPerS);
+  take(&Figures::idleCpuPercent, median.idleCpuPercent);
+  median.markersLost = 0;
+  for (const Figures& round : rounds) median.markersLost += round.markersLost;
+  return median;
+}
+
 }  // namespace
 
 int main() {
-  const char* secondsText = std::getenv("KORVIAN_BENCH_SECONDS");
-  const int streamSeconds = secondsText != nullptr ? std::max(1, std::atoi(secondsText)) : 20;
-  Figures korvian;
-  Figures picocom;
-  if (!Measure(true, streamSeconds, korvian) || !Measure(false, streamSeconds, picocom)) {
-    return 1;
+  const int streamSeconds = PositiveFromEnvironment("KORVIAN_BENCH_SECONDS", 10);
+  const int roundCount = PositiveFromEnvironment("KORVIAN_BENCH_ROUNDS", 3);
+  std::vector<Figures> korvianRounds(static_cast<size_t>(roundCount));
+  std::vector<Figures> picocomRounds(static_cast<size_t>(roundCount));
+  for (size_t round = 0; round < korvianRounds.size(); ++round) {
+    if (!Measure(true, streamSeconds, korvianRounds[round]) ||
+        !Measure(false, streamSeconds, picocomRounds[round])) {
+      return 1;
+    }
   }
+  const Figures korvian = Median(korvianRounds);
+  const Figures picocom = Median(picocomRounds);
   std::printf(
       "\nKORVIAN and picocom on a pty each, TERM xterm-256color 80x25, read by %s "
       "in a child process;\nCOM1 a pty fed monitor lines at 57600 bit/s 8N1 (%llu "
-      "B/s) in 10 ms chunks for %d s (%llu bytes)\n\n",
+      "B/s) in 10 ms chunks for %d s (%llu bytes) a round;\nthe median of %d rounds of each, "
+      "taken in turns\n\n",
       LibvtermVersion().c_str(), static_cast<unsigned long long>(kBytesPerSecond), streamSeconds,
-      static_cast<unsigned long long>(korvian.streamBytes));
+      static_cast<unsigned long long>(korvian.streamBytes), roundCount);
   std::printf("%-40s%10s%10s%10s\n", "", "KORVIAN", "picocom", "ratio");
   Row("CPU s/MB, program", korvian.programCpuSPerMb, picocom.programCpuSPerMb);
   Row("CPU s/MB, terminal emulator", korvian.emulatorCpuSPerMb, picocom.emulatorCpuSPerMb);
