@@ -76,32 +76,26 @@ TEST_F(HeldLineTest, AltXEndsTheProgramWhenTheTncHoldsItsOwnOpeningXoff) {
   ExpectEndedPromptly(kStartBytes + kXoff + kXon);
 }
 
-// Found by fuzzing the received stream: the bytes that came while the end waited for the
-// line are logged before the log closes.
-TEST_F(HeldLineTest, BytesThatCameWhileTheEndWaitedForTheLineAreLogged) {
-  LogOn();
-  Steps()
-      .WaitSent(kStartBytes + kXoff + kXon)
-      .TncSends("cmd:\x13")
-      .WaitUntil(Held, "held")
-      .Do(
-          [this] {
-            Tnc().Deliver("LAST");
-            pc::PushExtendedKey(kAltXScan);
-          },
-          "the last bytes and ALT-X together");
-  EXPECT_EQ(Steps().RunProgram(), 0);
-  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "cmd:LAST");
+// Found by fuzzing the received stream: what came before and while the end waited for the
+// line is logged before the log closes, whether the wait held the loop's own sending or a
+// station's disconnect (whose request is logged too).
+struct HeldEndCase {
+  const char* name;
+  const char* tncSends;  // ends with the XOFF that holds us, or starts the held disconnect
+  const char* logged;
+};
+
+void PrintTo(const HeldEndCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-// Found by fuzzing the received stream: the request that started the disconnect, and what
-// came after it, are logged although ALT-X ends the program while the line holds the
-// disconnect.
-TEST_F(HeldLineTest, WhatCameWithADisconnectThatTheEndCutShortIsLogged) {
+class HeldEndLogTest : public HeldLineTest, public testing::WithParamInterface<HeldEndCase> {};
+
+TEST_P(HeldEndLogTest, BytesThatCameWhileTheEndWaitedForTheLineAreLogged) {
   LogOn();
   Steps()
       .WaitSent(kStartBytes + kXoff + kXon)
-      .TncSends("/$R\x13\x01/$D")
+      .TncSends(GetParam().tncSends)
       .WaitUntil(Held, "held")
       .Do(
           [this] {
@@ -110,8 +104,14 @@ TEST_F(HeldLineTest, WhatCameWithADisconnectThatTheEndCutShortIsLogged) {
           },
           "the last bytes and ALT-X together");
   EXPECT_EQ(Steps().RunProgram(), 0);
-  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "/$R\x01/$DLAST");
+  EXPECT_EQ(ReadFile("KORVIAN.LOG"), GetParam().logged);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, HeldEndLogTest,
+    testing::Values(HeldEndCase{"OwnSending", "cmd:\x13", "cmd:LAST"},
+                    HeldEndCase{"RemoteDisconnect", "/$R\x13\x01/$D", "/$R\x01/$DLAST"}),
+    [](const testing::TestParamInfo<HeldEndCase>& info) { return info.param.name; });
 
 TEST_F(HeldLineTest, AltXEndsTheProgramInOrderWhileTheTncHoldsATypedKey) {
   LogOn();
