@@ -51,6 +51,7 @@ class TcpLine : public Line {
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override { return modem_; }
   void Send(uint8_t byte) override;
+  bool SendWhole(std::string_view bytes, size_t mostWaitingBytes) override;
   bool Receive(uint8_t& byte) override;
   void Service(uint64_t nowUs) override;
   // Polled only while the line wants input: bytes read but not yet taken by the card wait

@@ -186,6 +186,16 @@ void TtyLine::Send(uint8_t byte) {
   FlushOutput();
 }
 
+bool TtyLine::SendWhole(std::string_view bytes, size_t mostWaitingBytes) {
+  if (!failure_.empty() ||
+      !FitsWhole(output_.size(), bytes.size(), std::min(mostWaitingBytes, kMaxPendingOutput))) {
+    return false;
+  }
+  output_.insert(output_.end(), bytes.begin(), bytes.end());
+  FlushOutput();
+  return true;
+}
+
 bool TtyLine::Receive(uint8_t& byte) {
   if (inputPos_ >= input_.size()) return false;
   byte = input_[inputPos_++];

@@ -32,6 +32,7 @@ class TtyLine : public Line {
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override;
   void Send(uint8_t byte) override;
+  bool SendWhole(std::string_view bytes, size_t mostWaitingBytes) override;
   bool Receive(uint8_t& byte) override;
   uint64_t ArrivedUs(uint64_t nowUs) const override;
   void Service(uint64_t nowUs) override;

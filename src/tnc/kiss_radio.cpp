@@ -39,6 +39,7 @@ RadioCounts KissRadio::Counts() const {
 
 void KissRadio::ModemUp() {
   modemUp_ = true;
+  decoder_.Forget();
   SendParameters();
 }
 
@@ -50,6 +51,7 @@ void KissRadio::SendParameters() {
 
 void KissRadio::ModemDown() {
   modemUp_ = false;
+  decoder_.Forget();
 }
 
 void KissRadio::SendParameter(Param param) {

@@ -55,7 +55,7 @@ class FailingLine : public pc::MemoryLine {
 // A way back that hands over the lines the test makes available.
 class HandOver : public pc::LineReturn {
  public:
-  void Lost(uint64_t) override { ++losses; }
+  void Lost(uint64_t, bool) override { ++losses; }
   std::unique_ptr<pc::Line> TryOpen(uint64_t) override { return std::move(next); }
   int PollDescriptor() const override { return -1; }
   uint64_t NextTryUs() const override { return UINT64_MAX; }
@@ -349,9 +349,10 @@ class ServerReturnTest : public ::testing::Test {
 // two, four and then five seconds.
 TEST_F(ServerReturnTest, TriesComeQuicklyAtFirstThenEverLessOften) {
   const uint16_t port = support::FreeLoopbackPort();
-  auto way = pc::ServerReturn::For("127.0.0.1:" + std::to_string(port), false);
-  ASSERT_TRUE(way);
-  way->Lost(0);
+  std::string why;
+  auto way = pc::ServerReturn::For("127.0.0.1:" + std::to_string(port), false, why);
+  ASSERT_TRUE(way) << why;
+  way->Lost(0, false);
   std::vector<uint64_t> tries;
   while (tries.size() < 9) {
     const uint64_t atUs = way->NextTryUs();
