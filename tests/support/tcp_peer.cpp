@@ -105,6 +105,12 @@ void TcpPeer::Send(std::string_view bytes) {
   }
 }
 
+size_t TcpPeer::SendSome(std::string_view bytes) {
+  if (peer_ < 0) return 0;
+  ssize_t n = send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
 std::string TcpPeer::Receive(int timeoutMs) {
   if (!WaitForClient(timeoutMs)) return {};
   std::string got = ReadArrived(peer_, timeoutMs);

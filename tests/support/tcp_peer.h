@@ -30,6 +30,8 @@ class TcpPeer {
   bool WaitForClient(int timeoutMs);
   bool Connected() const { return peer_ >= 0; }
   void Send(std::string_view bytes);
+  // As much of the bytes as the connection takes now, without waiting: how many.
+  size_t SendSome(std::string_view bytes);
   // Reads what has arrived within timeoutMs (returns as soon as something came).
   std::string Receive(int timeoutMs);
   bool WaitForReceived(std::string_view text, int timeoutMs);

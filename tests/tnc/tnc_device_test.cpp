@@ -26,8 +26,11 @@ constexpr uint16_t kMsr = kBase + 6;
 
 enum class RadioSide { kSimulatedWorld, kKissModem };
 
-std::string SideName(const ::testing::TestParamInfo<RadioSide>& info) {
-  return info.param == RadioSide::kSimulatedWorld ? "SimulatedWorld" : "KissModemOnTcp";
+std::string SideName(RadioSide side) {
+  return side == RadioSide::kSimulatedWorld ? "SimulatedWorld" : "KissModemOnTcp";
+}
+void PrintTo(RadioSide side, std::ostream* os) {
+  *os << SideName(side);
 }
 
 class TncDeviceOnCom1 : public ::testing::TestWithParam<RadioSide> {
@@ -100,7 +103,7 @@ TEST_P(TncDeviceOnCom1, ShowsCtsOn) {
 
 INSTANTIATE_TEST_SUITE_P(RadioSides, TncDeviceOnCom1,
                          ::testing::Values(RadioSide::kSimulatedWorld, RadioSide::kKissModem),
-                         SideName);
+                         [](const auto& info) { return SideName(info.param); });
 
 }  // namespace
 }  // namespace tnctest
