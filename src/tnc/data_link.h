@@ -28,6 +28,14 @@ namespace tnc {
 
 class DataLink {
  public:
+  enum class Phase {
+    kDisconnected,
+    kAwaitingConnection,  // SABM sent
+    kConnected,           // information transfer
+    kTimerRecovery,       // a poll waits for its final answer
+    kAwaitingRelease,     // DISC sent
+    kFrameReject,         // FRMR sent: only a new SABM or the end of the link clears it
+  };
   using Transmit = std::function<void(const Frame& frame)>;
 
   DataLink(const RadioContext& context, const Channel& channel, int stream, Transmit transmit);
@@ -36,6 +44,7 @@ class DataLink {
   DataLink& operator=(const DataLink&) = delete;
 
   LinkState State() const;
+  Phase CurrentPhase() const { return phase_; }
   // The station at the other end and the digipeaters towards it.
   const Path& Peer() const { return path_; }
 
@@ -55,15 +64,6 @@ class DataLink {
   size_t PendingBytes() const { return queuedBytes_ + sentBytes_; }
 
  private:
-  enum class Phase {
-    kDisconnected,
-    kAwaitingConnection,  // SABM sent
-    kConnected,           // information transfer
-    kTimerRecovery,       // a poll waits for its final answer
-    kAwaitingRelease,     // DISC sent
-    kFrameReject,         // FRMR sent: only a new SABM or the end of the link clears it
-  };
-
   // What a received frame does, one function per phase (data_link_phases.cpp).
   void InAwaitingConnection(const Frame& frame);
   void InConnected(const Frame& frame);

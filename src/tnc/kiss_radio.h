@@ -52,6 +52,7 @@ class KissRadio final : public Radio {
   bool ModemIsUp() const { return modemUp_; }
   RadioCounts Counts() const;
   const Channel& ChannelEstimate() const { return channel_; }
+  const DataLink& Link(int stream) const { return *links_[stream]; }
 
   LinkState State(int stream) const override;
   const Path& Peer(int stream) const override;

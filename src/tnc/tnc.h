@@ -156,7 +156,7 @@ class Tnc final : private RadioListener {
   bool passNext_ = false;
   bool streamSwitchPending_ = false;
   int inputStream_ = 0;
-  int shownStream_ = -1;  // the stream whose tag was shown last
+  int shownStream_ = -1;       // the stream whose tag was shown last
   bool terminalFull_ = false;  // the radio side was told the terminal holds the TNC
   Scheduler::Id beaconId_ = 0;
 
