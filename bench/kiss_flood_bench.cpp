@@ -28,38 +28,46 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFloodSeconds = 60;
 constexpr int kWaitMs = 30000;
 
-// The program on the modem, past the banner, with the whole monitor on and MYCALL set; false
-// with the reason in the state.
-bool StartOnModem(benchmark::State& state, support::KorvianStation& station,
-                  support::TcpPeer& modem) {
-  if (!station.Start() ||
-      !station.program->WaitForText("Universelles  Terminalprogramm", kWaitMs)) {
-    state.SkipWithError("the program did not start");
-    return false;
+// The program on a modem of the benchmark's own, past the banner, with the whole monitor on
+// and MYCALL set.
+struct ProgramOnModem {
+  // false with the reason in the state.
+  bool Start(benchmark::State& state) {
+    if (!modem.Listen()) {
+      state.SkipWithError("no port to listen on");
+      return false;
+    }
+    station = std::make_unique<support::KorvianStation>("kiss:tcp:" + modem.Address());
+    if (!station->Start() ||
+        !station->program->WaitForText("Universelles  Terminalprogramm", kWaitMs)) {
+      state.SkipWithError("the program did not start");
+      return false;
+    }
+    station->Type("\r");
+    station->Type(std::string("MONITOR ON\rMALL ON\rMCOM ON\rMYCALL ") + support::kFloodMyCall +
+                  "\r");
+    if (!modem.WaitForClient(kWaitMs) ||
+        !station->program->WaitForText("MYCALL   was NOCALL", kWaitMs)) {
+      state.SkipWithError("the TNC did not come up on the modem");
+      return false;
+    }
+    return true;
   }
-  station.Type("\r");
-  station.Type(std::string("MONITOR ON\rMALL ON\rMCOM ON\rMYCALL ") + support::kFloodMyCall + "\r");
-  if (!modem.WaitForClient(kWaitMs) ||
-      !station.program->WaitForText("MYCALL   was NOCALL", kWaitMs)) {
-    state.SkipWithError("the TNC did not come up on the modem");
-    return false;
-  }
-  return true;
-}
+  support::PtyProgram& Program() { return *station->program; }
+
+  support::TcpPeer modem;
+  std::unique_ptr<support::KorvianStation> station;
+};
 
 void KissFlood(benchmark::State& state) {
   for (auto _ : state) {
-    support::TcpPeer modem;
-    if (!modem.Listen()) {
-      state.SkipWithError("no port to listen on");
-      return;
-    }
-    support::KorvianStation station("kiss:tcp:" + modem.Address());
-    if (!StartOnModem(state, station, modem)) return;
-    support::PtyProgram& program = *station.program;
-    const support::FloodResult flood = support::FloodTheModem(program, modem, kFloodSeconds);
+    ProgramOnModem running;
+    if (!running.Start(state)) return;
+    support::PtyProgram& program = running.Program();
+    const support::FloodResult flood =
+        support::FloodTheModem(program, running.modem, kFloodSeconds);
     const Clock::time_point typed = Clock::now();
-    station.Type("MYCALL\r");
+    running.station->Type("MYCALL\r");
     if (!program.WaitForText(std::string("MYCALL   ") + support::kFloodMyCall, kWaitMs)) {
       state.SkipWithError("no answer to MYCALL after the flood");
       return;
@@ -107,14 +115,9 @@ std::vector<int> FramesShown(support::VtermScreen& screen) {
 
 void KissMonitorLag(benchmark::State& state) {
   for (auto _ : state) {
-    support::TcpPeer modem;
-    if (!modem.Listen()) {
-      state.SkipWithError("no port to listen on");
-      return;
-    }
-    support::KorvianStation station("kiss:tcp:" + modem.Address());
-    if (!StartOnModem(state, station, modem)) return;
-    support::PtyProgram& program = *station.program;
+    ProgramOnModem running;
+    if (!running.Start(state)) return;
+    support::PtyProgram& program = running.Program();
     const Clock::time_point start = Clock::now();
     std::vector<Clock::time_point> sentAt;
     std::vector<bool> shown;
@@ -122,7 +125,7 @@ void KissMonitorLag(benchmark::State& state) {
     for (Clock::time_point now = start; now < start + std::chrono::seconds(kFloodSeconds);
          now = Clock::now()) {
       if (now >= start + sentAt.size() * std::chrono::milliseconds(1000 / kFramesPerSecond)) {
-        modem.Send(LagFrame(static_cast<int>(sentAt.size())));
+        running.modem.Send(LagFrame(static_cast<int>(sentAt.size())));
         sentAt.push_back(now);
         shown.push_back(false);
       }

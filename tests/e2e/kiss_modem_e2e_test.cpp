@@ -31,8 +31,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 30000;
 // Memory the program may take under the flood: it starts with a few MB, and every queue on
-// the way from the modem to the screen is bounded.
+// the way from the modem to the screen is bounded. Built with AddressSanitizer it keeps
+// what it frees in a quarantine of 256 MB before it hands it out again.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostResidentKb = 768 * 1024;
+#else
 constexpr long kMostResidentKb = 64 * 1024;
+#endif
 
 int MsSince(Clock::time_point start) {
   return static_cast<int>(

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <string>
 
+#include "support/proc_status.h"
 #include "tnc/ax25_frame.h"
 #include "tnc/kiss.h"
 
@@ -45,13 +45,7 @@ bool RepeatedWhole(std::string_view bytes) {
 }  // namespace
 
 long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string name;
-  long kb = 0;
-  while (status >> name) {
-    if (name == "VmRSS:" && status >> kb) return kb;
-  }
-  return 0;
+  return static_cast<long>(ProcStatusValue(pid, "VmRSS"));
 }
 
 FloodResult FloodTheModem(PtyProgram& program, TcpPeer& modem, int seconds) {
