@@ -54,8 +54,9 @@ constexpr Command kCommands[] = {
     {"ECHO", 1, Action::kParameter, Param::kEcho},
     {"FLOW", 2, Action::kParameter, Param::kFlow},
     {"FRACK", 2, Action::kParameter, Param::kFrack},
-    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"FULLDUP", 2, Action::kParameter, Param::kFullDup},
+    {"HBAUD", 2, Action::kParameter, Param::kHBaud},
+    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"K", 1, Action::kConverse},
     {"MALL", 3, Action::kParameter, Param::kMall},
     {"MAXFRAME", 3, Action::kParameter, Param::kMaxFrame},
@@ -155,10 +156,7 @@ void Tnc::RunCommandLine(const std::string& line) {
   deferred_.clear();
   for (Chunk& chunk : deferred) Async(chunk.stream, std::move(chunk.text), chunk.autoLf);
   if (result.signOn) SignOn();
-  if (result.prompt && mode_ == Mode::kCommand) {
-    promptAfterAttempt_.fill(false);
-    Prompt();
-  }
+  if (result.prompt && mode_ == Mode::kCommand) Prompt();
 }
 
 Tnc::CommandResult Tnc::Execute(const std::string& word, const std::string& args, bool& known) {
@@ -250,7 +248,7 @@ Tnc::CommandResult Tnc::BeaconCommand(const std::string& args) {
   std::string old = BeaconText();
   ValueError error = ParseBeacon(args, params_.beaconAfter, params_.beaconTens);
   if (error != ValueError::kNone) return {ValueErrorText(error)};
-  ScheduleBeacon();
+  StartBeacon();
   return {label + "was " + old + "\r"};
 }
 
@@ -287,21 +285,21 @@ std::string Tnc::LinkStateText(int stream) const {
   return {};
 }
 
+// The prompt follows at once: what becomes of the attempt is told when it happens.
 Tnc::CommandResult Tnc::ConnectCommand(const std::string& args) {
-  if (args.empty() || radio_->State(inputStream_) != LinkState::kDisconnected) {
-    return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
-  }
+  const bool streamFree = radio_->State(inputStream_) == LinkState::kDisconnected;
+  if (args.empty()) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
   Path path;
   PathError error = ParsePath(args, path);
   if (error != PathError::kNone) return {PathErrorText(error)};
-  if (radio_->ConnectedTo(path.to)) return {"?already connected to that station\r"};
-  radio_->Connect(inputStream_, path);
-  if (params_.On(Param::kNewMode)) {
-    bool trans = params_.Get(Param::kConMode) == kConModeTrans;
-    EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
-  } else {
-    promptAfterAttempt_[inputStream_] = true;  // the prompt follows a failed attempt
+  if (radio_->ConnectedTo(path.to)) {
+    return {"?already connected (or attempting connection) to that station\r"};
   }
+  if (!streamFree) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
+  radio_->Connect(inputStream_, path);
+  if (!params_.On(Param::kNewMode)) return {};
+  bool trans = params_.Get(Param::kConMode) == kConModeTrans;
+  EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
   return {"", false};
 }
 
@@ -354,7 +352,7 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
     LoadParameters();  // as after a power cut
     radio_->ParametersReset();
   }
-  ScheduleBeacon();
+  StartBeacon();
   line_.clear();
   held_.clear();
   heldBytes_ = 0;
@@ -362,7 +360,6 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   transparentData_.clear();
   EnterMode(Mode::kCommand);
   inputStream_ = 0;
-  promptAfterAttempt_.fill(false);
   port_.Start();
   return {"", false, true};
 }

@@ -186,7 +186,7 @@ TEST(TncMemoryOnTheAir, TheRememberedBeaconGoesFromPowerOnAndRestartTellsTheMode
   KissBench bench(config);
   bench.driver.RunFor(11'000'000);
   ASSERT_FALSE(bench.modem.frames.empty());
-  EXPECT_EQ(Describe(bench.modem.frames.back()), "UI C hello from memory");
+  EXPECT_EQ(Describe(bench.modem.frames.back()), "UI C hello from memory\r");
 
   store->kept = "MYCALL N0ME\nTXDELAY 60\n";
   bench.modem.raw.clear();

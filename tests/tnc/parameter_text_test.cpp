@@ -27,6 +27,7 @@ constexpr const char* kStationText =
     "FLOW ON\n"
     "FRACK 5\n"
     "FULLDUP OFF\n"
+    "HBAUD 9600\n"
     "HEADERLN OFF\n"
     "MALL ON\n"
     "MAXFRAME 4\n"
@@ -57,6 +58,7 @@ tnc::Parameters Station() {
   params.Set(tnc::Param::kConMode, tnc::kConModeTrans);
   params.Set(tnc::Param::kDayUsa, 0);
   params.Set(tnc::Param::kFrack, 5);
+  params.Set(tnc::Param::kHBaud, 9600);
   params.Set(tnc::Param::kMaxFrame, 4);
   params.Set(tnc::Param::kTxDelay, 40);
   return params;
