@@ -107,8 +107,8 @@ std::unique_ptr<LineReturn> WayBackFor(const std::string& device, std::string& w
 
 }  // namespace
 
-std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why) {
-  std::unique_ptr<Line> line = OpenLine(device, why);
+std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com) {
+  std::unique_ptr<Line> line = OpenLine(device, why, com);
   if (!line) return nullptr;
   std::unique_ptr<LineReturn> way = WayBackFor(device, why);
   if (!way) return line;

@@ -69,9 +69,9 @@ class ReturningLine : public Line {
   bool break_ = false;
 };
 
-// The line a device text names, opened now (nullptr with the reason, as OpenLine), and
-// made to come back when it is a device path or a server.
-std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why);
+// The line a device text names, opened now for card com (nullptr with the reason, as
+// OpenLine), and made to come back when it is a device path or a server.
+std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com = 0);
 // The same for a device path or a server, without waiting for it: a server is connected to
 // by the way back, and a device path that is not there is waited for as when it is lost.
 // nullptr with the reason only for another kind of line or a host that is not found.

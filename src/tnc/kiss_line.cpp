@@ -7,6 +7,7 @@
 #include "platform/returning_line.h"
 #include "platform/tcp_line.h"
 #include "tnc/kiss_modem.h"
+#include "tnc/parameter_store.h"
 #include "tnc/tnc_device.h"
 
 namespace tnc {
@@ -17,8 +18,9 @@ constexpr const char* kTcpPrefix = "tcp:";
 constexpr const char* kDefaultTcpPort = "8001";
 constexpr uint32_t kMaxSpeed = 4'000'000;
 
-TncConfig KissTncConfig() {
+TncConfig KissTncConfig(std::shared_ptr<ParameterStore> memory) {
   TncConfig config;
+  config.memory = std::move(memory);
   config.product = "KORVIAN built-in TNC-2 for KISS modems";
   config.release = "Release 1.1.8 (KISS) - 32K RAM";
   return config;
@@ -71,7 +73,7 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
   return true;
 }
 
-std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why) {
+std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why, int com) {
   ModemAddress address;
   if (!ParseKissDevice(device, address, why)) return nullptr;
   const uint64_t nowUs = pc::NowUs();
@@ -80,8 +82,8 @@ std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& w
   if (!line) return nullptr;
   line->Apply(pc::LineParams{address.speed, 8, 'N', 1});  // a serial modem: 8N1
   line->SetModemControl(true, true);
-  return std::make_unique<TncDevice>(KissTncConfig(), std::make_unique<KissModem>(std::move(line)),
-                                     nowUs);
+  return std::make_unique<TncDevice>(KissTncConfig(StationParameterFile(com)),
+                                     std::make_unique<KissModem>(std::move(line)), nowUs);
 }
 
 }  // namespace tnc

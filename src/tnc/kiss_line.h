@@ -23,8 +23,9 @@ struct ModemAddress {
 // Reads the device text of the port map; false with the reason (German).
 bool ParseKissDevice(const std::string& device, ModemAddress& address, std::string& why);
 
-// The line factory for "kiss:...": the TNC device on its modem; nullptr with the reason
+// The line factory for "kiss:...": the TNC device on its modem, the TNC on card com keeping
+// its parameters in the station folder (StationParameterFile); nullptr with the reason
 // (German) for a device text it does not take or a host that is not found.
-std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why);
+std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why, int com);
 
 }  // namespace tnc

@@ -55,7 +55,7 @@ class KissModemOnTcp : public ::testing::Test {
   // The TNC device on the modem's port, its RTS raised, past its sign-on.
   void Open(uint16_t port) {
     std::string why;
-    device_ = tnc::OpenKissLine("kiss:tcp:127.0.0.1:" + std::to_string(port), why);
+    device_ = tnc::OpenKissLine("kiss:tcp:127.0.0.1:" + std::to_string(port), why, 0);
     ASSERT_TRUE(device_) << why;
     device_->SetModemControl(true, true);
     Run(50);
@@ -210,7 +210,7 @@ TEST_P(HangsUpAtOnce, IsTriedEverLessOften) {
   ASSERT_TRUE(modem_.Listen());
   const std::string device = GetParam().scheme + modem_.Address();
   std::string why;
-  device_ = std::string(GetParam().scheme) == "kiss:tcp:" ? tnc::OpenKissLine(device, why)
+  device_ = std::string(GetParam().scheme) == "kiss:tcp:" ? tnc::OpenKissLine(device, why, 0)
                                                           : pc::OpenReturningLine(device, why);
   ASSERT_TRUE(device_) << why;
   std::vector<uint64_t> acceptedUs;

@@ -44,7 +44,7 @@ class TncDeviceOnCom1 : public ::testing::TestWithParam<RadioSide> {
       device = sim::OpenSimLine("sim", why);
     } else {
       ASSERT_TRUE(modem_.Listen());
-      device = tnc::OpenKissLine("kiss:tcp:" + modem_.Address(), why);
+      device = tnc::OpenKissLine("kiss:tcp:" + modem_.Address(), why, 0);
     }
     ASSERT_TRUE(device) << why;
     pc::AttachLine(1, std::move(device));
