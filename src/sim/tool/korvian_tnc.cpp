@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_message.h"
 #include "sim/radio.h"
 #include "sim/tool/terminal_endpoint.h"
 #include "tnc/tnc.h"
@@ -58,9 +59,58 @@ bool ParseUnsigned(const char* text, uint64_t highest, uint64_t& value) {
   return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
+// A number from lowest to highest into the field; false, the field untouched, otherwise.
+template <typename Number, typename Field>
+bool ReadNumber(const char* text, uint64_t lowest, uint64_t highest, Field& field) {
+  uint64_t number = 0;
+  if (!ParseUnsigned(text, highest, number) || number < lowest) return false;
+  field = static_cast<Number>(number);
+  return true;
+}
+
+// The options that take a value: each reads its value, false when it is out of range.
+struct ValuedOption {
+  const char* name;
+  bool (*read)(const char* value, Options& options);
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--tcp",
+     [](const char* value, Options& options) {
+       return ReadNumber<uint16_t>(value, 0, 65535, options.tcpPort);
+     }},
+    {"--baud",
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 1, 1'000'000, options.tcpBaud);
+     }},
+    {"--air-baud",
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 1, 1'000'000, options.air.bitsPerSecond);
+     }},
+    {"--txdelay",
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 0, 10'000, options.air.txDelayMs);
+     }},
+    {"--buffer",
+     [](const char* value, Options& options) {
+       return ReadNumber<size_t>(value, 16, 1 << 20, options.config.bufferBytes);
+     }},
+    {"--record-sent",
+     [](const char* value, Options& options) {
+       options.recordSent = value;
+       return true;
+     }},
+    {"--record-received",
+     [](const char* value, Options& options) {
+       options.recordReceived = value;
+       return true;
+     }},
+};
+
+// Reads the options; false with what is wrong, the option or value as written.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
+    const std::string option = argv[i];
     if (option == "--quiet") {
       options.traffic = false;
       continue;
@@ -73,24 +123,21 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.version = true;
       continue;
     }
-    if (i + 1 >= argc) return false;
+    const ValuedOption* valued = nullptr;
+    for (const ValuedOption& candidate : kValuedOptions) {
+      if (option == candidate.name) valued = &candidate;
+    }
+    if (valued == nullptr) {
+      error = "unknown option " + option;
+      return false;
+    }
+    if (i + 1 >= argc) {
+      error = option + " needs a value";
+      return false;
+    }
     const char* value = argv[++i];
-    uint64_t number = 0;
-    if (option == "--tcp" && ParseUnsigned(value, 65535, number)) {
-      options.tcpPort = static_cast<uint16_t>(number);
-    } else if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.tcpBaud = static_cast<uint32_t>(number);
-    } else if (option == "--air-baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.air.bitsPerSecond = static_cast<uint32_t>(number);
-    } else if (option == "--txdelay" && ParseUnsigned(value, 10'000, number)) {
-      options.air.txDelayMs = static_cast<uint32_t>(number);
-    } else if (option == "--buffer" && ParseUnsigned(value, 1 << 20, number) && number >= 16) {
-      options.config.bufferBytes = static_cast<size_t>(number);
-    } else if (option == "--record-sent") {
-      options.recordSent = value;
-    } else if (option == "--record-received") {
-      options.recordReceived = value;
-    } else {
+    if (!valued->read(value, options)) {
+      error = option + ": \"" + value + "\" is out of range";
       return false;
     }
   }
@@ -198,8 +245,9 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+  std::string fault;
+  if (!ParseOptions(argc, argv, options, fault)) {
+    std::fprintf(stderr, "korvian-tnc: %s\n%s", pc::ShowControls(fault).c_str(), kUsage);
     return 2;
   }
   if (options.help) {
