@@ -128,7 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
                {"--buffer", "8"},
                2,
                "",
-               "korvian-tnc: --buffer: \"8\" is out of range\n"}),
+               "korvian-tnc: --buffer: \"8\" is not allowed\n"},
+        Answer{"HubPortOutOfRange",
+               {"--kiss-hub", "70000"},
+               2,
+               "",
+               "korvian-tnc: --kiss-hub: \"70000\" is no port\n"},
+        Answer{"SimulatorOptionForTheHub",
+               {"--kiss-hub", "--quiet", "--tcp", "0"},
+               2,
+               "",
+               "korvian-tnc: --quiet is no option of --kiss-hub\n"},
+        Answer{
+            "LossWithoutTheHub", {"--loss", "5"}, 2, "", "korvian-tnc: --loss needs --kiss-hub\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineE2e, TheSimulatorToolAnswersHelpAndTheSameVersion) {
