@@ -142,8 +142,8 @@ TEST_F(PortMapTest, AnAbsentLineOfTheCommandLineGetsNoHintAtThePortMap) {
         {
           pc::SetHaltHandler(nullptr);
           pc::ConnectPortsFromMap();
-          pc::AttachLineToPortInUse("/nonexistent/ttyUSB9", [](std::string& why) {
-            return pc::OpenLine("/nonexistent/ttyUSB9", why);
+          pc::AttachLineToPortInUse("/nonexistent/ttyUSB9", [](int com, std::string& why) {
+            return pc::OpenLine("/nonexistent/ttyUSB9", why, com);
           });
           pc::PortIn(0x3FD);
           pc::Halt(0);
