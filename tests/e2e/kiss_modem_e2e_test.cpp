@@ -89,13 +89,11 @@ class FullBacklog {
     port_ = ntohs(address.sin_port);
     // The first connection fills the queue of accepted ones; the second one's SYN is
     // dropped from then on, so it stays pending as every later one does.
-    for (int i = 0; i < 2; ++i) {
-      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-      own_.push_back(fd);
-    }
-    pollfd first{own_[0], POLLOUT, 0};
-    full_ = poll(&first, 1, kWaitMs) == 1 && ConnectPendingFrom(getpid(), port_);
+    own_.push_back(ConnectTo(address));
+    pollfd made{own_[0], POLLOUT, 0};
+    if (poll(&made, 1, kWaitMs) != 1) return;
+    own_.push_back(ConnectTo(address));
+    full_ = ConnectPendingFrom(getpid(), port_);
   }
   ~FullBacklog() {
     for (int fd : own_) close(fd);
@@ -105,6 +103,12 @@ class FullBacklog {
   uint16_t Port() const { return port_; }
 
  private:
+  static int ConnectTo(const sockaddr_in& address) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    return fd;
+  }
+
   int listener_ = -1;
   uint16_t port_ = 0;
   std::vector<int> own_;
