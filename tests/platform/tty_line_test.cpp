@@ -258,7 +258,7 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
   EXPECT_EQ(line->NextEventUs(), UINT64_MAX);
 }
 
-TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
+TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsTakesNoBytesAndIsNotPolledAgain) {
   pc::TtyLine* line = AttachSlave();
   ProgramCard(12, 0x03);
   close(master_);
@@ -266,9 +266,9 @@ TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
   pc::Delay(5);
   EXPECT_FALSE(line->Failure().empty());
   EXPECT_EQ(line->PollDescriptor(), -1);
-  // The card stays present; what is sent is dropped, nothing arrives.
-  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x60);
-  pc::PortOut(kCom1, 'X');
+  // The line takes no bytes: the card's transmitter stays busy, nothing arrives.
+  EXPECT_FALSE(line->CanTakeBytes());
+  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x00);
   uint8_t byte = 0;
   EXPECT_FALSE(line->Receive(byte));
   // Waiting on a machine with a hung-up line rests instead of spinning.
