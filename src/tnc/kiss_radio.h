@@ -2,10 +2,11 @@
 // incoming connects (CONOK, USERS), UI frames to the UNPROTO address, the monitor of what
 // is heard, digipeating of frames routed through MYCALL (DIGIPEAT), and the modem's
 // parameters (TXDELAY, PERSIST, SLOTTIME, FULLDUP) sent when it comes up and when they are
-// set. What comes from the radio is checked: a KISS frame too long or broken, a frame too
-// short, a broken address field, a control field that makes no sense outside a link are
-// dropped and counted. While the modem is away, frames to send are dropped; the links
-// then time out as on a silent channel.
+// set. One channel estimate (channel.h) for every frame sent and heard: the links' T1
+// counts only while the channel is free. What comes from the radio is checked: a KISS frame too
+// long or broken, a frame too short, a broken address field, a control field that makes no sense
+// outside a link are dropped and counted. While the modem is away, frames to send are dropped; the
+// links then time out as on a silent channel.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "tnc/ax25_frame.h"
+#include "tnc/channel.h"
 #include "tnc/data_link.h"
 #include "tnc/kiss.h"
 #include "tnc/radio.h"
@@ -49,6 +51,8 @@ class KissRadio final : public Radio {
   void ModemDown();
   bool ModemIsUp() const { return modemUp_; }
   RadioCounts Counts() const;
+  const Channel& ChannelEstimate() const { return channel_; }
+  const DataLink& Link(int stream) const { return *links_[stream]; }
 
   LinkState State(int stream) const override;
   const Path& Peer(int stream) const override;
@@ -73,10 +77,13 @@ class KissRadio final : public Radio {
   void IncomingConnect(const Frame& sabm);
   int FreeStream() const;
   DataLink* LinkOf(const Callsign& call) const;
+  bool OfOwnLink(const Frame& frame) const;
 
+  Scheduler& scheduler_;
   const Parameters& params_;
   RadioListener& listener_;
   ModemPort& modem_;
+  Channel channel_;
   std::array<std::unique_ptr<DataLink>, kStreams> links_;
   KissDecoder decoder_{kMaxFrameBytes};
   bool modemUp_ = false;

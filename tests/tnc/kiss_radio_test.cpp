@@ -26,12 +26,18 @@ struct BadInput {
   std::string bytes;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string Kiss(const std::string& data) {
   return tnc::KissEncode(tnc::KissCommand::kData, data);
 }
 
 std::vector<BadInput> BadInputs() {
-  tnc::Frame unknown = KissBench::FromPeer(FrameType::kUnknown, true, true);
+  // An undefined command is answered with DM; a response like it means nothing.
+  tnc::Frame unknown = KissBench::FromPeer(FrameType::kUnknown, false, true);
   unknown.control = 0xAF;
   std::string sabm = tnc::EncodeFrame(KissBench::FromPeer(FrameType::kSabm, true, true));
   std::string brokenAddress = sabm;
@@ -39,7 +45,7 @@ std::vector<BadInput> BadInputs() {
   return {
       {"TooShort", Kiss(sabm.substr(0, 10))},
       {"BrokenAddress", Kiss(brokenAddress)},
-      {"ControlSenselessOutsideALink", Kiss(tnc::EncodeFrame(unknown))},
+      {"ResponseSenselessOutsideALink", Kiss(tnc::EncodeFrame(unknown))},
       {"LoneFesc", "\xC0" + std::string(1, '\0') + sabm.substr(0, 5) + "\xDB\xC0"},
       {"TenThousandBytes", Kiss(sabm + std::string(10'000, 'x'))},
   };
