@@ -2,6 +2,7 @@
 #include "tnc/channel.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tnc {
 namespace {
@@ -72,6 +73,22 @@ void Channel::Heard(std::string_view frameBytes, uint64_t nowUs) {
   Add(nowUs > airUs ? nowUs - airUs : 0, nowUs);
 }
 
+void Channel::ModemAway(uint64_t nowUs) {
+  if (away_) return;
+  away_ = true;
+  awaySinceUs_ = nowUs;
+}
+
+void Channel::ModemBack(uint64_t nowUs) {
+  if (!away_) return;
+  away_ = false;
+  Add(awaySinceUs_, nowUs);
+}
+
+uint64_t Channel::AwayForUs(uint64_t nowUs) const {
+  return away_ && nowUs > awaySinceUs_ ? nowUs - awaySinceUs_ : 0;
+}
+
 void Channel::Add(uint64_t fromUs, uint64_t toUs) {
   while (!busy_.empty() && busy_.front().toUs + kMemoryUs < fromUs) busy_.pop_front();
   // Intervals come in nearly in time order: merge from the back.
@@ -91,15 +108,18 @@ void Channel::Add(uint64_t fromUs, uint64_t toUs) {
 
 uint64_t Channel::BusyUs(uint64_t fromUs, uint64_t toUs) const {
   uint64_t total = 0;
+  // While the modem is away, all from then on is busy; the intervals count up to then.
+  const uint64_t knownUntilUs = away_ ? std::max(fromUs, std::min(toUs, awaySinceUs_)) : toUs;
   for (const Busy& busy : busy_) {
     const uint64_t start = std::max(busy.fromUs, fromUs);
-    const uint64_t end = std::min(busy.toUs, toUs);
+    const uint64_t end = std::min(busy.toUs, knownUntilUs);
     if (start < end) total += end - start;
   }
-  return total;
+  return total + (toUs - knownUntilUs);
 }
 
 uint64_t Channel::FreeFrom(uint64_t atUs) const {
+  if (away_) return std::numeric_limits<uint64_t>::max();
   for (const Busy& busy : busy_) {
     if (busy.fromUs <= atUs && atUs < busy.toUs) return busy.toUs;
   }

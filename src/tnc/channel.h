@@ -8,8 +8,9 @@
 // to the modem; frames handed over while it lasts follow back to back. A frame's air time
 // is its bits from the first address to the FCS with bit stuffing, plus an opening and a
 // closing flag, at HBAUD. A heard frame kept the channel busy for its own air time before
-// it arrived (not with FULLDUP ON). Not modelled: p-persistence and slot times (FRACK is the margin
-// for them).
+// it arrived (not with FULLDUP ON). While the modem is away nothing can go on the air: the
+// channel counts as busy until it is back. Not modelled: p-persistence and slot times (FRACK is the
+// margin for them).
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,15 @@ class Channel {
   uint64_t Transmit(std::string_view frameBytes, uint64_t nowUs);
   // A frame heard from the modem at nowUs.
   void Heard(std::string_view frameBytes, uint64_t nowUs);
+  void ModemAway(uint64_t nowUs);
+  void ModemBack(uint64_t nowUs);
+  // How long the modem has been away (0 while it is there).
+  uint64_t AwayForUs(uint64_t nowUs) const;
 
   // How much of [fromUs, toUs) the channel was or will be busy.
   uint64_t BusyUs(uint64_t fromUs, uint64_t toUs) const;
-  // The first moment at or after atUs when the channel is free (as far as is known now).
+  // The first moment at or after atUs when the channel is free (as far as is known now;
+  // UINT64_MAX while the modem is away).
   uint64_t FreeFrom(uint64_t atUs) const;
 
  private:
@@ -47,6 +53,8 @@ class Channel {
   const Parameters& params_;
   std::deque<Busy> busy_;    // in time order, not overlapping
   uint64_t ownUntilUs_ = 0;  // the end of this TNC's own transmission
+  bool away_ = false;
+  uint64_t awaySinceUs_ = 0;
 };
 
 }  // namespace tnc

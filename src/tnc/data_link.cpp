@@ -302,6 +302,7 @@ void DataLink::Down(const std::string& reason) {
 }
 
 void DataLink::Drop() {
+  ++generation_;
   scheduler_.Cancel(t1_);
   scheduler_.Cancel(t3_);
   scheduler_.Cancel(ack_);

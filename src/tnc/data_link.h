@@ -10,7 +10,8 @@
 // and UA or DM to end; FRMR for a frame that makes no sense on the link. Where version 2.0
 // leaves a case open (REJ in timer recovery, UA or DM without F while connecting), the
 // version 2.2 state machine is followed, without SABME, XID and SREJ. T1 counts only while
-// the channel is free by the TNC's estimate (channel.h).
+// the channel is free by the TNC's estimate (channel.h); while the modem is away it waits,
+// and a modem away for RETRY x T1 ends the link as a silent channel would.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +61,11 @@ class DataLink {
   void TerminalRoom();
   // Forgets the link without a word.
   void Drop();
+  // The modem is back: T1 counts again from now.
+  void ChannelBack();
+  // Counts the link's lives: each end starts a new one, so that frames that waited for the
+  // modem can be told from those of a link that has ended meanwhile.
+  uint32_t Generation() const { return generation_; }
 
   size_t PendingBytes() const { return queuedBytes_ + sentBytes_; }
 
@@ -99,6 +105,9 @@ class DataLink {
   bool OwnReceiverBusy();
 
   void SendFrameReject(const Frame& frame, uint8_t reasons);
+  // T1 has run out RETRY times, or the modem has been away that long: the link ends as on
+  // a silent channel.
+  void GiveUp();
   void PeerReset(const Frame& sabm);
   void Up();
   void Down(const std::string& reason);
@@ -137,6 +146,7 @@ class DataLink {
   size_t queuedBytes_ = 0;
   size_t sentBytes_ = 0;
   std::string frmrInfo_;
+  uint32_t generation_ = 0;
   uint64_t t1StartUs_ = 0;
   Scheduler::Id t1_ = 0;
   Scheduler::Id t3_ = 0;

@@ -1,6 +1,8 @@
 // The data link's timers: T1 (FRACK, the answer awaited), T2 (RESPTIME, the delayed
 // acknowledgement), T3 (CHECK, the poll of a quiet link), and what happens in each phase
 // when they run out.
+#include <algorithm>
+
 #include "tnc/data_link.h"
 
 namespace tnc {
@@ -38,13 +40,28 @@ void DataLink::StartT1() {
 
 void DataLink::CheckT1() {
   const uint64_t nowUs = scheduler_.NowUs();
+  const uint64_t giveUpUs = uint64_t(std::max(1, params_.Get(Param::kRetry))) * T1Us();
+  const uint64_t awayUs = channel_.AwayForUs(nowUs);
+  if (awayUs >= giveUpUs) {
+    t1_ = 0;
+    GiveUp();
+    return;
+  }
   const uint64_t freeUs = (nowUs - t1StartUs_) - channel_.BusyUs(t1StartUs_, nowUs);
   if (freeUs >= T1Us()) {
     t1_ = 0;
     T1Expired();
     return;
   }
-  t1_ = scheduler_.At(channel_.FreeFrom(nowUs) + (T1Us() - freeUs), [this] { CheckT1(); });
+  const uint64_t nextUs =
+      awayUs > 0 ? nowUs + (giveUpUs - awayUs) : channel_.FreeFrom(nowUs) + (T1Us() - freeUs);
+  t1_ = scheduler_.At(nextUs, [this] { CheckT1(); });
+}
+
+void DataLink::ChannelBack() {
+  if (!T1Running()) return;
+  scheduler_.Cancel(t1_);
+  CheckT1();
 }
 
 void DataLink::StopT1() {
@@ -72,21 +89,35 @@ void DataLink::T3Expired() {
   StartT1();
 }
 
+void DataLink::GiveUp() {
+  switch (phase_) {
+    case Phase::kDisconnected:
+      return;
+    case Phase::kAwaitingRelease:
+      return Down("");
+    case Phase::kConnected:
+    case Phase::kTimerRecovery:
+      SendUnnumbered(FrameType::kDisc, true, true);
+      break;
+    case Phase::kAwaitingConnection:
+    case Phase::kFrameReject:
+      break;
+  }
+  Down("retry count exceeded");
+}
+
 void DataLink::T1Expired() {
-  const bool exhausted = retries_ >= params_.Get(Param::kRetry);
+  if (phase_ != Phase::kConnected && retries_ >= params_.Get(Param::kRetry)) return GiveUp();
   switch (phase_) {
     case Phase::kDisconnected:
       return;
     case Phase::kAwaitingConnection:
-      if (exhausted) return Down("retry count exceeded");
       SendUnnumbered(FrameType::kSabm, true, true);
       break;
     case Phase::kAwaitingRelease:
-      if (exhausted) return Down("");
       SendUnnumbered(FrameType::kDisc, true, true);
       break;
     case Phase::kFrameReject:
-      if (exhausted) return Down("retry count exceeded");
       SendUnnumbered(FrameType::kFrmr, false, false, frmrInfo_);
       break;
     case Phase::kConnected:
@@ -96,10 +127,6 @@ void DataLink::T1Expired() {
       phase_ = Phase::kTimerRecovery;
       break;
     case Phase::kTimerRecovery:
-      if (exhausted) {
-        SendUnnumbered(FrameType::kDisc, true, true);
-        return Down("retry count exceeded");
-      }
       SendEnquiry();
       break;
   }

@@ -24,9 +24,10 @@ KissRadio::KissRadio(const RadioContext& context, ModemPort& modem)
       listener_(context.listener),
       modem_(modem),
       channel_(context.params) {
+  channel_.ModemAway(scheduler_.NowUs());  // until it first answers
   for (int i = 0; i < kStreams; ++i) {
     links_[i] = std::make_unique<DataLink>(context, channel_, i,
-                                           [this](const Frame& frame) { Transmit(frame); });
+                                           [this, i](const Frame& frame) { Transmit(frame, i); });
   }
 }
 
@@ -43,7 +44,16 @@ RadioCounts KissRadio::Counts() const {
 
 void KissRadio::ModemUp() {
   modemUp_ = true;
+  channel_.ModemBack(scheduler_.NowUs());
   SendParameters();
+  for (WaitingFrame& frame : waiting_) {
+    if (frame.stream < 0 || links_[frame.stream]->Generation() == frame.generation) {
+      SendToModem(frame.bytes);
+    }
+  }
+  waiting_.clear();
+  waitingBytes_ = 0;
+  for (auto& link : links_) link->ChannelBack();
 }
 
 void KissRadio::SendParameters() {
@@ -54,6 +64,7 @@ void KissRadio::SendParameters() {
 
 void KissRadio::ModemDown() {
   modemUp_ = false;
+  channel_.ModemAway(scheduler_.NowUs());
 }
 
 void KissRadio::SendParameter(Param param) {
@@ -87,13 +98,20 @@ void KissRadio::ParametersReset() {
   SendParameters();
 }
 
-void KissRadio::Transmit(const Frame& frame) {
-  if (!modemUp_) {
+void KissRadio::Transmit(const Frame& frame, int stream) {
+  std::string bytes = EncodeFrame(frame);
+  if (modemUp_) return SendToModem(bytes);
+  if (waitingBytes_ + bytes.size() > kWaitingBytes) {
     ++counts_.lost;
     return;
   }
+  waitingBytes_ += bytes.size();
+  const uint32_t generation = stream < 0 ? 0 : links_[stream]->Generation();
+  waiting_.push_back(WaitingFrame{stream, generation, std::move(bytes)});
+}
+
+void KissRadio::SendToModem(const std::string& bytes) {
   ++counts_.framesOut;
-  const std::string bytes = EncodeFrame(frame);
   channel_.Transmit(bytes, scheduler_.NowUs());
   modem_.Write(KissEncode(KissCommand::kData, bytes));
 }
@@ -253,6 +271,8 @@ size_t KissRadio::PendingBytes() const {
 
 void KissRadio::DropAll() {
   for (auto& link : links_) link->Drop();
+  waiting_.clear();
+  waitingBytes_ = 0;
 }
 
 void KissRadio::TerminalRoom() {

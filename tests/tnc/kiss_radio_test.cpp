@@ -88,22 +88,43 @@ TEST(KissRadio, UnconnectedTextGoesAsUiToTheUnprotoAddress) {
   EXPECT_EQ(ui.via[0].call.base, "N0DIG");
 }
 
-TEST(KissRadio, WithoutTheModemFramesAreDroppedTheLinkTimesOutAndCommandsStillWork) {
+// A modem restarted during a transfer: the frames wait for it, T1 is held meanwhile, and
+// the link goes on as if nothing had happened.
+TEST(KissRadio, AModemBackWithinRetryTimesT1LosesNoLinkAndNoText) {
   KissBench bench;
-  bench.driver.Type("RETRY 1\rFRACK 1\r");
+  bench.Connect();
+  bench.radio->ModemDown();
+  bench.driver.Type("while away\r");
+  bench.driver.RunFor(20 * kSecondUs);  // longer than T1, shorter than RETRY x T1
+  EXPECT_EQ(bench.Sent(), Strings{});
+  bench.modem.raw.clear();
+  bench.radio->ModemUp();
+  EXPECT_EQ(ToHex(bench.modem.raw).substr(0, 11), "C0 01 1E C0");  // the parameters first
+  EXPECT_EQ(bench.Sent(), Strings{"I C S0 R0 while away\r"});
+  bench.WaitForTheAir();
+  bench.Hear(KissBench::FromPeer(FrameType::kRr, false, false, 0, 1));
+  bench.driver.RunFor(10 * kSecondUs);
+  EXPECT_EQ(bench.Sent(), Strings{});  // no poll: T1 did not run while the modem was away
+  EXPECT_EQ(bench.driver.tnc.RadioSide().PendingBytes(), 0u);
+  EXPECT_EQ(bench.radio->Counts().lost, 0u);
+}
+
+// Away for RETRY x T1 the links end as on a silent channel; what they had waiting is not
+// sent when the modem comes back, and commands work all the time.
+TEST(KissRadio, AModemAwayForRetryTimesT1EndsTheLinksAndCommandsStillWork) {
+  KissBench bench;
+  bench.driver.Type("RETRY 2\rFRACK 1\r");
   bench.Connect();
   bench.radio->ModemDown();
   bench.driver.Type("lost?\r");
-  ASSERT_TRUE(
-      bench.driver.RunUntil("*** retry count exceeded\r\n*** DISCONNECTED\r\n", 10 * kSecondUs));
-  EXPECT_EQ(bench.Sent(), Strings{});
-  EXPECT_EQ(bench.radio->Counts().lost, 3u);  // the I-frame, one poll, the DISC
+  bench.driver.RunFor(1'900'000);
+  EXPECT_EQ(bench.driver.tnc.StreamState(0), tnc::LinkState::kConnected);
+  ASSERT_TRUE(bench.driver.RunUntil("*** retry count exceeded\r\n*** DISCONNECTED\r\n", 200'000));
   bench.driver.Type("\x03MYCALL\r");
   EXPECT_TRUE(bench.driver.RunUntil("MYCALL   N0ME\r\ncmd:"));
 
-  bench.modem.raw.clear();
   bench.radio->ModemUp();
-  EXPECT_EQ(ToHex(bench.modem.raw).substr(0, 11), "C0 01 1E C0");
+  EXPECT_EQ(bench.Sent(), Strings{});
   bench.driver.Type("C N0PEER\r");
   EXPECT_EQ(bench.Sent(), Strings{"SABM C P"});
 }
