@@ -164,8 +164,9 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
   ConnectPortsFromMap();
   if (!commandLine.line.empty()) {
     const std::string device = commandLine.line;
-    AttachLineToPortInUse(device,
-                          [device](std::string& why) { return OpenReturningLine(device, why); });
+    AttachLineToPortInUse(device, [device](int com, std::string& why) {
+      return OpenReturningLine(device, why, com);
+    });
   }
   return std::nullopt;
 }

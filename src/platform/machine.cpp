@@ -67,7 +67,7 @@ struct Machine {
   ForcedEndWork forcedEndWork = nullptr;
   // AttachLineToPortInUse: waits here for the first card the program uses.
   std::string portInUseDevice;
-  LineOpener portInUseOpener;
+  PortInUseOpener portInUseOpener;
 };
 
 // One object rather than a function's static: it is reached several times for every byte
@@ -97,8 +97,11 @@ SerialCard* CardAt(uint16_t port, int* com = nullptr) {
 Line* Connect(SerialCard& card) {
   if (card.line) return card.line.get();
   if (M().portInUseOpener) {
+    const int com = static_cast<int>(&card - M().cards.data()) + 1;
     card.device = std::move(M().portInUseDevice);
-    card.opener = std::move(M().portInUseOpener);
+    card.opener = [open = std::move(M().portInUseOpener), com](std::string& why) {
+      return open(com, why);
+    };
     M().portInUseOpener = nullptr;
   }
   if (!card.opener) return nullptr;
@@ -340,7 +343,7 @@ void DetachLine(int com) {
   M().pic.SetLine(card.uart.Irq(), false);
 }
 
-void AttachLineToPortInUse(std::string device, LineOpener opener) {
+void AttachLineToPortInUse(std::string device, PortInUseOpener opener) {
   M().portInUseDevice = std::move(device);
   M().portInUseOpener = std::move(opener);
 }

@@ -19,7 +19,7 @@ namespace {
 int countedOpens = 0;
 
 // A line kind of the test's own: fails at its first open, works from the second on.
-std::unique_ptr<pc::Line> OpenCounted(const std::string&, std::string& why) {
+std::unique_ptr<pc::Line> OpenCounted(const std::string&, std::string& why, int /*com*/) {
   if (++countedOpens == 1) {
     why = "noch nicht bereit";
     return nullptr;
@@ -135,11 +135,15 @@ TEST_F(PortMapTest, AnEndForAnAbsentPortNamesTheDeviceAndWhyItFailed) {
 TEST_F(PortMapTest, TheLineOfTheCommandLineBacksTheFirstPortTheProgramUses) {
   WriteFile("KORVIAN.PRT", "COM1 loop\nCOM2 /nonexistent/ttyUSB7\n");
   pc::ConnectPortsFromMap();
-  pc::AttachLineToPortInUse("counted",
-                            [](std::string& why) { return pc::OpenLine("counted", why); });
+  int openedFor = 0;
+  pc::AttachLineToPortInUse("counted", [&openedFor](int com, std::string& why) {
+    openedFor = com;
+    return pc::OpenLine("counted", why, com);
+  });
   countedOpens = 1;  // the counted kind opens at once from here on
   EXPECT_EQ(pc::PortIn(0x2FD), 0x60) << "COM2 is in use: the command line's line backs it";
   EXPECT_EQ(countedOpens, 2);
+  EXPECT_EQ(openedFor, 2);
   EXPECT_EQ(pc::PortIn(0x3FD), 0x60) << "COM1 keeps its map line";
   EXPECT_EQ(countedOpens, 2);
 }

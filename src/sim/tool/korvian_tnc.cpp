@@ -1,7 +1,8 @@
 // korvian-tnc: the TNC-2 simulator for any terminal program. It serves the simulator on a
 // new pseudo-terminal (printing the slave's path) or on a TCP port of 127.0.0.1 (printing
 // "tcp:127.0.0.1:PORT"), and runs until it is killed, or until its standard input, when that
-// is a pipe, reaches its end (so that a test that started it cannot leave it behind).
+// is a pipe, reaches its end (so that a test that started it cannot leave it behind). With
+// --kiss-hub it is a KISS hub instead (kiss_hub.h): one channel for KISS clients.
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "sim/radio.h"
+#include "sim/tool/kiss_hub.h"
 #include "sim/tool/terminal_endpoint.h"
 #include "tnc/tnc.h"
 
@@ -23,8 +25,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: korvian-tnc [--tcp PORT] [--baud BPS] [--air-baud BPS] [--txdelay MS]\n"
-    "                   [--buffer BYTES] [--quiet] [--record-sent FILE]\n"
+    "                   [--buffer BYTES] [--quiet] [--remember FILE] [--record-sent FILE]\n"
     "                   [--record-received FILE] [--help] [--version]\n"
+    "       korvian-tnc --kiss-hub [PORT] [--loss PCT] [--baud BPS]\n"
     "Serves a simulated TNC-2 on a new pty (its path is printed) or, with --tcp, on\n"
     "127.0.0.1:PORT (0 picks a free port; \"tcp:127.0.0.1:PORT\" is printed).\n"
     "  --baud BPS           speed of the TCP line (a pty takes the speed its terminal sets)\n"
@@ -32,15 +35,24 @@ constexpr const char* kUsage =
     "  --txdelay MS         transmitter keying delay per transmission (default 300)\n"
     "  --buffer BYTES       the TNC's buffer for outgoing data (default 1024)\n"
     "  --quiet              no traffic of other stations for the monitor\n"
+    "  --remember FILE      keeps the TNC's parameters in FILE between runs\n"
     "  --record-sent FILE   writes every byte the TNC sends to the terminal to FILE\n"
     "  --record-received FILE  writes every byte the terminal sends to FILE\n"
+    "With --kiss-hub, a KISS hub on 127.0.0.1:PORT (default 8001, 0 picks a free port;\n"
+    "\"kiss:tcp:127.0.0.1:PORT\" is printed): every client hears the data frames of all\n"
+    "the others, as stations on one channel.\n"
+    "  --loss PCT           loses that share of the frames, at random (0-100, default 0)\n"
+    "  --baud BPS           the channel's bit rate: a frame arrives when it would have\n"
+    "                       been sent, one after the other (default: at once)\n"
     "  -h, --help           this help\n"
     "  -V, --version        name and version\n";
 
 struct Options {
   std::optional<uint16_t> tcpPort;
-  uint32_t tcpBaud = 9600;
+  std::optional<uint32_t> baud;
   tnc::TncConfig config;
+  std::optional<tool::HubSettings> hub;
+  bool simulatorOptions = false;  // an option that only the simulator takes
   sim::AirSettings air;
   bool traffic = true;
   std::string recordSent;
@@ -58,11 +70,33 @@ bool ParseUnsigned(const char* text, uint64_t highest, uint64_t& value) {
   return true;
 }
 
+bool StdinIsPipe() {
+  struct stat info {};
+  return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+bool IsNumber(const char* text) {
+  uint64_t ignored = 0;
+  return ParseUnsigned(text, UINT64_MAX, ignored);
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
+  unsigned lossPercent = 0;
+  bool lossGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--quiet") {
       options.traffic = false;
+      options.simulatorOptions = true;
+      continue;
+    }
+    if (option == "--kiss-hub") {
+      options.hub.emplace();
+      uint64_t port = 0;
+      if (i + 1 < argc && IsNumber(argv[i + 1])) {
+        if (!ParseUnsigned(argv[++i], 65535, port)) return false;
+        options.hub->port = static_cast<uint16_t>(port);
+      }
       continue;
     }
     if (option == "--help" || option == "-h") {
@@ -76,16 +110,26 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     uint64_t number = 0;
+    if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
+      options.baud = static_cast<uint32_t>(number);
+      continue;
+    }
+    if (option == "--loss" && ParseUnsigned(value, 100, number)) {
+      lossPercent = static_cast<unsigned>(number);
+      lossGiven = true;
+      continue;
+    }
+    options.simulatorOptions = true;
     if (option == "--tcp" && ParseUnsigned(value, 65535, number)) {
       options.tcpPort = static_cast<uint16_t>(number);
-    } else if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.tcpBaud = static_cast<uint32_t>(number);
     } else if (option == "--air-baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
       options.air.bitsPerSecond = static_cast<uint32_t>(number);
     } else if (option == "--txdelay" && ParseUnsigned(value, 10'000, number)) {
       options.air.txDelayMs = static_cast<uint32_t>(number);
     } else if (option == "--buffer" && ParseUnsigned(value, 1 << 20, number) && number >= 16) {
       options.config.bufferBytes = static_cast<size_t>(number);
+    } else if (option == "--remember" && *value != '\0') {
+      options.config.memory = std::make_shared<tnc::ParameterFileStore>(value);
     } else if (option == "--record-sent") {
       options.recordSent = value;
     } else if (option == "--record-received") {
@@ -94,6 +138,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       return false;
     }
   }
+  if (!options.hub) return !lossGiven;
+  if (options.simulatorOptions) return false;
+  options.hub->lossPercent = lossPercent;
+  options.hub->bitsPerSecond = options.baud.value_or(0);
+  options.hub->endWithStdin = StdinIsPipe();
   return true;
 }
 
@@ -125,11 +174,6 @@ class Recorder {
  private:
   std::FILE* file_ = nullptr;
 };
-
-bool StdinIsPipe() {
-  struct stat info {};
-  return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
-}
 
 int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& sent,
           Recorder& received) {
@@ -210,6 +254,7 @@ int main(int argc, char** argv) {
     std::puts("korvian-tnc " KORVIAN_VERSION);
     return 0;
   }
+  if (options.hub) return tool::RunKissHub(*options.hub);
   Recorder sent, received;
   if (!sent.Open(options.recordSent) || !received.Open(options.recordReceived)) {
     std::fprintf(stderr, "korvian-tnc: cannot write the record file: %s\n", std::strerror(errno));
@@ -217,7 +262,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   std::unique_ptr<tool::TerminalEndpoint> endpoint =
-      options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.tcpBaud, error)
+      options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.baud.value_or(9600), error)
                       : tool::OpenPtyEndpoint(error);
   if (!endpoint) {
     std::fprintf(stderr, "korvian-tnc: %s\n", error.c_str());
