@@ -217,8 +217,8 @@ TEST_F(TtyLineTest, AWaitRestsWhileTheKernelHoldsBytesForTheFullReceiver) {
 
 // A line wired to a card rests after a read that brought a chunk: its descriptor is not
 // polled (a timer ends the rest), a service within the least rest reads nothing, the next
-// one does, and what it brings may have come at any moment of the rest. A read of a few bytes starts no rest; nor does any read of a line
-// that was not asked to rest.
+// one does, and what it brings may have come at any moment of the rest. A read of a few bytes
+// starts no rest; nor does any read of a line that was not asked to rest.
 TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRestsStart) {
   constexpr uint64_t kRest = pc::TtyLine::kStreamRestUs;
   constexpr uint64_t kLeast = pc::TtyLine::kStreamRestLeastUs;
@@ -296,17 +296,19 @@ TEST_P(CardLineTest, RestsAfterAChunkOfASteadyStream) {
   EXPECT_EQ(line->NextEventUs(), kNowUs + pc::TtyLine::kStreamRestUs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Openings, CardLineTest,
-                         ::testing::Values(CardLineCase{"ByThePortMap", pc::OpenLine},
-                                           CardLineCase{"AgainAfterALoss",
-                                                        [](const std::string& path, std::string&) {
-                                                          pc::DeviceReturn way(path);
-                                                          way.Lost(0);
-                                                          return way.TryOpen(way.NextTryUs());
-                                                        }}),
-                         [](const ::testing::TestParamInfo<CardLineCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Openings, CardLineTest,
+    ::testing::Values(CardLineCase{"ByThePortMap",
+                                   [](const std::string& path, std::string& why) {
+                                     return pc::OpenLine(path, why);
+                                   }},
+                      CardLineCase{"AgainAfterALoss",
+                                   [](const std::string& path, std::string&) {
+                                     pc::DeviceReturn way(path);
+                                     way.Lost(0);
+                                     return way.TryOpen(way.NextTryUs());
+                                   }}),
+    [](const ::testing::TestParamInfo<CardLineCase>& info) { return info.param.name; });
 
 TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsTakesNoBytesAndIsNotPolledAgain) {
   pc::TtyLine* line = AttachSlave();
