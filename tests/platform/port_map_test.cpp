@@ -132,6 +132,28 @@ TEST_F(PortMapTest, AnEndForAnAbsentPortNamesTheDeviceAndWhyItFailed) {
       ".*KORVIAN\\.PRT");
 }
 
+// The hint at KORVIAN.PRT belongs to the lines the port map gave: a line named on the
+// command line gets none, with a map or without one.
+TEST_F(PortMapTest, AnAbsentLineOfTheCommandLineGetsNoHintAtThePortMap) {
+  for (const char* map : {"", "COM2 loop\n"}) {
+    SCOPED_TRACE(map);
+    WriteFile("KORVIAN.PRT", map);
+    EXPECT_EXIT(
+        {
+          pc::SetHaltHandler(nullptr);
+          pc::ConnectPortsFromMap();
+          pc::AttachLineToPortInUse("/nonexistent/ttyUSB9", [](int com, std::string& why) {
+            return pc::OpenLine("/nonexistent/ttyUSB9", why, com);
+          });
+          pc::PortIn(0x3FD);
+          pc::Halt(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "KORVIAN: COM1 \\(/nonexistent/ttyUSB9\\) ist nicht verf.*gbar: Ger.*t nicht "
+        "gefunden\\.\n");
+  }
+}
+
 TEST_F(PortMapTest, TheLineOfTheCommandLineBacksTheFirstPortTheProgramUses) {
   WriteFile("KORVIAN.PRT", "COM1 loop\nCOM2 /nonexistent/ttyUSB7\n");
   pc::ConnectPortsFromMap();

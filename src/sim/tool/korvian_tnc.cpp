@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_message.h"
 #include "sim/radio.h"
 #include "sim/tool/kiss_hub.h"
 #include "sim/tool/terminal_endpoint.h"
@@ -52,7 +53,8 @@ struct Options {
   std::optional<uint32_t> baud;
   tnc::TncConfig config;
   std::optional<tool::HubSettings> hub;
-  bool simulatorOptions = false;  // an option that only the simulator takes
+  std::optional<unsigned> lossPercent;  // the hub's
+  std::string simulatorOption;          // the first option given that only the simulator takes
   sim::AirSettings air;
   bool traffic = true;
   std::string recordSent;
@@ -80,22 +82,87 @@ bool IsNumber(const char* text) {
   return ParseUnsigned(text, UINT64_MAX, ignored);
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  unsigned lossPercent = 0;
-  bool lossGiven = false;
+// A number from lowest to highest into the field; false, the field untouched, otherwise.
+template <typename Number, typename Field>
+bool ReadNumber(const char* text, uint64_t lowest, uint64_t highest, Field& field) {
+  uint64_t number = 0;
+  if (!ParseUnsigned(text, highest, number) || number < lowest) return false;
+  field = static_cast<Number>(number);
+  return true;
+}
+
+// The options that take a value: each reads its value, false when it does not take it.
+struct ValuedOption {
+  const char* name;
+  bool simulatorOnly;  // not one of the KISS hub's
+  bool (*read)(const char* value, Options& options);
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--tcp", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint16_t>(value, 0, 65535, options.tcpPort);
+     }},
+    {"--baud", false,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 1, 1'000'000, options.baud);
+     }},
+    {"--loss", false,
+     [](const char* value, Options& options) {
+       return ReadNumber<unsigned>(value, 0, 100, options.lossPercent);
+     }},
+    {"--air-baud", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 1, 1'000'000, options.air.bitsPerSecond);
+     }},
+    {"--txdelay", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 0, 10'000, options.air.txDelayMs);
+     }},
+    {"--buffer", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<size_t>(value, 16, 1 << 20, options.config.bufferBytes);
+     }},
+    {"--remember", true,
+     [](const char* value, Options& options) {
+       if (*value == '\0') return false;
+       options.config.memory = std::make_shared<tnc::ParameterFileStore>(value);
+       return true;
+     }},
+    {"--record-sent", true,
+     [](const char* value, Options& options) {
+       options.recordSent = value;
+       return true;
+     }},
+    {"--record-received", true,
+     [](const char* value, Options& options) {
+       options.recordReceived = value;
+       return true;
+     }},
+};
+
+const ValuedOption* FindValuedOption(const std::string& name) {
+  for (const ValuedOption& option : kValuedOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// Reads the options; false with what is wrong, the option or value as written.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
+    const std::string option = argv[i];
     if (option == "--quiet") {
       options.traffic = false;
-      options.simulatorOptions = true;
+      if (options.simulatorOption.empty()) options.simulatorOption = option;
       continue;
     }
     if (option == "--kiss-hub") {
       options.hub.emplace();
-      uint64_t port = 0;
-      if (i + 1 < argc && IsNumber(argv[i + 1])) {
-        if (!ParseUnsigned(argv[++i], 65535, port)) return false;
-        options.hub->port = static_cast<uint16_t>(port);
+      if (i + 1 < argc && IsNumber(argv[i + 1]) &&
+          !ReadNumber<uint16_t>(argv[++i], 0, 65535, options.hub->port)) {
+        error = option + ": \"" + argv[i] + "\" is no port";
+        return false;
       }
       continue;
     }
@@ -107,40 +174,31 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.version = true;
       continue;
     }
-    if (i + 1 >= argc) return false;
-    const char* value = argv[++i];
-    uint64_t number = 0;
-    if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.baud = static_cast<uint32_t>(number);
-      continue;
-    }
-    if (option == "--loss" && ParseUnsigned(value, 100, number)) {
-      lossPercent = static_cast<unsigned>(number);
-      lossGiven = true;
-      continue;
-    }
-    options.simulatorOptions = true;
-    if (option == "--tcp" && ParseUnsigned(value, 65535, number)) {
-      options.tcpPort = static_cast<uint16_t>(number);
-    } else if (option == "--air-baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.air.bitsPerSecond = static_cast<uint32_t>(number);
-    } else if (option == "--txdelay" && ParseUnsigned(value, 10'000, number)) {
-      options.air.txDelayMs = static_cast<uint32_t>(number);
-    } else if (option == "--buffer" && ParseUnsigned(value, 1 << 20, number) && number >= 16) {
-      options.config.bufferBytes = static_cast<size_t>(number);
-    } else if (option == "--remember" && *value != '\0') {
-      options.config.memory = std::make_shared<tnc::ParameterFileStore>(value);
-    } else if (option == "--record-sent") {
-      options.recordSent = value;
-    } else if (option == "--record-received") {
-      options.recordReceived = value;
-    } else {
+    const ValuedOption* valued = FindValuedOption(option);
+    if (valued == nullptr) {
+      error = "unknown option " + option;
       return false;
     }
+    if (i + 1 >= argc) {
+      error = option + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    if (!valued->read(value, options)) {
+      error = option + ": \"" + value + "\" is not allowed";
+      return false;
+    }
+    if (valued->simulatorOnly && options.simulatorOption.empty()) options.simulatorOption = option;
   }
-  if (!options.hub) return !lossGiven;
-  if (options.simulatorOptions) return false;
-  options.hub->lossPercent = lossPercent;
+  if (!options.hub) {
+    if (options.lossPercent) error = "--loss needs --kiss-hub";
+    return !options.lossPercent;
+  }
+  if (!options.simulatorOption.empty()) {
+    error = options.simulatorOption + " is no option of --kiss-hub";
+    return false;
+  }
+  options.hub->lossPercent = options.lossPercent.value_or(0);
   options.hub->bitsPerSecond = options.baud.value_or(0);
   options.hub->endWithStdin = StdinIsPipe();
   return true;
@@ -242,8 +300,9 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+  std::string fault;
+  if (!ParseOptions(argc, argv, options, fault)) {
+    std::fprintf(stderr, "korvian-tnc: %s\n%s", pc::ShowControls(fault).c_str(), kUsage);
     return 2;
   }
   if (options.help) {
