@@ -51,14 +51,21 @@ class Line {
   virtual void SetBreak(bool on) = 0;
   virtual ModemStatus GetModemStatus() = 0;
 
-  // One byte out; a failed line drops it.
+  // Whether the line takes a byte now: false while it still holds one that the host has
+  // not taken, while its far end is lost, and once it has failed. The card's transmitter
+  // stays busy meanwhile, so that no byte is dropped. A line that wraps another passes the
+  // other's answer on.
+  virtual bool CanTakeBytes() const { return true; }
+  // One byte out. The card sends only while CanTakeBytes says so; a failed line drops what
+  // it is given all the same.
   virtual void Send(uint8_t byte) = 0;
   // The bytes out in one piece, or none of them (false), so that a frame of a protocol
   // never goes out cut: refused while the line is failed or lost, and while more than
   // mostWaitingBytes would then wait in the line for the host to take them. While nothing
   // waits they go to the host at once, in one write, and what the host does not take of
-  // them waits. A line that takes every byte it is given sends them one by one.
+  // them waits. A line that holds nothing back sends them one by one while it takes bytes.
   virtual bool SendWhole(std::string_view bytes, size_t /*mostWaitingBytes*/) {
+    if (!CanTakeBytes()) return false;
     for (char c : bytes) Send(static_cast<uint8_t>(c));
     return true;
   }
