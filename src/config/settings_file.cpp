@@ -270,8 +270,7 @@ core::Text BbsEndOf(core::Text line) {
   return word;
 }
 
-void ReadAllLines(SettingsReader& in) {
-  core::SettingsRecord& s = core::Settings;
+void ReadAllLines(SettingsReader& in, core::SettingsRecord& s) {
   for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortIrq[port]);
   in.SkipLine();
   for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortBase[port]);
@@ -328,6 +327,15 @@ core::Text WriteSettingsFile() {
   return message;
 }
 
+core::SettingsRecord SettingsInFile() {
+  core::SettingsRecord settings;
+  SettingsReader in;
+  if (pc::DosReset(in.file, kFileName) != pc::kDosOk) return settings;
+  ReadAllLines(in, settings);
+  pc::DosClose(in.file);
+  return settings;
+}
+
 void ReadSettingsFile() {
   SettingsReader in;
   int openError = pc::DosReset(in.file, kFileName);
@@ -340,7 +348,7 @@ void ReadSettingsFile() {
     pc::Delay(kMessagePauseMs);
     return;
   }
-  ReadAllLines(in);
+  ReadAllLines(in, core::Settings);
   in.Note(pc::DosClose(in.file));
   if (in.Reported() != pc::kDosOk) {
     pc::WriteNumber(in.Reported());

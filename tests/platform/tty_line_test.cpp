@@ -291,7 +291,7 @@ TEST_F(TtyLineTest, AnEndAfterTheDeviceWentAwayNamesItOnTheHostsErrorOutput) {
   EXPECT_EXIT(
       {
         pc::SetHaltHandler(nullptr);
-        pc::Halt(0);
+        pc::Halt(pc::ProgramEnd::kOrdinary);
       },
       ::testing::ExitedWithCode(0),
       "KORVIAN: COM1 \\(" + slaveName_ +
