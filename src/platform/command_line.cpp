@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host_message.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
 #include "platform/returning_line.h"
@@ -145,14 +146,16 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
       std::printf("KORVIAN %.*s\n", static_cast<int>(version.size()), version.data());
       return 0;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n", commandLine.error.c_str());
+      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n",
+                   ShowControls(commandLine.error).c_str());
       return 2;
     case CommandLine::Action::kRun:
       break;
   }
   if (!commandLine.folder.empty() && chdir(commandLine.folder.c_str()) != 0) {
-    std::fprintf(stderr, "korvian: Stationsordner \"%s\": %s\n", commandLine.folder.c_str(),
-                 FolderProblem(errno).c_str());
+    const std::string problem = FolderProblem(errno);
+    std::fprintf(stderr, "korvian: Stationsordner \"%s\": %s\n",
+                 ShowControls(commandLine.folder).c_str(), problem.c_str());
     return 1;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -26,7 +26,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
 // command line (one line on standard error, 2), goes into the station folder and checks
 // that standard input and output are a terminal (a message, 1), then connects the ports
 // from KORVIAN.PRT there and puts LINE on the port in use. Returns the exit code when the
-// program is not to run; nothing is written into any folder before the program runs.
+// program is not to run; nothing is written into any folder before the program runs. An
+// argument quoted in a message has its control characters shown as \xNN.
 std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view version);
 
 }  // namespace pc

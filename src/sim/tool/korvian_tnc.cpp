@@ -13,8 +13,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/host_message.h"
 #include "sim/radio.h"
 #include "sim/tool/terminal_endpoint.h"
 #include "tnc/tnc.h"
@@ -58,8 +60,10 @@ bool ParseUnsigned(const char* text, uint64_t highest, uint64_t& value) {
   return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
+// Reads the options; on a fault, false with the argument that is wrong in `faulty`.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& faulty) {
   for (int i = 1; i < argc; ++i) {
+    faulty = argv[i];
     std::string option = argv[i];
     if (option == "--quiet") {
       options.traffic = false;
@@ -75,6 +79,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
+    faulty += std::string(" ") + value;
     uint64_t number = 0;
     if (option == "--tcp" && ParseUnsigned(value, 65535, number)) {
       options.tcpPort = static_cast<uint16_t>(number);
@@ -95,6 +100,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   return true;
+}
+
+// One line on standard error, its outside texts (options, file names) with their control
+// characters shown as \xNN, so that none reaches the terminal as a command.
+void Complain(const std::string& text) {
+  std::fputs(("korvian-tnc: " + pc::ShowControls(text) + "\n").c_str(), stderr);
 }
 
 uint64_t MonotonicUs() {
@@ -198,7 +209,9 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
+  std::string faulty;
+  if (!ParseOptions(argc, argv, options, faulty)) {
+    Complain("faulty option: " + faulty);
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -211,16 +224,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   Recorder sent, received;
-  if (!sent.Open(options.recordSent) || !received.Open(options.recordReceived)) {
-    std::fprintf(stderr, "korvian-tnc: cannot write the record file: %s\n", std::strerror(errno));
-    return 1;
+  for (auto [recorder, path] :
+       {std::pair{&sent, &options.recordSent}, std::pair{&received, &options.recordReceived}}) {
+    if (!recorder->Open(*path)) {
+      Complain("cannot write the record file " + *path + ": " + std::strerror(errno));
+      return 1;
+    }
   }
   std::string error;
   std::unique_ptr<tool::TerminalEndpoint> endpoint =
       options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.tcpBaud, error)
                       : tool::OpenPtyEndpoint(error);
   if (!endpoint) {
-    std::fprintf(stderr, "korvian-tnc: %s\n", error.c_str());
+    Complain(error);
     return 1;
   }
   std::printf("%s\n", endpoint->Name().c_str());
