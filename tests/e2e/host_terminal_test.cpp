@@ -91,7 +91,7 @@ TEST_F(HostTerminalTest, EscAndALetterAtAPersonsPaceAreAnAltCommand) {
   StartToTerminal();
   const size_t before = tnc_.Received().size();
   program_.Send("\x1b");
-  usleep(400000);
+  ASSERT_TRUE(program_.WaitUntilInputRead(kTimeoutMs)) << "the Esc came in a read of its own";
   program_.Send("h");
   ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
   EXPECT_EQ(tnc_.Received().find('h', before), std::string::npos) << "no h for the TNC";
@@ -113,6 +113,24 @@ TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
   EXPECT_EQ(tnc_.Received().substr(before), "\x1b\x1bq");
   program_.Send("\x1bx");
   EXPECT_EQ(ExitCode(), 0);
+}
+
+// Esc, and ALT-X as the terminal sends it (ESC x) before the Esc's wait is over: the
+// pending Esc is a key of its own, and ESC x is ALT-X, not a plain x after Esc Esc.
+TEST_F(HostTerminalTest, EscThenAltXWithinTheEscsWaitClosesTheHelpAndEnds) {
+  StartToTerminal();
+  tnc_.Send("Zeile vor der Hilfe\r\n");
+  ASSERT_TRUE(program_.WaitForText("Zeile vor der Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  const size_t before = tnc_.Received().size();
+  program_.Send("\x1bh");
+  ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  program_.Send("\x1b");
+  ASSERT_TRUE(program_.WaitUntilInputRead(kTimeoutMs));
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0) << program_.Screen().Dump();
+  tnc_.Receive(200);
+  EXPECT_EQ(tnc_.Received().find('x', before), std::string::npos)
+      << ::testing::PrintToString(tnc_.Received().substr(before));
 }
 
 TEST_F(HostTerminalTest, APasteLongerThanTheKeyBufferReachesTheTncWhole) {

@@ -125,6 +125,21 @@ bool PtyProgram::WaitUntil(const std::function<bool()>& condition, int timeoutMs
   }
 }
 
+bool PtyProgram::WaitUntilInputRead(int timeoutMs) {
+  // A second descriptor on the program's side of the terminal, only to look at its queue.
+  const char* slave = ptsname(master_);
+  const int look = slave ? open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (look < 0) return false;
+  const bool read = WaitUntil(
+      [look] {
+        int waiting = 0;
+        return ioctl(look, FIONREAD, &waiting) == 0 && waiting == 0;
+      },
+      timeoutMs);
+  close(look);
+  return read;
+}
+
 bool PtyProgram::WaitForText(std::string_view text, int timeoutMs) {
   return WaitUntil([this, text] { return screen_->Shows(text); }, timeoutMs);
 }

@@ -46,6 +46,9 @@ class PtyProgram {
   // Waits until the screen shows the UTF-8 text, or the condition holds.
   bool WaitForText(std::string_view text, int timeoutMs);
   bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+  // Waits until the program has read everything sent to it so far (the terminal's input
+  // queue is empty): what is sent next comes in a read of its own.
+  bool WaitUntilInputRead(int timeoutMs);
   // Waits for the program's end: its exit code, or 128 + the signal that ended it.
   bool WaitForExit(int timeoutMs, int& exitCode);
 
