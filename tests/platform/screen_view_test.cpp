@@ -354,6 +354,26 @@ TEST_F(ScreenViewTest, TheSizeNoticeIsShownOnceUntilAKeyOrItsTime) {
   EXPECT_EQ(FrameRow(0, 1), "F") << "told once only";
 }
 
+// Resizes while the notice is shown (within its eight seconds): it names the size the
+// terminal has now, and it goes as soon as the terminal is large enough.
+TEST_F(ScreenViewTest, TheSizeNoticeFollowsTheTerminalAndGoesOnceItIsLargeEnough) {
+  const struct {
+    int rows;
+    int columns;
+    const char* size;
+  } smaller[] = {{24, 80, "(80x24)"}, {20, 80, "(80x20)"}, {20, 70, "(70x20)"}};
+  for (const auto& c : smaller) {
+    view_.SetTerminalSize(c.rows, c.columns, nowUs_);
+    EXPECT_NE(FrameRowText(0).find(std::string("Terminal kleiner als 80x25 ") + c.size),
+              std::string::npos)
+        << FrameRowText(0);
+    nowUs_ += 1000000;
+  }
+  view_.SetTerminalSize(25, 80, nowUs_);
+  EXPECT_EQ(Compose().cells, cells_) << "no notice is left at 80x25";
+  EXPECT_EQ(view_.UsUntilChange(nowUs_), UINT64_MAX);
+}
+
 TEST_F(ScreenViewTest, AKeyTakesTheSizeNoticeAway) {
   view_.SetTerminalSize(25, 60, nowUs_);
   EXPECT_NE(FrameRowText(0).find("(60x25)"), std::string::npos);
