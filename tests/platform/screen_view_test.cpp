@@ -398,6 +398,18 @@ TEST_F(ScreenViewTest, ASearchFindsTheNewestMatchAboveTheViewAndMarksIt) {
   EXPECT_NE(Compose().cells[1], 0x70) << "paging takes the mark away";
 }
 
+TEST_F(ScreenViewTest, ASearchFindsTextThatEndsInTheLastColumn) {
+  KeepRows(10);
+  uint8_t row[kRowBytes] = {};
+  const std::string text = "found" + std::string(71, ' ') + "ENDE";
+  for (size_t i = 0; i < text.size(); ++i) row[i * 2] = static_cast<uint8_t>(text[i]);
+  history_.Push(row);
+  KeepRows(10);
+  HostKey(pc::kHostKeySearch);
+  Keys({'e', 'n', 'd', 'e', 13});
+  EXPECT_EQ(FrameRow(0, 5), "found") << FrameRowText(0);
+}
+
 TEST_F(ScreenViewTest, ASearchThatFindsNothingSaysSoAndLeavesTheView) {
   KeepRows(50);
   HostKey(pc::kHostKeyRowBack);
