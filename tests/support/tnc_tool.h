@@ -25,6 +25,9 @@ class TncTool {
   const std::string& Endpoint() const { return endpoint_; }
   const std::string& Error() const { return error_; }
 
+  // Waits until the tool has gone to sleep `times` times more (the kernel's count of its
+  // voluntary switches): each is a pass of its loop that ended in its wait.
+  bool WaitForSleeps(int times, int timeoutMs) const;
   // Closes its input and waits for its end; false if it did not end within timeoutMs (it
   // is then killed). exitCode is its exit code, or 128 + the signal.
   bool Stop(int timeoutMs, int& exitCode);
