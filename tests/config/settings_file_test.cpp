@@ -358,6 +358,10 @@ struct FullColumnsCase {
   const char* line;
 };
 
+void PrintTo(const FullColumnsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FullColumnsTest : public SettingsFileTest,
                         public ::testing::WithParamInterface<FullColumnsCase> {};
 
@@ -454,6 +458,10 @@ struct CharacterFieldCase {
   char parity;
   char handshake;
 };
+
+void PrintTo(const CharacterFieldCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CharacterFieldTest : public SettingsFileTest,
                            public ::testing::WithParamInterface<CharacterFieldCase> {};

@@ -200,6 +200,10 @@ struct SmallTerminalCase {
   int columns;
 };
 
+void PrintTo(const SmallTerminalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SmallTerminalE2eTest : public HostViewE2eTest,
                              public ::testing::WithParamInterface<SmallTerminalCase> {};
 

@@ -146,8 +146,8 @@ class Rfc2217Server : public FarEnd {
 
 enum class Kind { kLinkedPty, kTcp, kRfc2217 };
 
-std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
-  switch (info.param) {
+const char* NameOf(Kind kind) {
+  switch (kind) {
     case Kind::kLinkedPty:
       return "SymlinkToAPty";
     case Kind::kTcp:
@@ -156,6 +156,14 @@ std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
       return "Rfc2217OnSer2net";
   }
   return "Unknown";
+}
+
+void PrintTo(Kind kind, std::ostream* os) {
+  *os << NameOf(kind);
+}
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+  return NameOf(info.param);
 }
 
 class ReconnectE2eBase : public ::testing::Test {

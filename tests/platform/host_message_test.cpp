@@ -21,6 +21,10 @@ struct ShownCase {
   std::string shown;
 };
 
+void PrintTo(const ShownCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ShowControlsTest : public ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShowControlsTest, ShowsEveryControlCharacterAsHex) {

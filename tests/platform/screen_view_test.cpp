@@ -85,6 +85,10 @@ struct WindowCase {
   int left, top, right, bottom;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class WindowHistoryTest : public ConsoleHistoryTest,
                           public ::testing::WithParamInterface<WindowCase> {};
 
@@ -183,6 +187,10 @@ struct ShortTerminalCase {
   int windowTop, windowBottom;  // the active window, 0-based; -1: the terminal window
   char firstShown;              // the screen row in the frame's top row
 };
+
+void PrintTo(const ShortTerminalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShortTerminalTest : public ScreenViewTest,
                           public ::testing::WithParamInterface<ShortTerminalCase> {};
@@ -308,6 +316,10 @@ struct KeyCase {
   Codes toProgram;
   bool pagingAfter;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ViewKeysTest : public ScreenViewTest, public ::testing::WithParamInterface<KeyCase> {};
 

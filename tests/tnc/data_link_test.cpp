@@ -275,6 +275,10 @@ struct RejectCase {
   const char* frmr;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KissFrameReject : public ::testing::TestWithParam<RejectCase> {};
 
 TEST_P(KissFrameReject, IsAnsweredWithFrmrUntilThePeerResetsTheLink) {

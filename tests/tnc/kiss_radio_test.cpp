@@ -26,6 +26,10 @@ struct BadInput {
   std::string bytes;
 };
 
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string Kiss(const std::string& data) {
   return tnc::KissEncode(tnc::KissCommand::kData, data);
 }

@@ -61,6 +61,10 @@ struct BeaconError {
   const char* answer;
 };
 
+void PrintTo(const BeaconError& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.typed));
+}
+
 class BeaconCommand : public ::testing::TestWithParam<BeaconError> {};
 
 TEST_P(BeaconCommand, AnswersAsATnc2) {
