@@ -92,8 +92,7 @@ TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {
 TEST_F(HostTerminalTest, EscAndALetterAtAPersonsPaceAreAnAltCommand) {
   StartToTerminal();
   const size_t before = tnc_.Received().size();
-  program_.Send("\x1b");
-  ASSERT_TRUE(program_.WaitUntilInputRead(kTimeoutMs)) << "the Esc came in a read of its own";
+  ASSERT_TRUE(program_.SendAndWaitUntilRead("\x1b", kTimeoutMs)) << "the Esc, read on its own";
   program_.Send("h");
   ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
   EXPECT_EQ(tnc_.Received().find('h', before), std::string::npos) << "no h for the TNC";
@@ -126,8 +125,7 @@ TEST_F(HostTerminalTest, EscThenAltXWithinTheEscsWaitClosesTheHelpAndEnds) {
   const size_t before = tnc_.Received().size();
   program_.Send("\x1bh");
   ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
-  program_.Send("\x1b");
-  ASSERT_TRUE(program_.WaitUntilInputRead(kTimeoutMs));
+  ASSERT_TRUE(program_.SendAndWaitUntilRead("\x1b", kTimeoutMs));
   program_.Send("\x1bx");
   EXPECT_EQ(ExitCode(), 0) << program_.Screen().Dump();
   tnc_.Receive(200);
