@@ -41,6 +41,7 @@ struct SerialCard {
   std::unique_ptr<Line> line;
   LineOpener opener;
   std::string device;
+  bool fromPortMap = false;  // the opener is the port map's, not the command line's
   bool openTried = false;
   uint64_t nextOpenTryUs = 0;
   std::string openFailure;
@@ -70,7 +71,7 @@ struct Machine {
   ForcedEndWork forcedEndWork = nullptr;
   // AttachLineToPortInUse: waits here for the first card the program uses.
   std::string portInUseDevice;
-  LineOpener portInUseOpener;
+  PortInUseOpener portInUseOpener;
 };
 
 // One object rather than a function's static: it is reached several times for every byte
@@ -100,8 +101,12 @@ SerialCard* CardAt(uint16_t port, int* com = nullptr) {
 Line* Connect(SerialCard& card) {
   if (card.line) return card.line.get();
   if (M().portInUseOpener) {
+    const int com = static_cast<int>(&card - M().cards.data()) + 1;
     card.device = std::move(M().portInUseDevice);
-    card.opener = std::move(M().portInUseOpener);
+    card.opener = [open = std::move(M().portInUseOpener), com](std::string& why) {
+      return open(com, why);
+    };
+    card.fromPortMap = false;
     M().portInUseOpener = nullptr;
   }
   if (!card.opener) return nullptr;
@@ -177,12 +182,16 @@ SerialCard& Unplug(int com) {
   return card;
 }
 
+// The hint at the port map comes only where the map gave the port its line: a line named
+// on the command line is not the map's to mend.
 void PrintAbsentPort() {
   if (M().absentCom == 0) return;
-  std::string why = M().cards[M().absentCom - 1].openFailure;
+  const SerialCard& card = M().cards[M().absentCom - 1];
+  std::string why = card.openFailure;
   if (why.empty()) why = "keine Leitung angeschlossen";
-  PrintHostMessage(PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why + "." +
-                   kWhereTheMapIs);
+  std::string message = PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why + ".";
+  if (card.fromPortMap) message += kWhereTheMapIs;
+  PrintHostMessage(message);
 }
 
 }  // namespace
@@ -335,6 +344,7 @@ void AttachLineOpener(int com, std::string device, LineOpener opener) {
   SerialCard& card = Unplug(com);
   card.device = std::move(device);
   card.opener = std::move(opener);
+  card.fromPortMap = true;
 }
 
 void DetachLine(int com) {
@@ -343,7 +353,7 @@ void DetachLine(int com) {
   M().pic.SetLine(card.uart.Irq(), false);
 }
 
-void AttachLineToPortInUse(std::string device, LineOpener opener) {
+void AttachLineToPortInUse(std::string device, PortInUseOpener opener) {
   M().portInUseDevice = std::move(device);
   M().portInUseOpener = std::move(opener);
 }

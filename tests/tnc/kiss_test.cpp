@@ -56,6 +56,7 @@ struct BrokenCase {
   size_t ignored;
 };
 
+// Test listings show the case by its name.
 void PrintTo(const BrokenCase& c, std::ostream* os) {
   *os << c.name;
 }

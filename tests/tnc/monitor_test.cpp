@@ -30,6 +30,7 @@ struct HeardCase {
   const char* withMcom;  // MCOM ON
 };
 
+// Test listings show the case by its name.
 void PrintTo(const HeardCase& c, std::ostream* os) {
   *os << c.name;
 }
@@ -91,6 +92,7 @@ struct SettingCase {
   const char* shownForI;   // the I-frame between others
 };
 
+// Test listings show the case by its name.
 void PrintTo(const SettingCase& c, std::ostream* os) {
   *os << c.name;
 }
