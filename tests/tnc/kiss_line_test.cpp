@@ -15,6 +15,10 @@ struct DeviceCase {
   uint32_t speed;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const DeviceCase kDeviceCases[] = {
     {"TcpWithoutPortTakes8001", "kiss:tcp:127.0.0.1", true, true, "127.0.0.1:8001", 0},
     {"TcpWithPort", "kiss:tcp:radiopi:9000", true, true, "radiopi:9000", 0},
