@@ -37,8 +37,8 @@ class StreamingTnc : public pc::Line {
   pc::ModemStatus GetModemStatus() override { return {}; }
   void Send(uint8_t byte) override {
     if (handshake_ != 'S') return;
-    if (byte == core::kXoff) Hold(true);
-    if (byte == core::kXon) Hold(false);
+    if (byte == ascii::kXoff) Hold(true);
+    if (byte == ascii::kXon) Hold(false);
   }
   bool Receive(uint8_t& byte) override {
     if (!started_ || held_ || remaining_ == 0) return false;

@@ -69,7 +69,7 @@ BENCHMARK(PageBackOneScreen)->Iterations(50)->UseManualTime()->Unit(benchmark::k
 void ComposeLiveFrame(benchmark::State& state) {
   uint8_t cells[pc::kVideoBytes] = {};
   pc::RowHistory history;
-  uint8_t row[pc::RowHistory::kRowBytes] = {};
+  uint8_t row[pc::kScreenRowBytes] = {};
   for (int n = 0; n < 100; ++n) history.Push(row);
   pc::ViewSource source;
   source.cells = cells;

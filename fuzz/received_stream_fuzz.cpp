@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "core/control_chars.h"
+#include "ascii/control_chars.h"
 #include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "fuzz_support.h"
@@ -110,7 +110,7 @@ std::string WithoutFlowControl(std::string_view bytes) {
   std::string kept;
   for (char c : bytes) {
     const auto b = static_cast<uint8_t>(c);
-    if (b != core::kXon && b != core::kXoff) kept.push_back(c);
+    if (b != ascii::kXon && b != ascii::kXoff) kept.push_back(c);
   }
   return kept;
 }

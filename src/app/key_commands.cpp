@@ -2,6 +2,7 @@
 // code without a command does nothing.
 #include "app/info_screens.h"
 #include "app/program.h"
+#include "app/scan_codes.h"
 #include "app/terminal.h"
 #include "config/colour_dialog.h"
 #include "config/port_dialog.h"
@@ -15,29 +16,6 @@
 #include "output/output.h"
 
 namespace app {
-
-namespace {
-
-constexpr uint8_t kAltE = 18;
-constexpr uint8_t kAltR = 19;
-constexpr uint8_t kAltT = 20;
-constexpr uint8_t kAltI = 23;
-constexpr uint8_t kAltP = 25;
-constexpr uint8_t kAltS = 31;
-constexpr uint8_t kAltD = 32;
-constexpr uint8_t kAltF = 33;
-constexpr uint8_t kAltH = 35;
-constexpr uint8_t kAltK = 37;
-constexpr uint8_t kAltL = 38;
-constexpr uint8_t kAltC = 46;
-constexpr uint8_t kAltB = 48;
-constexpr uint8_t kAltN = 49;
-constexpr uint8_t kAltM = 50;
-constexpr uint8_t kShiftF1 = 84;
-constexpr uint8_t kShiftF2 = 85;
-constexpr uint8_t kShiftF3 = 86;
-
-}  // namespace
 
 void KeyCommand(uint8_t scan) {
   switch (scan) {

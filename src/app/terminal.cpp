@@ -9,6 +9,7 @@
 
 #include "app/program.h"
 #include "app/remote_requests.h"
+#include "app/scan_codes.h"
 #include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
@@ -67,7 +68,7 @@ void SendOwnByte(uint8_t ch) {
 // colours, and afterwards the status line, the terminal window, the cursor and the flow
 // come back.
 void RunKeyCommand() {
-  SendOwnByte(core::kXoff);
+  SendOwnByte(ascii::kXoff);
   loop.commandFrameOpen = true;
   const int column = pc::WhereX();
   const int row = pc::WhereY();
@@ -77,7 +78,7 @@ void RunKeyCommand() {
   status::DrawStatusLine();
   output::TerminalWindow();
   pc::GotoXY(column, row);
-  SendOwnByte(core::kXon);
+  SendOwnByte(ascii::kXon);
   loop.commandFrameOpen = false;
   loop.commandRan = true;
 }
@@ -91,7 +92,7 @@ void HandleKey() {
   }
   if (core::LocalEcho) {
     pc::WriteChar(LastKey);
-    if (LastKey == core::kCr) pc::WriteLn();
+    if (LastKey == ascii::kCr) pc::WriteLn();
   }
 }
 
@@ -104,7 +105,7 @@ void SoundBell() {
 }
 
 void HandleReceivedByte(uint8_t b) {
-  if (b == core::kBel && core::BellOn) SoundBell();
+  if (b == ascii::kBel && core::BellOn) SoundBell();
   core::RemoteRequest request = core::RemoteRequest::kNone;
   if (b != 0) {
     if (b == LastKey) {
@@ -155,8 +156,8 @@ bool QuitJumpsTheQueue() {
     const uint64_t now = pc::NowUs();
     return now < deadlineUs ? static_cast<uint32_t>((deadlineUs - now + 999) / 1000) : 0u;
   };
-  if (loop.commandFrameOpen) output::SendCharWithin(core::kXon, msLeft());
-  output::SendCharWithin(core::kXoff, msLeft());
+  if (loop.commandFrameOpen) output::SendCharWithin(ascii::kXon, msLeft());
+  output::SendCharWithin(ascii::kXoff, msLeft());
   while (loopWasSending && link::RxCount() > 0) {
     const uint8_t b = link::ReadByte();
     if (core::LogOn) ops::LogWriteByte(b);
@@ -211,13 +212,13 @@ void TerminalLoop() {
   RecvAttr = pc::TextAttr();
   output::SendText(core::DayCommand);
   pc::ClrScr();
-  output::SendChar(core::kCr);
+  output::SendChar(ascii::kCr);
   do {
     if (pc::KeyPressed()) HandleKey();
     DrainReceived();
     if (pc::HostQuitRequested()) core::QuitRequested = true;
   } while (!core::QuitRequested);
-  SendOwnByte(core::kXoff);
+  SendOwnByte(ascii::kXoff);
 }
 
 }  // namespace app

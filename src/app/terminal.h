@@ -6,9 +6,6 @@
 
 namespace app {
 
-// The scan code of ALT-X, the key that ends the program.
-constexpr uint8_t kAltX = 45;
-
 extern uint8_t LastKey;
 extern uint8_t EchoAttr;
 extern uint8_t RecvAttr;

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/control_chars.h"
+#include "ascii/control_chars.h"
 #include "core/number_text.h"
 #include "core/settings.h"
 #include "core/words.h"
@@ -33,7 +33,6 @@ namespace {
 constexpr std::string_view kFileName = "KORVIAN.DEF";
 constexpr uint32_t kMessagePauseMs = 1000;
 constexpr uint8_t kLastBlankCode = 32;  // every code up to the blank is skipped before a number
-constexpr uint8_t kFirstPrintable = 32;
 
 constexpr std::string_view kIrqComment = " = Interruptrequest COM 1..4";
 constexpr std::string_view kBaseComment = "  = BasisAdresse     COM 1..4";
@@ -61,7 +60,7 @@ constexpr size_t kLineChars = 255;  // what is taken of a line; the rest is skip
 
 // Every code below the blank, and DEL: none of them belongs in a line of the file.
 bool IsControlCode(uint8_t ch) {
-  return ch < kFirstPrintable || ch == core::kDel;
+  return ch < ascii::kFirstPrintable || ch == ascii::kDel;
 }
 
 std::string WithoutControlCodes(std::string_view text) {
@@ -184,9 +183,9 @@ struct SettingsReader {
   void Take() {
     uint8_t ch = 0;
     Note(pc::DosReadChar(file, ch));
-    if (ch == core::kCr || (ch == core::kLf && previousTaken != core::kCr)) {
+    if (ch == ascii::kCr || (ch == ascii::kLf && previousTaken != ascii::kCr)) {
       NewLine();
-    } else if (ch != core::kLf) {
+    } else if (ch != ascii::kLf) {
       ++column;
     }
     previousTaken = ch;
@@ -341,7 +340,7 @@ core::Text WriteSettingsFile() {
                                                "KORVIAN.DEF nicht zu \x94"
                                                "ffnen");
     pc::WriteText(message.View());
-    pc::WriteChar(core::kBel);
+    pc::WriteChar(ascii::kBel);
     pc::WriteLn();
     pc::Delay(kMessagePauseMs);
     return message;
@@ -371,7 +370,7 @@ void ReadSettingsFile() {
   SettingsReader in;
   int openError = pc::DosReset(in.file, kFileName);
   if (openError != pc::kDosOk) {
-    pc::WriteChar(core::kBel);
+    pc::WriteChar(ascii::kBel);
     pc::WriteNumber(openError);
     pc::WriteText(
         "KORVIAN.DEF nicht zu \x94"

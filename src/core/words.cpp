@@ -3,25 +3,21 @@
 
 #include <cstdint>
 
+#include "ascii/control_chars.h"
+
 namespace core {
-
-namespace {
-
-constexpr uint8_t kBlank = 32;
-
-}  // namespace
 
 void NextWord(Text& text, Text& word) {
   word = "";
-  uint8_t previous = kBlank;
+  uint8_t previous = ascii::kBlank;
   for (size_t i = 0; i < text.Length(); ++i) {
     uint8_t c = text[i];
-    if (c == kBlank && previous != kBlank) {
+    if (c == ascii::kBlank && previous != ascii::kBlank) {
       // The text keeps the blank that ended the word and everything after it.
       text.Delete(0, i);
       return;
     }
-    if (c != kBlank) word += static_cast<char>(c);
+    if (c != ascii::kBlank) word += static_cast<char>(c);
     previous = c;
   }
 }

@@ -138,7 +138,7 @@ bool TransmitterEmpties() {
 // transmitter is free. Never waits, so the receive interrupt may call it.
 void SendOwedFlowByte() {
   if (!state.TxEnabled || !(state.XoffOwed || state.XonOwed) || !TransmitterFree()) return;
-  Out(kThr, state.XoffOwed ? core::kXoff : core::kXon);
+  Out(kThr, state.XoffOwed ? ascii::kXoff : ascii::kXon);
   state.XoffOwed = false;
   state.XonOwed = false;
 }
@@ -160,9 +160,9 @@ void StopReceiveFlow() {
 void RxInterruptFlow() {
   pc::DisableInterrupts();
   const uint8_t b = In(kRbr);
-  if (b == core::kXoff && state.SoftwareFlow) {
+  if (b == ascii::kXoff && state.SoftwareFlow) {
     state.TxEnabled = false;
-  } else if (b == core::kXon && state.SoftwareFlow) {
+  } else if (b == ascii::kXon && state.SoftwareFlow) {
     state.TxEnabled = true;
   } else {
     StoreReceived(b);
@@ -288,7 +288,7 @@ void OpenPort(uint8_t port, uint16_t baud, uint8_t dataBits, char parity, uint8_
   WriteDivisor(static_cast<uint8_t>(divisor & 0xFF), static_cast<uint8_t>(divisor >> 8), lcrValue);
   Out(kIer, kIerReceivedData);
   Out(kMcr, kMcrDtrRtsOut2);
-  if (state.SoftwareFlow) WriteByte(core::kXon);
+  if (state.SoftwareFlow) WriteByte(ascii::kXon);
   state.PortOpened = true;
 }
 

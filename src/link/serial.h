@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/control_chars.h"
+#include "ascii/control_chars.h"
 #include "platform/cpu.h"
 
 // POSIX declares a function ::link in <unistd.h> (which <memory> and GoogleTest pull in),

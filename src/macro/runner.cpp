@@ -84,7 +84,7 @@ void Pause() {
 
 void ReportLineInError() {
   pc::WriteLn();
-  pc::WriteChar(core::kBel);
+  pc::WriteChar(ascii::kBel);
   pc::WriteText("### Fehler in Zeile:");
   pc::WriteNumber(CurrentRun.LineNumber);
   pc::WriteText(" ->");
@@ -103,7 +103,7 @@ void ExecuteMacroLine() {
       link::SendBreak(link::kBreakMs);
       break;
     case kBell:
-      pc::WriteChar(core::kBel);
+      pc::WriteChar(ascii::kBel);
       pc::WriteLn();
       break;
     case kLog:
@@ -217,7 +217,7 @@ bool RunMacro() {
 void WaitForText(core::Text text) {
   core::Text window;  // what came since the last CR, at most kReceiveWindowChars
   bool found = false;
-  output::SendChar(core::kXon);
+  output::SendChar(ascii::kXon);
   for (;;) {
     // Every waiting byte is taken before Found is looked at, so the bytes that follow the
     // awaited text in the same burst are consumed and logged too.
@@ -227,7 +227,7 @@ void WaitForText(core::Text text) {
       core::NoteDroppedByte(b);  // not scanned, but a line end still ends a standing request
       window += static_cast<char>(b);
       if (window.View().find(text.View()) != std::string_view::npos) found = true;
-      if (b == core::kCr || window.Length() >= kReceiveWindowChars) window = "";
+      if (b == ascii::kCr || window.Length() >= kReceiveWindowChars) window = "";
     }
     if (core::LogOn) ops::LogBurstEnded();
     // The key is only looked at, not read: it ends this wait and every later one of the
@@ -235,7 +235,7 @@ void WaitForText(core::Text text) {
     if (found || pc::KeyPressed() || pc::HostQuitRequested()) break;
   }
   if (found) output::Tone(kFoundToneHz, kFoundToneMs);
-  output::SendChar(core::kXoff);
+  output::SendChar(ascii::kXoff);
 }
 
 }  // namespace macro

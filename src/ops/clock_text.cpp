@@ -45,7 +45,7 @@ core::Text BuildDayCommand() {
   digits = AppendNumber(digits, Field(now.minute));
   core::Text command = "DAY  ";
   command += ZeroPaddedWithoutFirstTwo(digits);
-  command += static_cast<char>(core::kCr);
+  command += static_cast<char>(ascii::kCr);
   return command;
 }
 

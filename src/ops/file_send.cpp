@@ -37,12 +37,12 @@ uint32_t SendFileCharacters(pc::DosFile& file) {
   while (!pc::DosEof(file)) {
     uint8_t ch = 0;
     if (pc::DosReadChar(file, ch) != pc::kDosOk) break;
-    const bool lineEndOfLinux = ch == core::kLf && previous != core::kCr;
+    const bool lineEndOfLinux = ch == ascii::kLf && previous != ascii::kCr;
     previous = ch;
-    if (lineEndOfLinux) ch = core::kCr;
+    if (lineEndOfLinux) ch = ascii::kCr;
     // A key that ends the wait for the TNC's XON lets the character due go out now.
     CheckTncFlow();
-    if (ch != core::kLf) output::SendChar(ch);
+    if (ch != ascii::kLf) output::SendChar(ch);
     output::PaceDelay();
     ++count;
   }
@@ -104,8 +104,8 @@ bool CheckTncFlow() {
   for (;;) {
     while (link::RxCount() > 0) {
       uint8_t b = link::ReadByte();
-      if (b == core::kXoff) ready = false;
-      if (b == core::kXon) ready = true;
+      if (b == ascii::kXoff) ready = false;
+      if (b == ascii::kXon) ready = true;
       core::NoteDroppedByte(b);
     }
     // A waiting key ends the wait for XON; it stays unread for the terminal loop. So does

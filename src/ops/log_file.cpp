@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/control_chars.h"
+#include "ascii/control_chars.h"
 #include "core/settings.h"
 #include "output/output.h"
 #include "platform/clock.h"
@@ -61,7 +61,7 @@ void OpenLog() {
   if (appendError == pc::kDosFileNotFound && pc::DosRewrite(logFile, path.View()) == pc::kDosOk) {
     return;
   }
-  pc::WriteChar(core::kBel);
+  pc::WriteChar(ascii::kBel);
   pc::WriteLn();
   pc::WriteText("LOG-Datei nicht vorhanden und kann nicht erstellt werden");
   pc::WriteLn();

@@ -42,7 +42,7 @@ void UploadTncConfig() {
   pc::WriteText(">> Lade TNC - Konfiguration");
   pc::WriteLn();
   pc::Delay(kSettleMs);
-  output::SendChar(core::kXoff);
+  output::SendChar(ascii::kXoff);
 
   pc::DosFile file;
   if (pc::DosReset(file, kConfigFileName) != pc::kDosOk) {
@@ -58,7 +58,7 @@ void UploadTncConfig() {
 
   pc::Delay(kAfterUploadMs);
   pc::WriteLn();
-  output::SendChar(core::kXon);
+  output::SendChar(ascii::kXon);
   output::Tone(kHighToneHz, kToneMs);
   output::Tone(kLowToneHz, kToneMs);
 }
@@ -68,7 +68,7 @@ void SendGreeting() {
   greeting += core::Settings.MyCall;
   greeting += "  ";
   greeting += BuildDateTimeText();
-  greeting += static_cast<char>(core::kCr);
+  greeting += static_cast<char>(ascii::kCr);
   output::SendText(greeting);
 }
 

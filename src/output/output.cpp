@@ -83,11 +83,11 @@ void SendText(core::Text s) {
 
 void SendLine(core::Text s) {
   SendText(s);
-  SendChar(core::kCr);
+  SendChar(ascii::kCr);
 }
 
 void SendReturn() {
-  SendChar(core::kCr);
+  SendChar(ascii::kCr);
   PaceDelay();
 }
 

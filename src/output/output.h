@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/control_chars.h"
+#include "ascii/control_chars.h"
 #include "core/text.h"
 
 namespace output {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ascii/control_chars.h"
 #include "platform/cpu.h"
 #include "platform/machine_internal.h"
 #include "platform/row_history.h"
@@ -18,17 +19,9 @@ constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint8_t kColourMode = 3;
 constexpr uint8_t kMonoMode = 7;
-constexpr uint8_t kPowerOnAttr = 0x07;
-constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kCursorHiddenBit = 0x20;
 constexpr uint8_t kPowerOnCursorStart = 6;
 constexpr uint8_t kPowerOnCursorEnd = 7;
-constexpr int kRowBytes = kScreenColumns * 2;
-
-constexpr uint8_t kBell = 7;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kCarriageReturn = 13;
 
 // All coordinates 0-based and absolute; the window's corners are inclusive.
 struct Console {
@@ -50,7 +43,7 @@ struct Console {
 Console PowerOnConsole() {
   Console fresh;
   for (size_t i = 0; i < kVideoBytes; i += 2) {
-    fresh.cells[i] = kBlank;
+    fresh.cells[i] = ascii::kBlank;
     fresh.cells[i + 1] = kPowerOnAttr;
   }
   return fresh;
@@ -61,13 +54,13 @@ Console console = PowerOnConsole();
 RowHistory history;
 
 uint8_t* CellAt(int x, int y) {
-  return console.cells + y * kRowBytes + x * 2;
+  return console.cells + y * kScreenRowBytes + x * 2;
 }
 
 void FillRow(int y, int fromX, int toX) {
   for (int x = fromX; x <= toX; ++x) {
     uint8_t* cell = CellAt(x, y);
-    cell[0] = kBlank;
+    cell[0] = ascii::kBlank;
     cell[1] = console.attr;
   }
 }
@@ -97,17 +90,17 @@ void NextRow() {
 void PutChar(uint8_t code) {
   ++console.written;
   switch (code) {
-    case kBell:
+    case ascii::kBel:
       ++console.bellCount;
       internal::RingHostBell();
       return;
-    case kBackspace:
+    case ascii::kBackspace:
       if (console.cursorX > console.left) --console.cursorX;
       return;
-    case kLineFeed:
+    case ascii::kLf:
       NextRow();
       return;
-    case kCarriageReturn:
+    case ascii::kCr:
       console.cursorX = console.left;
       return;
     default:
@@ -286,8 +279,8 @@ void WriteNumber(long value) {
 
 void WriteLn() {
   ServiceMachine();
-  PutChar(kCarriageReturn);
-  PutChar(kLineFeed);
+  PutChar(ascii::kCr);
+  PutChar(ascii::kLf);
 }
 
 void ClrScr() {

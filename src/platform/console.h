@@ -18,7 +18,10 @@ namespace pc {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
-constexpr size_t kVideoBytes = kScreenColumns * kScreenRows * 2;
+constexpr size_t kScreenRowBytes = kScreenColumns * 2;  // a character and its attribute each
+constexpr size_t kVideoBytes = kScreenRowBytes * kScreenRows;
+// The cells' attribute at power-on and on a cleared screen: light grey on black.
+constexpr uint8_t kPowerOnAttr = 0x07;
 
 // The cell memory of a video segment: B800h in colour modes, B000h in mode 7. Any other
 // segment gives nullptr. Cell (x, y) is at (y - 1) * 160 + (x - 1) * 2, attribute after it.

@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "ascii/control_chars.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/screen_internal.h"
@@ -24,16 +25,10 @@ namespace {
 constexpr size_t kLineBufferBytes = 128;
 constexpr size_t kMaxLineChars = kLineBufferBytes - 2;  // room for CR and LF
 
-constexpr uint8_t kExtendedKey = 0;
 constexpr uint8_t kCtrlA = 1;
 constexpr uint8_t kCtrlD = 4;
 constexpr uint8_t kCtrlF = 6;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kFirstPrintable = 32;
-constexpr uint8_t kBlank = ' ';
 
 struct LineBuffer {
   std::array<uint8_t, kLineBufferBytes> bytes{};
@@ -52,9 +47,9 @@ void Append(std::string& line, uint8_t code) {
 void EraseLast(std::string& line) {
   line.pop_back();
   if (WhereX() > 1 || WhereY() == 1) {
-    WriteChar(kBackspace);
-    WriteChar(kBlank);
-    WriteChar(kBackspace);
+    WriteChar(ascii::kBackspace);
+    WriteChar(ascii::kBlank);
+    WriteChar(ascii::kBackspace);
     return;
   }
   const int width = (WindowMax() & 0xFF) - (WindowMin() & 0xFF) + 1;
@@ -62,7 +57,7 @@ void EraseLast(std::string& line) {
   const int screenColumn = (WindowMin() & 0xFF) + width - 1;
   const int screenRow = (WindowMin() >> 8) + row - 1;
   uint8_t* cell = VideoMemory(0xB800) + screenRow * kScreenColumns * 2 + screenColumn * 2;
-  cell[0] = kBlank;
+  cell[0] = ascii::kBlank;
   cell[1] = TextAttr();
   GotoXY(width, row);
 }
@@ -72,14 +67,14 @@ bool RecallOne(std::string& line) {
   const size_t at = line.size();
   if (at >= kMaxLineChars || at >= buffer.lastLength) return false;
   const uint8_t code = buffer.bytes[at];
-  if (code < kFirstPrintable) return false;
+  if (code < ascii::kFirstPrintable) return false;
   Append(line, code);
   return true;
 }
 
 void Keep(const std::string& line) {
   for (size_t i = 0; i < line.size(); ++i) buffer.bytes[i] = static_cast<uint8_t>(line[i]);
-  buffer.bytes[line.size()] = kEnter;
+  buffer.bytes[line.size()] = ascii::kCr;
   buffer.bytes[line.size() + 1] = '\n';
   buffer.lastLength = line.size();
 }
@@ -103,11 +98,11 @@ std::string ReadLine() {
       case kExtendedKey:
         ReadKey();
         break;
-      case kBackspace:
+      case ascii::kBackspace:
       case kCtrlS:
         if (!line.empty()) EraseLast(line);
         break;
-      case kEscape:
+      case ascii::kEscape:
       case kCtrlA:
         while (!line.empty()) EraseLast(line);
         break;
@@ -118,12 +113,12 @@ std::string ReadLine() {
         while (RecallOne(line)) {
         }
         break;
-      case kEnter:
+      case ascii::kCr:
         WriteLn();
         Keep(line);
         return line;
       default:
-        if (key >= kFirstPrintable && line.size() < kMaxLineChars) Append(line, key);
+        if (key >= ascii::kFirstPrintable && line.size() < kMaxLineChars) Append(line, key);
         break;
     }
   }

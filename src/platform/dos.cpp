@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "ascii/control_chars.h"
 #include "platform/cpu.h"
 
 namespace pc {
@@ -22,8 +23,6 @@ namespace {
 
 constexpr size_t kBufferBytes = 4096;
 constexpr size_t kMaxWritingFiles = 32;
-constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as the host's own tools create
 constexpr const char* kTempSuffix = ".~XXXXXX";
 
@@ -315,10 +314,10 @@ int DosReadLine(DosFile& file, std::string& line, size_t maxChars) {
   while (result == kDosOk) {
     result = NextChar(file, ch, true);
     if (result != kDosOk || ch == kEofMark) break;
-    if (ch == kLf) break;  // a line end of a file saved on Linux
-    if (ch == kCr) {
+    if (ch == ascii::kLf) break;  // a line end of a file saved on Linux
+    if (ch == ascii::kCr) {
       result = NextChar(file, ch, false);
-      if (result == kDosOk && ch == kLf) ++file.bufferPos;
+      if (result == kDosOk && ch == ascii::kLf) ++file.bufferPos;
       break;
     }
     if (line.size() < maxChars) line.push_back(static_cast<char>(ch));

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii/control_chars.h"
+
 namespace pc {
 
 constexpr int kDosOk = 0;
@@ -26,7 +28,7 @@ constexpr int kDosNotOpenForInput = 104;
 constexpr int kDosNotOpenForOutput = 105;
 constexpr int kDosInvalidNumber = 106;
 
-constexpr uint8_t kEofMark = 26;
+constexpr uint8_t kEofMark = ascii::kCtrlZ;
 
 // A text file. Writing is buffered; every open file for writing is flushed when the
 // program ends by Halt or by a host signal. An open file must stay where it is (the list

@@ -28,26 +28,18 @@ constexpr uint64_t kTimerSlackUs = 200;
 // all moves time.
 constexpr uint64_t kRestStepUs = 1000;
 
-struct Watch {
-  int fd = -1;
-  void (*onReadable)() = nullptr;
-};
-
-std::vector<Watch> watches;
-std::vector<uint64_t> requestedUs;
-std::vector<void (*)()> idleTasks;
-std::function<void()> idleHook;
-bool inIdleTasks = false;
-bool inIdleHook = false;
+internal::EventLoopState& Loop() {
+  return internal::EventLoop();
+}
 
 void RunIdleWork() {
-  if (!inIdleTasks) {
-    internal::FlagScope guard(inIdleTasks, true);
-    for (auto task : std::vector<void (*)()>(idleTasks)) task();
+  if (!Loop().inIdleTasks) {
+    internal::FlagScope guard(Loop().inIdleTasks, true);
+    for (auto task : std::vector<void (*)()>(Loop().idleTasks)) task();
   }
-  if (idleHook && !inIdleHook) {
-    internal::FlagScope guard(inIdleHook, true);
-    std::function<void()> hook = idleHook;  // the hook may replace itself
+  if (Loop().idleHook && !Loop().inIdleHook) {
+    internal::FlagScope guard(Loop().inIdleHook, true);
+    std::function<void()> hook = Loop().idleHook;  // the hook may replace itself
     hook();
   }
 }
@@ -56,13 +48,13 @@ void RunIdleWork() {
 // limit) and runs the callbacks of the watched ones that became readable.
 void PollHost(uint64_t timeoutUs) {
   static std::vector<pollfd> fds;
-  static std::vector<Watch> watched;
+  static std::vector<internal::DescriptorWatch> watched;
   fds.clear();
   int lineFds[kMaxLineDescriptors];
   int lineCount = internal::LineDescriptors(lineFds, kMaxLineDescriptors);
   for (int i = 0; i < lineCount; ++i) fds.push_back({lineFds[i], POLLIN, 0});
-  watched = watches;
-  for (const Watch& w : watched) fds.push_back({w.fd, POLLIN, 0});
+  watched = Loop().watches;
+  for (const internal::DescriptorWatch& w : watched) fds.push_back({w.fd, POLLIN, 0});
   if (fds.empty() && timeoutUs == 0) return;
 
   timespec timeout = {static_cast<time_t>(timeoutUs / 1000000),
@@ -87,14 +79,14 @@ void PollHost(uint64_t timeoutUs) {
 // within the slack after it (and within the caller's limit), so that both are served by
 // one wake-up. Virtual time serves each timer exactly. kUntilEvent when nothing is timed.
 uint64_t WaitDeadlineUs(uint64_t nowUs, uint64_t limitUs) {
-  std::erase_if(requestedUs, [nowUs](uint64_t atUs) { return atUs <= nowUs; });
+  std::erase_if(Loop().requestedUs, [nowUs](uint64_t atUs) { return atUs <= nowUs; });
   uint64_t timers[] = {limitUs, internal::NextDeviceEventUs(), kUntilEvent};
   if (!VirtualClockOn()) {
     const uint64_t hostWaitUs = internal::HostWaitUs(kUntilEvent);
     if (hostWaitUs != kUntilEvent) timers[2] = nowUs + hostWaitUs;
   }
   uint64_t earliestUs = *std::min_element(std::begin(timers), std::end(timers));
-  for (uint64_t atUs : requestedUs) earliestUs = std::min(earliestUs, atUs);
+  for (uint64_t atUs : Loop().requestedUs) earliestUs = std::min(earliestUs, atUs);
   if (earliestUs == kUntilEvent || VirtualClockOn()) return earliestUs;
   const uint64_t servedUntilUs = std::min(limitUs, earliestUs + kTimerSlackUs);
   uint64_t deadlineUs = earliestUs;
@@ -102,7 +94,7 @@ uint64_t WaitDeadlineUs(uint64_t nowUs, uint64_t limitUs) {
     if (atUs <= servedUntilUs) deadlineUs = std::max(deadlineUs, atUs);
   };
   for (uint64_t atUs : timers) join(atUs);
-  for (uint64_t atUs : requestedUs) join(atUs);
+  for (uint64_t atUs : Loop().requestedUs) join(atUs);
   return deadlineUs;
 }
 
@@ -111,34 +103,36 @@ uint64_t WaitDeadlineUs(uint64_t nowUs, uint64_t limitUs) {
 namespace internal {
 
 void ResetEventLoop() {
-  idleHook = nullptr;
-  requestedUs.clear();
+  Loop().idleHook = nullptr;
+  Loop().requestedUs.clear();
 }
 
 }  // namespace internal
 
 void SetIdleHook(std::function<void()> hook) {
-  idleHook = std::move(hook);
+  Loop().idleHook = std::move(hook);
 }
 
 void WatchDescriptor(int fd, void (*onReadable)()) {
   UnwatchDescriptor(fd);
-  watches.push_back({fd, onReadable});
+  Loop().watches.push_back({fd, onReadable});
 }
 
 void UnwatchDescriptor(int fd) {
-  std::erase_if(watches, [fd](const Watch& w) { return w.fd == fd; });
+  std::erase_if(Loop().watches, [fd](const internal::DescriptorWatch& w) { return w.fd == fd; });
 }
 
 void WakeAt(uint64_t atUs) {
-  if (std::find(requestedUs.begin(), requestedUs.end(), atUs) == requestedUs.end()) {
-    requestedUs.push_back(atUs);
+  std::vector<uint64_t>& requested = Loop().requestedUs;
+  if (std::find(requested.begin(), requested.end(), atUs) == requested.end()) {
+    requested.push_back(atUs);
   }
 }
 
 void AddIdleTask(void (*task)()) {
-  if (std::find(idleTasks.begin(), idleTasks.end(), task) == idleTasks.end()) {
-    idleTasks.push_back(task);
+  std::vector<void (*)()>& tasks = Loop().idleTasks;
+  if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) {
+    tasks.push_back(task);
   }
 }
 
@@ -153,7 +147,7 @@ void WaitForEvent(uint64_t maxWaitUs) {
   internal::ReadClockAfresh();
   const uint64_t nowUs = NowUs();
   uint64_t limitUs = maxWaitUs >= kUntilEvent - nowUs ? kUntilEvent : nowUs + maxWaitUs;
-  if (maxWaitUs == kUntilEvent && idleHook) limitUs = nowUs + kRestStepUs;
+  if (maxWaitUs == kUntilEvent && Loop().idleHook) limitUs = nowUs + kRestStepUs;
   const uint64_t deadlineUs = WaitDeadlineUs(nowUs, limitUs);
 
   if (VirtualClockOn()) {

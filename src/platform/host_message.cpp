@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ascii/control_chars.h"
+
 namespace pc {
 
 namespace {
 
-constexpr uint8_t kFirstPrintable = 0x20;
-constexpr uint8_t kDel = 0x7F;
 constexpr uint8_t kC1Lead = 0xC2;  // UTF-8 of U+0080..U+00BF; U+0080..U+009F are C1
 constexpr uint8_t kFirstNonC1Trail = 0xA0;
 
@@ -21,7 +21,7 @@ bool IsTrail(uint8_t b) {
 // or 0.
 size_t PrintableLengthAt(std::string_view text, size_t at) {
   const uint8_t lead = static_cast<uint8_t>(text[at]);
-  if (lead < 0x80) return lead >= kFirstPrintable && lead != kDel ? 1 : 0;
+  if (lead < 0x80) return lead >= ascii::kFirstPrintable && lead != ascii::kDel ? 1 : 0;
   size_t length = 0;
   uint32_t code = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {

@@ -33,6 +33,7 @@
 // it would start an extended key.
 #include <cstring>
 
+#include "ascii/control_chars.h"
 #include "platform/cp437.h"
 #include "platform/host_keys.h"
 #include "platform/keyboard.h"
@@ -40,13 +41,6 @@
 namespace pc {
 
 namespace {
-
-constexpr uint8_t kEscape = 0x1B;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kDelete = 0x7F;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kLineFeed = 10;
-constexpr uint8_t kExtendedKey = 0;
 
 constexpr uint8_t kScanF1 = 59;
 constexpr uint8_t kScanShiftF1 = 84;
@@ -251,7 +245,7 @@ void EmitSs3(const Sequence& seq, std::vector<uint8_t>& codes) {
   // Old xterms put the modifier alone before the final: ESC O 2 P is Shift-F1.
   const int modifier = seq.paramCount > 0 ? seq.params[seq.paramCount - 1] : kNoModifier;
   if (seq.final >= 'P' && seq.final <= 'S') return FunctionKey(codes, seq.final - 'P', modifier);
-  if (seq.final == 'M') codes.push_back(kEnter);
+  if (seq.final == 'M') codes.push_back(ascii::kCr);
 }
 
 // The length of the UTF-8 character a lead byte starts, 0 for a byte that cannot lead.
@@ -277,7 +271,7 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
   const size_t available = pending_.size() - at;
   if (available == 1) {
     if (!flushing) return 0;
-    codes.push_back(kEscape);
+    codes.push_back(ascii::kEscape);
     return 1;
   }
   const uint8_t next = pending_[at + 1];
@@ -311,11 +305,11 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     AltLetter(codes, next);
     return 2;
   }
-  if (next == kEscape) {
+  if (next == ascii::kEscape) {
     // Whether a terminal sequence follows shows only with the next byte: until then (the
     // short rest of a sequence) the pair waits, so a split read decodes as a whole one.
     if (available == 2 && !flushing) return 0;
-    codes.push_back(kEscape);
+    codes.push_back(ascii::kEscape);
     // Esc Esc is one Esc; Esc before a terminal sequence (ALT with a cursor key) is not.
     const bool sequenceFollows =
         available >= 3 && (pending_[at + 2] == '[' || pending_[at + 2] == 'O');
@@ -325,8 +319,8 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     Extended(codes, kHostKeySearch);
     return 2;
   }
-  if (next >= 0x20 && next < kDelete) return 2;  // ALT with a key that has no code here
-  codes.push_back(kEscape);                      // Esc, and then a key of its own
+  if (next >= 0x20 && next < ascii::kDel) return 2;  // ALT with a key that has no code here
+  codes.push_back(ascii::kEscape);                   // Esc, and then a key of its own
   return 1;
 }
 
@@ -359,15 +353,15 @@ size_t KeyDecoder::DecodeHighByte(size_t at, bool flushing, std::vector<uint8_t>
 
 size_t KeyDecoder::DecodeOne(size_t at, bool flushing, std::vector<uint8_t>& codes) {
   const uint8_t b = pending_[at];
-  const bool lineFeedOfEnter = afterCarriageReturn_ && b == kLineFeed;
-  afterCarriageReturn_ = b == kEnter;
+  const bool lineFeedOfEnter = afterCarriageReturn_ && b == ascii::kLf;
+  afterCarriageReturn_ = b == ascii::kCr;
   if (lineFeedOfEnter) return 1;
-  if (b == kEscape) return DecodeEscape(at, flushing, codes);
+  if (b == ascii::kEscape) return DecodeEscape(at, flushing, codes);
   if (b >= 0x80) return DecodeHighByte(at, flushing, codes);
-  if (b == kDelete || b == kBackspace) {
-    codes.push_back(kBackspace);
-  } else if (b == kLineFeed || b == kEnter) {
-    codes.push_back(kEnter);
+  if (b == ascii::kDel || b == ascii::kBackspace) {
+    codes.push_back(ascii::kBackspace);
+  } else if (b == ascii::kLf || b == ascii::kCr) {
+    codes.push_back(ascii::kCr);
   } else if (b != 0) {
     codes.push_back(b);
   }
@@ -388,8 +382,9 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& 
   // A lone ESC still waiting for its letter, then a sequence that a terminal sends whole
   // (ALT-X as ESC x): the waiting ESC was the Esc key. Esc Esc typed by hand comes as two
   // single bytes and stays one Esc.
-  if (pending_.size() == 1 && pending_[0] == kEscape && count >= 2 && bytes[0] == kEscape) {
-    codes.push_back(kEscape);
+  if (pending_.size() == 1 && pending_[0] == ascii::kEscape && count >= 2 &&
+      bytes[0] == ascii::kEscape) {
+    codes.push_back(ascii::kEscape);
     pending_.clear();
   }
   pending_.insert(pending_.end(), bytes, bytes + count);
@@ -401,7 +396,7 @@ void KeyDecoder::Flush(std::vector<uint8_t>& codes) {
 }
 
 uint64_t KeyDecoder::FlushDelayUs() const {
-  const bool loneEscape = pending_.size() == 1 && pending_[0] == kEscape;
+  const bool loneEscape = pending_.size() == 1 && pending_[0] == ascii::kEscape;
   return loneEscape ? kEscapeByHandUs : kSequenceRestUs;
 }
 

@@ -16,7 +16,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kExtendedKey = 0;
 // The BIOS's beep for a key that finds the buffer full.
 constexpr SoundStep kFullBufferBeep[] = {{896, 120}};
 // Codes of a paste beyond this are lost, with the beep of a full buffer.

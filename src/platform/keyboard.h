@@ -21,6 +21,9 @@ uint8_t ReadKey();
 // into a full buffer is lost, and the speaker beeps.
 constexpr size_t kKeyBufferKeys = 15;
 
+// The code an extended key gives before its scan code.
+constexpr uint8_t kExtendedKey = 0;
+
 // The keyboard intercept (the BIOS's INT 15h function 4Fh): the program's function sees
 // every extended key as it is typed, before it goes into the buffer, also when the buffer
 // is full; a key it takes (returning true) is not stored. None by default.

@@ -72,6 +72,7 @@ struct Machine {
   // AttachLineToPortInUse: waits here for the first card the program uses.
   std::string portInUseDevice;
   PortInUseOpener portInUseOpener;
+  internal::EventLoopState eventLoop;
 };
 
 // One object rather than a function's static: it is reached several times for every byte
@@ -197,6 +198,10 @@ void PrintAbsentPort() {
 }  // namespace
 
 namespace internal {
+
+EventLoopState& EventLoop() {
+  return M().eventLoop;
+}
 
 void AddResetHook(void (*hook)()) {
   auto& hooks = ResetHooks();

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace pc::internal {
 
@@ -70,5 +72,19 @@ uint64_t ActivityCount();
 
 // Event loop (event_loop.cpp): no idle hook, no requested timers.
 void ResetEventLoop();
+// The event loop's state, a part of the machine object (machine.cpp).
+struct DescriptorWatch {
+  int fd = -1;
+  void (*onReadable)() = nullptr;
+};
+struct EventLoopState {
+  std::vector<DescriptorWatch> watches;
+  std::vector<uint64_t> requestedUs;  // the WakeAt times not yet served
+  std::vector<void (*)()> idleTasks;
+  std::function<void()> idleHook;  // a test's
+  bool inIdleTasks = false;
+  bool inIdleHook = false;
+};
+EventLoopState& EventLoop();
 
 }  // namespace pc::internal

@@ -282,11 +282,9 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
 
 namespace {
 
-constexpr size_t kRowBytes = static_cast<size_t>(kScreenColumns) * 2;
-
 bool SameRow(const uint8_t* a, int rowA, const uint8_t* b, int rowB) {
-  return std::memcmp(a + static_cast<size_t>(rowA) * kRowBytes,
-                     b + static_cast<size_t>(rowB) * kRowBytes, kRowBytes) == 0;
+  return std::memcmp(a + static_cast<size_t>(rowA) * kScreenRowBytes,
+                     b + static_cast<size_t>(rowB) * kScreenRowBytes, kScreenRowBytes) == 0;
 }
 
 }  // namespace
@@ -320,8 +318,8 @@ int Renderer::ScrollUp(const uint8_t* cells, int rows, int columns) {
   wscrl(stdscr, shift);
   scrollok(stdscr, FALSE);
   wsetscrreg(stdscr, 0, rows_ - 1);
-  std::memmove(shown_, shown_ + static_cast<size_t>(shift) * kRowBytes,
-               static_cast<size_t>(region - shift) * kRowBytes);
+  std::memmove(shown_, shown_ + static_cast<size_t>(shift) * kScreenRowBytes,
+               static_cast<size_t>(region - shift) * kScreenRowBytes);
   return shift;
 }
 

@@ -9,13 +9,13 @@ namespace pc {
 void RowHistory::Push(const uint8_t* row) {
   if (capacity_ == 0 || unavailable_) return;
   if (!rows_) {
-    rows_.reset(new (std::nothrow) uint8_t[capacity_ * kRowBytes]);
+    rows_.reset(new (std::nothrow) uint8_t[capacity_ * kScreenRowBytes]);
     if (!rows_) {
       unavailable_ = true;
       return;
     }
   }
-  std::memcpy(rows_.get() + (total_ % capacity_) * kRowBytes, row, kRowBytes);
+  std::memcpy(rows_.get() + (total_ % capacity_) * kScreenRowBytes, row, kScreenRowBytes);
   ++total_;
 }
 
@@ -25,7 +25,7 @@ void RowHistory::Clear() {
 
 const uint8_t* RowHistory::Row(uint64_t number) const {
   if (!rows_ || number < Oldest() || number >= total_) return nullptr;
-  return rows_.get() + (number % capacity_) * kRowBytes;
+  return rows_.get() + (number % capacity_) * kScreenRowBytes;
 }
 
 }  // namespace pc

@@ -14,12 +14,11 @@ namespace pc {
 
 class RowHistory {
  public:
-  static constexpr size_t kRowBytes = kScreenColumns * 2;
   static constexpr size_t kDefaultRows = 10000;
 
   explicit RowHistory(size_t capacityRows = kDefaultRows) : capacity_(capacityRows) {}
 
-  // Keeps a copy of one screen row of kRowBytes. The ring's memory is taken at the first
+  // Keeps a copy of one screen row of kScreenRowBytes. The ring's memory is taken at the first
   // row; when it cannot be had, nothing is kept.
   void Push(const uint8_t* row);
   void Clear();

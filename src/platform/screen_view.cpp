@@ -12,13 +12,11 @@ namespace pc {
 
 namespace {
 
-constexpr size_t kRowBytes = RowHistory::kRowBytes;
 constexpr int kStatusRow = kScreenRows - 1;
 constexpr int kLastTerminalRow = kStatusRow - 1;
 // What the host draws over the screen: black on light grey, reverse on a monochrome one.
 constexpr uint8_t kOverlayAttr = 0x70;
 constexpr uint8_t kBlank = ' ';
-constexpr uint8_t kPowerOnAttr = 0x07;
 constexpr uint64_t kNoticeUs = 8000000;
 
 // CP437, as the cells hold it: 81h is the u umlaut, 19h the arrow down.
@@ -79,28 +77,29 @@ const uint8_t* ScreenView::RowOf(const ViewSource& source, uint64_t number) {
   const uint64_t total = source.history->Total();
   if (number < total) return source.history->Row(number);
   if (number - total >= static_cast<uint64_t>(kStatusRow)) return nullptr;
-  return source.cells + (number - total) * kRowBytes;
+  return source.cells + (number - total) * kScreenRowBytes;
 }
 
 void ScreenView::CopyRows(const ViewSource& source, uint64_t top, int shown) {
   for (int i = 0; i < shown; ++i) {
     const uint8_t* row = RowOf(source, top + static_cast<uint64_t>(i));
-    uint8_t* to = frame_ + static_cast<size_t>(i) * kRowBytes;
+    uint8_t* to = frame_ + static_cast<size_t>(i) * kScreenRowBytes;
     if (row != nullptr) {
-      std::memcpy(to, row, kRowBytes);
+      std::memcpy(to, row, kScreenRowBytes);
       continue;
     }
-    for (size_t at = 0; at < kRowBytes; at += 2) {
+    for (size_t at = 0; at < kScreenRowBytes; at += 2) {
       to[at] = kBlank;
       to[at + 1] = kPowerOnAttr;
     }
   }
-  std::memcpy(frame_ + static_cast<size_t>(shown) * kRowBytes,
-              source.cells + static_cast<size_t>(kStatusRow) * kRowBytes, kRowBytes);
+  std::memcpy(frame_ + static_cast<size_t>(shown) * kScreenRowBytes,
+              source.cells + static_cast<size_t>(kStatusRow) * kScreenRowBytes, kScreenRowBytes);
 }
 
 void ScreenView::DrawOver(int row, int column, const std::string& cp437Text) {
-  uint8_t* cell = frame_ + static_cast<size_t>(row) * kRowBytes + static_cast<size_t>(column) * 2;
+  uint8_t* cell =
+      frame_ + static_cast<size_t>(row) * kScreenRowBytes + static_cast<size_t>(column) * 2;
   for (size_t i = 0; i < cp437Text.size() && column + static_cast<int>(i) < kScreenColumns; ++i) {
     cell[i * 2] = static_cast<uint8_t>(cp437Text[i]);
     cell[i * 2 + 1] = kOverlayAttr;
@@ -108,7 +107,8 @@ void ScreenView::DrawOver(int row, int column, const std::string& cp437Text) {
 }
 
 void ScreenView::Highlight(int row, int column, int length) {
-  uint8_t* cell = frame_ + static_cast<size_t>(row) * kRowBytes + static_cast<size_t>(column) * 2;
+  uint8_t* cell =
+      frame_ + static_cast<size_t>(row) * kScreenRowBytes + static_cast<size_t>(column) * 2;
   for (int i = 0; i < length && column + i < kScreenColumns; ++i) cell[i * 2 + 1] = kOverlayAttr;
 }
 

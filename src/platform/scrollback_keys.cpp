@@ -2,18 +2,15 @@
 // terminal window, and the way back to the live screen.
 #include <algorithm>
 
+#include "ascii/control_chars.h"
 #include "platform/host_keys.h"
+#include "platform/keyboard.h"
 #include "platform/row_history.h"
 #include "platform/screen_view.h"
 
 namespace pc {
 
-namespace {
-
-constexpr uint8_t kExtendedKey = 0;
-constexpr uint8_t kEscape = 27;
-
-}  // namespace
+namespace {}  // namespace
 
 void ScreenView::ShowLive() {
   paging_ = false;
@@ -81,7 +78,7 @@ void ScreenView::TakeHostKeys(std::vector<uint8_t>& codes, const ViewSource& sou
       keep = false;
     } else if (paging_) {
       ShowLive();
-      keep = extended || codes[at] != kEscape;
+      keep = extended || codes[at] != ascii::kEscape;
     }
     if (keep) {
       std::copy(codes.begin() + static_cast<std::ptrdiff_t>(at),

@@ -3,6 +3,7 @@
 // text marked in it.
 #include <algorithm>
 
+#include "ascii/control_chars.h"
 #include "platform/host_keys.h"
 #include "platform/row_history.h"
 #include "platform/screen_view.h"
@@ -11,10 +12,6 @@ namespace pc {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kFirstPrintable = 32;
 constexpr size_t kLongestText = 40;
 constexpr char kPrompt[] = " Suche: ";
 constexpr char kNotFound[] = " - nicht gefunden ";
@@ -48,14 +45,14 @@ void ScreenView::SearchKey(const uint8_t* key, size_t length, const ViewSource& 
     return;
   }
   const uint8_t code = key[0];
-  if (code == kEscape) {
+  if (code == ascii::kEscape) {
     search_.prompting = false;
-  } else if (code == kEnter) {
+  } else if (code == ascii::kCr) {
     search_.prompting = false;
     RunSearch(source);
-  } else if (code == kBackspace) {
+  } else if (code == ascii::kBackspace) {
     if (!search_.text.empty()) search_.text.pop_back();
-  } else if (code >= kFirstPrintable && search_.text.size() < kLongestText) {
+  } else if (code >= ascii::kFirstPrintable && search_.text.size() < kLongestText) {
     search_.text.push_back(static_cast<char>(code));
   }
 }

@@ -19,7 +19,6 @@ namespace screen {
 namespace {
 
 constexpr size_t kHeapBytes = 65008;
-constexpr int kRowBytes = pc::kScreenColumns * 2;
 constexpr int kTerminalRows = 24;
 constexpr uint8_t kShadowAttr = 0x07;
 constexpr uint8_t kBlank = ' ';
@@ -40,7 +39,7 @@ size_t BlockBytes(int left, int top, int right, int bottom) {
 }
 
 uint8_t* CellAddress(int column, int row) {
-  return ScreenMemory() + (row - 1) * kRowBytes + (column - 1) * 2;
+  return ScreenMemory() + (row - 1) * pc::kScreenRowBytes + (column - 1) * 2;
 }
 
 void BlankArea(int left, int top, int right, int bottom, uint8_t attr) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "ascii/control_chars.h"
 #include "tnc/command_words.h"
 
 namespace sim {
@@ -12,8 +13,6 @@ using tnc::SplitCommand;
 using tnc::Trim;
 using tnc::Upper;
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 bool OneOf(const std::string& word, std::initializer_list<const char*> names) {
   for (const char* name : names) {
@@ -33,7 +32,7 @@ void Mailbox::Connected(StationLink& link) {
 
 void Mailbox::Received(StationLink& link, std::string_view text) {
   while (!text.empty()) {
-    size_t ctrlZ = text.find(kCtrlZ);
+    size_t ctrlZ = text.find(ascii::kCtrlZ);
     lines_.Add(text.substr(0, ctrlZ), [&](const std::string& line) { Line(link, line); });
     if (ctrlZ == std::string_view::npos) return;
     // Ctrl-Z ends a text wherever it stands; what precedes it on its line is kept, the rest

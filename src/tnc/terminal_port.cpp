@@ -39,13 +39,13 @@ void TerminalPort::ReportFill(size_t bufferedBytes, size_t capacityBytes, bool s
   if (stopping_ == Stopping::kNo && bufferedBytes >= stopAt) {
     stopping_ = software ? Stopping::kByXoff : Stopping::kByCts;
     if (software) {
-      flowChar_ = kXoff;
+      flowChar_ = ascii::kXoff;
     } else {
       cts_ = false;
     }
   } else if (stopping_ != Stopping::kNo && bufferedBytes <= goOnAt) {
     if (stopping_ == Stopping::kByXoff) {
-      flowChar_ = kXon;
+      flowChar_ = ascii::kXon;
     } else {
       cts_ = true;
     }

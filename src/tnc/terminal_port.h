@@ -13,10 +13,9 @@
 #include <optional>
 #include <string_view>
 
-namespace tnc {
+#include "ascii/control_chars.h"
 
-constexpr uint8_t kXon = 0x11;
-constexpr uint8_t kXoff = 0x13;
+namespace tnc {
 
 class TerminalPort {
  public:

@@ -1,13 +1,11 @@
 // The TNC's modes, input handling and output; the commands are in commands.cpp.
 #include "tnc/tnc.h"
 
+#include "ascii/control_chars.h"
+
 namespace tnc {
 namespace {
 
-constexpr uint8_t kCr = 0x0D;
-constexpr uint8_t kLf = 0x0A;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kDel = 0x7F;
 constexpr uint8_t kCanLine = 0x18;    // Ctrl-X
 constexpr uint8_t kRedisplay = 0x12;  // Ctrl-R
 constexpr uint8_t kPass = 0x16;       // Ctrl-V
@@ -55,9 +53,9 @@ void Tnc::Feed(uint8_t byte, uint64_t nowUs) {
   byte &= port_.DataMask();
   if (mode_ == Mode::kTransparent) {
     TransparentByte(byte);
-  } else if (params_.On(Param::kXflow) && byte == kXoff) {
+  } else if (params_.On(Param::kXflow) && byte == ascii::kXoff) {
     port_.Stop();
-  } else if (params_.On(Param::kXflow) && byte == kXon) {
+  } else if (params_.On(Param::kXflow) && byte == ascii::kXon) {
     port_.Start();
   } else {
     TypedByte(byte);
@@ -170,15 +168,15 @@ void Tnc::TypedByte(uint8_t byte) {
     }
     line_ += static_cast<char>(switchChar);  // no stream letter: the switch char was text
   }
-  const uint8_t deleteChar = params_.On(Param::kDelete) ? kDel : kBackspace;
+  const uint8_t deleteChar = params_.On(Param::kDelete) ? ascii::kDel : ascii::kBackspace;
   if (byte == kPass) {
     passNext_ = true;
   } else if (switchChar != 0 && byte == switchChar) {
     streamSwitchPending_ = true;
     Echo(std::string(1, static_cast<char>(byte)));
-  } else if (byte == kCr) {
+  } else if (byte == ascii::kCr) {
     EndOfLine();
-  } else if (byte == kLf) {
+  } else if (byte == ascii::kLf) {
     // Terminals that end lines with CR LF: the LF means nothing here.
   } else if (byte == deleteChar) {
     DeleteChar();
@@ -196,7 +194,7 @@ void Tnc::TypedByte(uint8_t byte) {
 void Tnc::AddChar(uint8_t byte) {
   if (mode_ == Mode::kCommand) {
     byte &= 0x7F;
-    if (byte < 0x20 || byte == kDel || line_.size() >= kMaxCommandLine) return;
+    if (byte < ascii::kBlank || byte == ascii::kDel || line_.size() >= kMaxCommandLine) return;
   } else {
     if (!params_.On(Param::kEightBitConv)) byte &= 0x7F;
     if (BufferedBytes() >= config_.bufferBytes) return;  // a full buffer loses what comes

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/program_fixture.h"
+#include "app/scan_codes.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/clock.h"
@@ -18,7 +19,6 @@
 namespace app {
 namespace {
 
-constexpr uint8_t kAltXScan = 45;
 constexpr uint8_t kF1 = 59;
 constexpr uint64_t kPromptEndUs = 2000000;  // "within a second or two"
 
@@ -100,7 +100,7 @@ TEST_P(HeldEndLogTest, BytesThatCameWhileTheEndWaitedForTheLineAreLogged) {
       .Do(
           [this] {
             Tnc().Deliver("LAST");
-            pc::PushExtendedKey(kAltXScan);
+            pc::PushExtendedKey(app::kAltX);
           },
           "the last bytes and ALT-X together");
   EXPECT_EQ(Steps().RunProgram(), 0);
@@ -187,7 +187,7 @@ TEST_F(HeldLineTest, AltXTypedBeforeTheHoldJumpsTheQueue) {
       .Do(
           [] {
             pc::PushKeys("ab");
-            pc::PushExtendedKey(kAltXScan);
+            pc::PushExtendedKey(app::kAltX);
           },
           "type");
   EXPECT_EQ(Steps().RunProgram(), 0);

@@ -19,7 +19,6 @@
 namespace {
 
 using Codes = std::vector<uint8_t>;
-constexpr size_t kRowBytes = pc::RowHistory::kRowBytes;
 constexpr uint8_t kEscape = 27;
 
 std::string RowTextOf(const uint8_t* row, size_t length = 8) {
@@ -109,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, WindowHistoryTest,
 
 TEST(RowHistoryTest, AFullRingLetsTheOldestGoAndKeepsTheNumbers) {
   pc::RowHistory history(3);
-  uint8_t row[kRowBytes] = {};
+  uint8_t row[pc::kScreenRowBytes] = {};
   for (uint8_t n = 0; n < 5; ++n) {
     row[0] = static_cast<uint8_t>('a' + n);
     history.Push(row);
@@ -142,10 +141,11 @@ class ScreenViewTest : public ::testing::Test {
   }
 
   void KeepRows(int count) {
-    uint8_t row[kRowBytes] = {};
+    uint8_t row[pc::kScreenRowBytes] = {};
     for (int n = 0; n < count; ++n) {
       const std::string text = "h" + std::to_string(history_.Total());
-      for (size_t i = 0; i < kRowBytes / 2; ++i) row[i * 2] = i < text.size() ? text[i] : ' ';
+      for (size_t i = 0; i < pc::kScreenRowBytes / 2; ++i)
+        row[i * 2] = i < text.size() ? text[i] : ' ';
       history_.Push(row);
     }
   }
@@ -160,7 +160,7 @@ class ScreenViewTest : public ::testing::Test {
   }
   // The start of a frame row (0-based).
   std::string FrameRow(int row, size_t length = 6) {
-    return RowTextOf(Compose().cells + static_cast<size_t>(row) * kRowBytes, length);
+    return RowTextOf(Compose().cells + static_cast<size_t>(row) * pc::kScreenRowBytes, length);
   }
   std::string FrameRowText(int row) { return FrameRow(row, pc::kScreenColumns); }
 
@@ -412,7 +412,7 @@ TEST_F(ScreenViewTest, ASearchFindsTheNewestMatchAboveTheViewAndMarksIt) {
 
 TEST_F(ScreenViewTest, ASearchFindsTextThatEndsInTheLastColumn) {
   KeepRows(10);
-  uint8_t row[kRowBytes] = {};
+  uint8_t row[pc::kScreenRowBytes] = {};
   const std::string text = "found" + std::string(71, ' ') + "ENDE";
   for (size_t i = 0; i < text.size(); ++i) row[i * 2] = static_cast<uint8_t>(text[i]);
   history_.Push(row);

@@ -164,14 +164,14 @@ TEST(KissLink, RnrWhileTheTerminalHoldsTheTncAndRrWhenItTakesOutputAgain) {
   config.terminalBufferBytes = 64;
   KissBench bench(config);
   bench.Connect();
-  bench.driver.tnc.Feed(tnc::kXoff, bench.driver.nowUs);  // the terminal stops the TNC
+  bench.driver.tnc.Feed(ascii::kXoff, bench.driver.nowUs);  // the terminal stops the TNC
   const std::string line(40, 'm');
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, false, 0, 0, line));
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, false, 1, 0, line));
   EXPECT_EQ(bench.Sent(), Strings{"RNR R R2"});  // the buffer is full now
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, true, 2, 0, line));
   EXPECT_EQ(bench.Sent(), Strings{"RNR R F R2"});  // not taken
-  bench.driver.tnc.Feed(tnc::kXon, bench.driver.nowUs);
+  bench.driver.tnc.Feed(ascii::kXon, bench.driver.nowUs);
   bench.driver.RunFor(kSecondUs);
   EXPECT_EQ(bench.Sent(), Strings{"RR R R2"});
   EXPECT_EQ(bench.driver.Take(), line + line);

@@ -45,12 +45,12 @@ TEST(TncOutput, TheTerminalsXoffStopsItWithinACharacterAndXonResumesIt) {
   tnc.tnc.SetLineFormat(k9600Paced);
   tnc.Type("DISPLAY\r");
   tnc.RunFor(50'000);
-  tnc.tnc.Feed(tnc::kXoff, tnc.nowUs);
+  tnc.tnc.Feed(ascii::kXoff, tnc.nowUs);
   size_t atStop = tnc.output.size();
   tnc.RunFor(2'000'000);
   EXPECT_LE(tnc.output.size(), atStop + 1);
   EXPECT_LT(tnc.output.size(), whole.size());
-  tnc.tnc.Feed(tnc::kXon, tnc.nowUs);
+  tnc.tnc.Feed(ascii::kXon, tnc.nowUs);
   tnc.RunFor(2'000'000);
   EXPECT_EQ(tnc.output, whole);
 }

@@ -26,9 +26,9 @@ std::string Shown(int number) {
 
 TEST(TerminalBound, TheMonitorLeavesOutWhatTheTerminalCannotTakeAndSaysHowManyOnce) {
   KissBench bench;
-  bench.driver.tnc.Feed(tnc::kXoff, bench.driver.nowUs);  // the terminal stops the TNC
+  bench.driver.tnc.Feed(ascii::kXoff, bench.driver.nowUs);  // the terminal stops the TNC
   for (int i = 0; i < 100; ++i) bench.Hear(Ui(i));
-  bench.driver.tnc.Feed(tnc::kXon, bench.driver.nowUs);
+  bench.driver.tnc.Feed(ascii::kXon, bench.driver.nowUs);
   bench.driver.RunFor(kSecondUs);
   const std::string held = bench.driver.Take();
   std::string firstFrames;
@@ -49,7 +49,7 @@ TEST(TerminalBound, TheMonitorNeverHoldsALinkAndConnectedDataIsNeverLeftOut) {
   KissBench bench;
   bench.driver.Type("MCON ON\r");
   bench.Connect();
-  bench.driver.tnc.Feed(tnc::kXoff, bench.driver.nowUs);
+  bench.driver.tnc.Feed(ascii::kXoff, bench.driver.nowUs);
   std::string data;
   for (int ns = 0; ns < 7; ++ns) {
     for (int i = 0; i < 30; ++i) bench.Hear(Ui(ns * 30 + i));
@@ -61,7 +61,7 @@ TEST(TerminalBound, TheMonitorNeverHoldsALinkAndConnectedDataIsNeverLeftOut) {
   for (const std::string& sent : bench.Sent()) {
     EXPECT_EQ(sent.rfind("RNR", 0), std::string::npos) << "the monitor alone holds no link";
   }
-  bench.driver.tnc.Feed(tnc::kXon, bench.driver.nowUs);
+  bench.driver.tnc.Feed(ascii::kXon, bench.driver.nowUs);
   bench.driver.RunFor(kSecondUs);
   bench.Hear(Ui(999));
   bench.driver.RunFor(kSecondUs);

@@ -89,8 +89,8 @@ class TncDriver {
   void Drain() {
     uint8_t byte = 0;
     while (tnc.Poll(nowUs, byte)) {
-      if (byte == tnc::kXoff) sawXoff_ = stoppedByTnc_ = true;
-      if (byte == tnc::kXon) {
+      if (byte == ascii::kXoff) sawXoff_ = stoppedByTnc_ = true;
+      if (byte == ascii::kXon) {
         sawXon_ = true;
         stoppedByTnc_ = false;
       }
