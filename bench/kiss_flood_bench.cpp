@@ -19,7 +19,7 @@
 #include "support/korvian_station.h"
 #include "support/tcp_peer.h"
 #include "tnc/ax25_frame.h"
-#include "tnc/kiss.h"
+#include "tnc/kiss/kiss.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/row_history.h"
-#include "platform/screen_view.h"
+#include "platform/screen_view/row_history.h"
+#include "platform/screen_view/screen_view.h"
 #include "process_cpu.h"
 #include "program_in_pty.h"
 

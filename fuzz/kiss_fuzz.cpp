@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tnc/kiss_radio.h"
+#include "tnc/kiss/kiss_radio.h"
 #include "tnc/tnc.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/machine.h"
 #include "platform/port_map.h"
 #include "sim/sim_line.h"
-#include "tnc/kiss_line.h"
+#include "tnc/kiss/kiss_line.h"
 
 int main(int argc, char** argv) {
   // The simulator's TNC starts with the same world every time, on any card.

@@ -1,6 +1,6 @@
 // The draw budget: light traffic is drawn at once however often it comes; a stream that
 // repaints the screen each time is held to the budget's rate, and a pause restores it.
-#include "platform/draw_budget.h"
+#include "platform/screen_view/draw_budget.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The machine's wait: with nothing due it sleeps until a timer that something asked for,
 // on the virtual clock by moving time straight there; a test's idle hook still sees time
 // move in small steps, since the world it plays may act at any moment.
-#include "platform/event_loop.h"
+#include "platform/machine/event_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/memory_line.h"
+#include "platform/machine/memory_line.h"
 #include "platform/port_map.h"
 #include "support/machine_test.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/host_keys.h"
+#include "platform/screen_view/host_keys.h"
 #include "platform/speaker.h"
 #include "support/machine_test.h"
 

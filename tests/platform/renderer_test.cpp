@@ -1,6 +1,6 @@
 // The renderer on a pty, read back by a terminal emulator: colours, blink, glyphs, the
 // cursor, repainting only what changed, and cells that hold escape sequences.
-#include "platform/renderer.h"
+#include "platform/screen_view/renderer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_notice.h"
 #include "platform/machine.h"
+#include "platform/machine/host_notice.h"
 #include "support/vterm_screen.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // terminal window, the frame the view composes from them (the rows a short terminal shows,
 // the scrollback view and its mark, the size notice), the view's keys, and the program's
 // doings that bring the live screen back.
-#include "platform/screen_view.h"
+#include "platform/screen_view/screen_view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/host_keys.h"
 #include "platform/keyboard.h"
-#include "platform/row_history.h"
+#include "platform/screen_view/host_keys.h"
+#include "platform/screen_view/row_history.h"
 #include "support/machine_test.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The host tty line on real ptys: what the card's registers do to the tty, bytes both ways,
 // exclusive use, devices that are refused, and a pty whose other end goes away.
-#include "platform/tty_line.h"
+#include "platform/lines/tty_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
-#include "platform/device_return.h"
+#include "platform/lines/device_return.h"
+#include "platform/lines/tty_speed.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
-#include "platform/tty_speed.h"
 
 namespace {
 

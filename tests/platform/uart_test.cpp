@@ -1,7 +1,7 @@
 // The 8250 cards and the PIC, register by register: the transcripts in uart_transcripts/
 // each run on a fresh machine with a memory line on every card; and the card's dating of
 // bytes that a line says reached the host before the card took them.
-#include "platform/uart.h"
+#include "platform/machine/uart.h"
 
 #include <gtest/gtest.h>
 

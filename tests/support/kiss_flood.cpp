@@ -9,7 +9,7 @@
 
 #include "support/proc_status.h"
 #include "tnc/ax25_frame.h"
-#include "tnc/kiss.h"
+#include "tnc/kiss/kiss.h"
 
 namespace support {
 namespace {

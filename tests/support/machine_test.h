@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory_line.h"
+#include "platform/machine/memory_line.h"
 
 namespace support {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/tnc_tool.h"
-#include "tnc/kiss.h"
+#include "tnc/kiss/kiss.h"
 
 namespace tnctest {
 namespace {

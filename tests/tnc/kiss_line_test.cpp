@@ -1,5 +1,5 @@
 // The built-in TNC as the line "kiss:…": the device texts it takes.
-#include "tnc/kiss_line.h"
+#include "tnc/kiss/kiss_line.h"
 
 #include <gtest/gtest.h>
 

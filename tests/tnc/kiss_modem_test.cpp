@@ -13,9 +13,9 @@
 #include "platform/clock.h"
 #include "platform/returning_line.h"
 #include "support/tcp_peer.h"
-#include "tnc/kiss.h"
-#include "tnc/kiss_line.h"
-#include "tnc/tnc_device.h"
+#include "tnc/kiss/kiss.h"
+#include "tnc/kiss/kiss_line.h"
+#include "tnc/kiss/tnc_device.h"
 
 namespace tnctest {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "frame_bytes.h"
 #include "frames.h"
-#include "tnc/kiss_radio.h"
+#include "tnc/kiss/kiss_radio.h"
 #include "tnc_driver.h"
 
 namespace tnctest {

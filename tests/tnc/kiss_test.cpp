@@ -1,6 +1,6 @@
 // KISS framing: escapes both ways, frames split across reads, and the broken streams a modem
 // can deliver, none of which may lose the next good frame or leak bytes into it.
-#include "tnc/kiss.h"
+#include "tnc/kiss/kiss.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built-in TNC as the device on a serial card, on each of its radio sides: the simulated
 // world ("sim") and a KISS modem on TCP ("kiss:tcp:…", the test's listening socket).
 // Programmed through the card's registers as a driver would, by polling.
-#include "tnc/tnc_device.h"
+#include "tnc/kiss/tnc_device.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/machine.h"
 #include "sim/sim_line.h"
 #include "support/tcp_peer.h"
-#include "tnc/kiss_line.h"
+#include "tnc/kiss/kiss_line.h"
 
 namespace tnctest {
 namespace {

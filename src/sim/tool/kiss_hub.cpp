@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "sim/tool/loopback_listener.h"
-#include "tnc/kiss.h"
+#include "tnc/kiss/kiss.h"
 
 namespace tool {
 namespace {

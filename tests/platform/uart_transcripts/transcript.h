@@ -29,7 +29,7 @@
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
-#include "platform/memory_line.h"
+#include "platform/machine/memory_line.h"
 
 namespace transcript {
 

@@ -1,0 +1,344 @@
+// The ncurses renderer. Colours: the PC numbers its colours blue-first (1 blue, 4 red), the
+// terminal red-first (ANSI 1 red, 4 blue); PC 8..15 are the bright colours, shown as
+// terminal colours 8..15 where it has sixteen, else as bold. Attribute bits 4-6 are the
+// background, bit 7 blink, or the background's intensity when blink is switched off. A
+// terminal without colour gets the monochrome rendering: a background lighter than the
+// foreground is reverse video, bright is bold.
+#include "platform/screen_view/renderer.h"
+
+#include <curses.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine/host_notice.h"
+#include "platform/screen_view/cp437.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                              COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr int kDarkColours = 8;
+constexpr int kAllColours = 16;
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kBrightBit = 0x08;
+// The host's notices: bright white on red, or reverse video without colour.
+constexpr uint8_t kNoticeAttr = 0x4F;
+constexpr uint8_t kNoticeMonoAttr = 0x70;
+
+int Foreground(uint8_t attr) {
+  return attr & 0x0F;
+}
+int Background(uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+
+// The terminal's number of a PC colour 0..15.
+int AnsiColour(int pcColour) {
+  return kPcToAnsi[pcColour & 7] + (pcColour & kBrightBit);
+}
+
+// ncursesw writes the glyphs in the locale's character set: UTF-8, whatever the user's
+// locale says. The C.UTF-8 locale also leaves the character classes of the bytes 80h-FFh
+// as the plain C locale has them, so the program's CP437 texts are not touched by it.
+void UseUtf8Characters() {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
+}
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+FILE* OpenStream(int fd, const char* mode) {
+  const int copy = dup(fd);
+  if (copy < 0) return nullptr;
+  FILE* stream = fdopen(copy, mode);
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+}  // namespace
+
+Renderer::~Renderer() {
+  Detach();
+}
+
+bool Renderer::Attach(int inFd, int outFd, const std::string& termType) {
+  Detach();
+  UseUtf8Characters();
+  in_ = OpenStream(inFd, "r");
+  out_ = OpenStream(outFd, "w");
+  if (in_ != nullptr && out_ != nullptr) {
+    screen_ = newterm(termType.c_str(), out_, in_);
+  }
+  if (screen_ == nullptr) {
+    if (in_ != nullptr) fclose(in_);
+    if (out_ != nullptr) fclose(out_);
+    in_ = out_ = nullptr;
+    return false;
+  }
+  set_term(screen_);
+  raw();
+  noecho();
+  nonl();
+  MakeInputRaw(inFd);
+  def_prog_mode();
+  restoreSequence_ = Capability("rmcup") + Capability("sgr0") + Capability("cnorm");
+  clearForLastScreen_ = Capability("smcup").empty() ? Capability("clear") : "";
+  intrflush(stdscr, FALSE);
+  // The keys are read by the host's own loop, never by ncurses: no look for typeahead (two
+  // polls of the input at every update).
+  typeahead(-1);
+  keypad(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  // A screen whose rows moved up goes out as the terminal's own scroll and the new rows,
+  // not as every cell of every row again.
+  idlok(stdscr, TRUE);
+  SetUpColours();
+  rows_ = LINES;
+  columns_ = COLS;
+  // Until it has come back from an endwin once, ncurses writes every row of an update out
+  // by itself (a system call, and a wake-up of the terminal, each). Going through one now
+  // makes every update a single write; the first Draw comes back, the modes stay raw.
+  endwin();
+  reset_prog_mode();
+  Invalidate();
+  return true;
+}
+
+// Every key byte as it is: Ctrl-C, Ctrl-S and Ctrl-Q are keys of the program, and the
+// eighth bit is kept for meta keys and UTF-8.
+void Renderer::MakeInputRaw(int inFd) {
+  termios modes{};
+  if (tcgetattr(inFd, &modes) != 0) return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF | INPCK);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(inFd, TCSANOW, &modes);
+}
+
+void Renderer::SetUpColours() {
+  colours_ = ColourDepth::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  const bool sixteen = COLORS >= kAllColours && COLOR_PAIRS >= kAllColours * kDarkColours;
+  colours_ = sixteen ? ColourDepth::kSixteen : ColourDepth::kEight;
+  const int foregrounds = sixteen ? kAllColours : kDarkColours;
+  backgrounds_ = brightBackgrounds_ && sixteen && COLOR_PAIRS >= kAllColours * kAllColours
+                     ? kAllColours
+                     : kDarkColours;
+  // Pair 0 is the terminal's own colours; it is used only where there is no room above it,
+  // and then it is made black on black, the PC colour pair it stands for.
+  pairOffset_ = COLOR_PAIRS > foregrounds * backgrounds_ ? 1 : 0;
+  if (pairOffset_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  for (int bg = 0; bg < backgrounds_; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const int pair = bg * foregrounds + fg + pairOffset_;
+      if (pair == 0) continue;
+      init_pair(static_cast<short>(pair), static_cast<short>(AnsiColour(fg)),
+                static_cast<short>(AnsiColour(bg)));
+    }
+  }
+}
+
+void Renderer::Detach() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  endwin();
+  delscreen(screen_);
+  screen_ = nullptr;
+  fclose(in_);
+  fclose(out_);
+  in_ = out_ = nullptr;
+}
+
+void Renderer::Invalidate() {
+  shownValid_ = false;
+}
+
+void Renderer::Resize(int rows, int columns) {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  resizeterm(rows, columns);
+  rows_ = LINES;
+  columns_ = COLS;
+  clearok(curscr, TRUE);
+  Invalidate();
+}
+
+void Renderer::Suspend() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  def_prog_mode();
+  endwin();
+}
+
+void Renderer::Resume() {
+  if (screen_ == nullptr) return;
+  set_term(screen_);
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  Invalidate();
+}
+
+void Renderer::PutCell(int column, int row, uint8_t character, uint8_t attr) {
+  PutGlyph(column, row, static_cast<wchar_t>(Cp437Glyph(character)), attr);
+}
+
+void Renderer::PutGlyph(int column, int row, wchar_t character, uint8_t attr) {
+  const int fg = Foreground(attr);
+  int bg = Background(attr);
+  attr_t look = A_NORMAL;
+  if ((attr & kBlinkBit) && !brightBackgrounds_) look = A_BLINK;
+  if ((attr & kBlinkBit) && backgrounds_ == kAllColours) bg += kDarkColours;
+  short pair = 0;
+  switch (colours_) {
+    case ColourDepth::kSixteen:
+      pair = static_cast<short>(bg * kAllColours + fg + pairOffset_);
+      break;
+    case ColourDepth::kEight:
+      pair = static_cast<short>(bg * kDarkColours + (fg & 7) + pairOffset_);
+      if (fg & kBrightBit) look |= A_BOLD;
+      break;
+    case ColourDepth::kNone:
+      if (bg > (fg & 7)) look |= A_REVERSE;
+      if (fg & kBrightBit) look |= A_BOLD;
+      break;
+  }
+  const wchar_t glyph[2] = {character, L'\0'};
+  cchar_t cell;
+  setcchar(&cell, glyph, look, pair, nullptr);
+  mvadd_wch(row, column, &cell);
+}
+
+bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                       uint64_t bells) const {
+  return !shownValid_ || bells != bellsRung_ || cursorColumn != shownCursorColumn_ ||
+         cursorRow != shownCursorRow_ || cursorVisible != shownCursorVisible_ ||
+         std::memcmp(cells, shown_, kVideoBytes) != 0 || NoticeTexts() != shownNotices_;
+}
+
+int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
+                   uint64_t bells) {
+  if (screen_ == nullptr) return 0;
+  int changed = 0;
+  set_term(screen_);
+  const int rows = rows_ < kScreenRows ? rows_ : kScreenRows;
+  const int columns = columns_ < kScreenColumns ? columns_ : kScreenColumns;
+  // The rows a notice covered are the program's again: drawn whole from its cells.
+  const int uncovered = static_cast<int>(shownNotices_.size());
+  const int shift = ScrollUp(cells, rows, columns);
+  // The rows that came in at the bottom of a scroll; the rows it moved changed too.
+  const int freshFrom = shift > 0 ? rows - 1 - shift : rows;
+  if (shift > 0) changed += freshFrom * columns;
+  for (int row = 0; row < rows; ++row) {
+    const bool fresh = row >= freshFrom && row < rows - 1;
+    for (int column = 0; column < columns; ++column) {
+      const size_t at = static_cast<size_t>(row * kScreenColumns + column) * 2;
+      if (shownValid_ && !fresh && row >= uncovered && cells[at] == shown_[at] &&
+          cells[at + 1] == shown_[at + 1]) {
+        continue;
+      }
+      PutCell(column, row, cells[at], cells[at + 1]);
+      ++changed;
+      ++cellsWritten_;
+    }
+  }
+  std::memcpy(shown_, cells, kVideoBytes);
+  shownValid_ = true;
+  shownNotices_ = NoticeTexts();
+  for (int row = 0; row < rows && row < static_cast<int>(shownNotices_.size()); ++row) {
+    DrawNotice(row, columns, shownNotices_[static_cast<size_t>(row)]);
+  }
+
+  // A cursor outside what the terminal shows waits at its last cell, hidden.
+  const bool cursorFits = cursorColumn < columns && cursorRow < rows;
+  if (rows > 0 && columns > 0) {
+    move(cursorFits ? cursorRow : rows - 1, cursorFits ? cursorColumn : columns - 1);
+  }
+  curs_set(cursorVisible && cursorFits ? 1 : 0);
+  shownCursorColumn_ = cursorColumn;
+  shownCursorRow_ = cursorRow;
+  shownCursorVisible_ = cursorVisible;
+
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (bells != bellsRung_) {
+    beep();
+    bellsRung_ = bells;
+  }
+  return changed;
+}
+
+namespace {
+
+bool SameRow(const uint8_t* a, int rowA, const uint8_t* b, int rowB) {
+  return std::memcmp(a + static_cast<size_t>(rowA) * kScreenRowBytes,
+                     b + static_cast<size_t>(rowB) * kScreenRowBytes, kScreenRowBytes) == 0;
+}
+
+}  // namespace
+
+// Text that scrolled: the rows above the last one shown moved up by some rows since the
+// last draw. They are moved in the window as they are, so that only the rows that came in
+// at the bottom are written cell by cell (ncurses sends the move as the terminal's own
+// scroll either way). The shift taken is the one that keeps the most rows, and only one
+// that keeps more than stay in place. Returns the shift, 0 when nothing moved.
+int Renderer::ScrollUp(const uint8_t* cells, int rows, int columns) {
+  const int region = rows - 1;  // the last row (the status line) stays
+  if (!shownValid_ || columns < kScreenColumns || region < 2 || !shownNotices_.empty() ||
+      !NoticeTexts().empty() || SameRow(cells, 0, shown_, 0)) {
+    return 0;
+  }
+  int kept = 0;
+  for (int row = 0; row < region; ++row) kept += SameRow(cells, row, shown_, row) ? 1 : 0;
+  int shift = 0;
+  for (int by = 1; by < region; ++by) {
+    if (!SameRow(cells, 0, shown_, by)) continue;
+    int moved = 0;
+    for (int row = 0; row + by < region; ++row) moved += SameRow(cells, row, shown_, row + by);
+    if (moved > kept) {
+      kept = moved;
+      shift = by;
+    }
+  }
+  if (shift == 0) return 0;
+  wsetscrreg(stdscr, 0, region - 1);
+  scrollok(stdscr, TRUE);
+  wscrl(stdscr, shift);
+  scrollok(stdscr, FALSE);
+  wsetscrreg(stdscr, 0, rows_ - 1);
+  std::memmove(shown_, shown_ + static_cast<size_t>(shift) * kScreenRowBytes,
+               static_cast<size_t>(region - shift) * kScreenRowBytes);
+  return shift;
+}
+
+// One notice over a row: the text cut to the row's width (its end marked with an ellipsis),
+// the rest of the row blank.
+void Renderer::DrawNotice(int row, int columns, const std::string& utf8) {
+  std::wstring text(utf8.size() + 1, L'\0');
+  const size_t length = std::mbstowcs(text.data(), utf8.c_str(), text.size());
+  text.resize(length == static_cast<size_t>(-1) ? 0 : length);
+  const size_t width = static_cast<size_t>(columns);
+  if (text.size() > width && width > 0) {
+    text.resize(width - 1);
+    text.push_back(L'\u2026');
+  }
+  text.resize(width, L' ');
+  const uint8_t attr = HasColour() ? kNoticeAttr : kNoticeMonoAttr;
+  for (int column = 0; column < columns; ++column) {
+    PutGlyph(column, row, text[static_cast<size_t>(column)], attr);
+  }
+}
+
+}  // namespace pc

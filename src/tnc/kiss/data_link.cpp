@@ -1,0 +1,332 @@
+// The AX.25 data link of one stream: what the terminal side asks, frames out, and the
+// sequence numbers. The phases are in data_link_phases.cpp, the timers in
+// data_link_timers.cpp.
+#include "tnc/kiss/data_link.h"
+
+#include <algorithm>
+
+namespace tnc {
+namespace {
+
+constexpr int kModulus = 8;
+
+int Distance(int from, int to) {
+  return (to - from + kModulus) % kModulus;
+}
+
+int Next(int number) {
+  return (number + 1) % kModulus;
+}
+
+}  // namespace
+
+DataLink::DataLink(const RadioContext& context, const Channel& channel, int stream,
+                   Transmit transmit)
+    : scheduler_(context.scheduler),
+      params_(context.params),
+      listener_(context.listener),
+      channel_(channel),
+      stream_(stream),
+      transmit_(std::move(transmit)) {}
+
+DataLink::~DataLink() {
+  scheduler_.Cancel(t1_);
+  scheduler_.Cancel(t3_);
+  scheduler_.Cancel(ack_);
+}
+
+LinkState DataLink::State() const {
+  switch (phase_) {
+    case Phase::kDisconnected:
+      return LinkState::kDisconnected;
+    case Phase::kAwaitingConnection:
+      return LinkState::kConnecting;
+    case Phase::kConnected:
+    case Phase::kTimerRecovery:
+    case Phase::kFrameReject:
+      return LinkState::kConnected;
+    case Phase::kAwaitingRelease:
+      return LinkState::kDisconnecting;
+  }
+  return LinkState::kDisconnected;
+}
+
+// ---- What the terminal side asks -----------------------------------------------------------
+
+void DataLink::Connect(const Path& path) {
+  path_ = path;
+  ClearSequence();
+  phase_ = Phase::kAwaitingConnection;
+  retries_ = 0;
+  SendUnnumbered(FrameType::kSabm, true, true);
+  StartT1();
+}
+
+void DataLink::Accept(const Frame& sabm) {
+  path_ = Path{sabm.from, ReturnPath(sabm)};
+  ClearSequence();
+  SendUnnumbered(FrameType::kUa, false, sabm.pollFinal);
+  Up();
+}
+
+void DataLink::Disconnect() {
+  switch (phase_) {
+    case Phase::kDisconnected:
+      return;
+    case Phase::kAwaitingConnection:
+    case Phase::kAwaitingRelease:
+      Down("");
+      return;
+    case Phase::kConnected:
+    case Phase::kTimerRecovery:
+    case Phase::kFrameReject:
+      break;
+  }
+  const bool hadPending = PendingBytes() > 0;
+  queue_.clear();
+  sent_.clear();
+  queuedBytes_ = sentBytes_ = 0;
+  if (hadPending) listener_.BufferDrained();
+  phase_ = Phase::kAwaitingRelease;
+  retries_ = 0;
+  scheduler_.Cancel(t3_);
+  scheduler_.Cancel(ack_);
+  t3_ = ack_ = 0;
+  SendUnnumbered(FrameType::kDisc, true, true);
+  StartT1();
+}
+
+void DataLink::Send(std::string_view text) {
+  if (phase_ != Phase::kAwaitingConnection && phase_ != Phase::kConnected &&
+      phase_ != Phase::kTimerRecovery) {
+    return;
+  }
+  const int pacLen = params_.Get(Param::kPacLen);
+  const size_t chunk = pacLen == 0 ? kMaxInfoBytes : std::min<size_t>(pacLen, kMaxInfoBytes);
+  for (size_t at = 0; at < text.size(); at += chunk) {
+    queue_.emplace_back(text.substr(at, chunk));
+    queuedBytes_ += queue_.back().size();
+  }
+  SendPending();
+}
+
+void DataLink::TerminalRoom() {
+  if (!ownBusy_) return;
+  ownBusy_ = false;
+  if (phase_ == Phase::kConnected || phase_ == Phase::kTimerRecovery) {
+    SendSupervisory(FrameType::kRr, false, false);
+  }
+}
+
+// ---- Frames out -----------------------------------------------------------------------------
+
+Frame DataLink::NewFrame(FrameType type, bool command, bool pollFinal) const {
+  Frame frame;
+  frame.to = path_.to;
+  frame.from = params_.myCall;
+  for (const Callsign& digi : path_.via) frame.via.push_back(Digipeater{digi, false});
+  frame.command = command;
+  frame.type = type;
+  frame.pollFinal = pollFinal;
+  frame.nr = vr_;
+  return frame;
+}
+
+void DataLink::SendUnnumbered(FrameType type, bool command, bool pollFinal, std::string info) {
+  Frame frame = NewFrame(type, command, pollFinal);
+  frame.info = std::move(info);
+  transmit_(frame);
+}
+
+void DataLink::SendSupervisory(FrameType type, bool command, bool pollFinal) {
+  scheduler_.Cancel(ack_);  // the frame carries the acknowledgement
+  ack_ = 0;
+  transmit_(NewFrame(type, command, pollFinal));
+}
+
+void DataLink::SendReceiveState(bool command, bool pollFinal) {
+  SendSupervisory(ownBusy_ ? FrameType::kRnr : FrameType::kRr, command, pollFinal);
+}
+
+void DataLink::AnswerPoll(const Frame& frame) {
+  if (frame.command && frame.pollFinal) SendReceiveState(false, true);
+}
+
+void DataLink::SendEnquiry() {
+  SendReceiveState(true, true);
+}
+
+// Only in connected state: in timer recovery the answer to the poll decides what goes next.
+void DataLink::SendPending() {
+  if (phase_ != Phase::kConnected || peerBusy_) return;
+  const int window = params_.Get(Param::kMaxFrame);
+  bool sent = false;
+  while (true) {
+    const bool again = vs_ != sentEnd_;
+    if (!again && (queue_.empty() || Distance(va_, sentEnd_) >= window)) break;
+    if (!again) {
+      sentBytes_ += queue_.front().size();
+      queuedBytes_ -= queue_.front().size();
+      sent_.push_back(std::move(queue_.front()));
+      queue_.pop_front();
+      sentEnd_ = Next(sentEnd_);
+    }
+    Frame frame = NewFrame(FrameType::kI, true, false);
+    frame.ns = vs_;
+    frame.info = sent_[static_cast<size_t>(Distance(va_, vs_))];
+    transmit_(frame);
+    vs_ = Next(vs_);
+    sent = true;
+  }
+  if (!sent) return;
+  scheduler_.Cancel(ack_);  // the I-frames carry the acknowledgement
+  ack_ = 0;
+  if (!T1Running()) StartT1();
+}
+
+// ---- Sequence numbers -----------------------------------------------------------------------
+
+// V(A) <= N(R) <= the highest N(S) sent, also while V(S) has been wound back behind it.
+bool DataLink::ValidNr(int nr) const {
+  return Distance(va_, nr) <= Distance(va_, sentEnd_);
+}
+
+void DataLink::TakeAcknowledgement(int nr) {
+  const int acked = Distance(va_, nr);
+  if (acked == 0) return;
+  for (int i = 0; i < acked; ++i) {
+    sentBytes_ -= sent_.front().size();
+    sent_.pop_front();
+  }
+  if (Distance(va_, vs_) < acked) vs_ = nr;  // wound back, but the peer has them
+  va_ = nr;
+  listener_.BufferDrained();
+}
+
+void DataLink::CheckIFrameAcknowledged(int nr) {
+  if (peerBusy_) {
+    TakeAcknowledgement(nr);
+    if (!T1Running()) StartT1();  // ask again after T1 whether the peer has room
+    return;
+  }
+  if (nr == sentEnd_) {
+    TakeAcknowledgement(nr);
+    retries_ = 0;
+    StopT1();
+    RestartT3();
+  } else if (nr != va_) {
+    TakeAcknowledgement(nr);
+    retries_ = 0;
+    StartT1();
+  }
+}
+
+void DataLink::SendAgainFrom(int nr) {
+  TakeAcknowledgement(nr);
+  vs_ = nr;
+}
+
+void DataLink::TakeIFrame(const Frame& frame) {
+  if (OwnReceiverBusy()) {  // not taken; the RNR tells the peer at once
+    SendSupervisory(FrameType::kRnr, false, frame.pollFinal);
+    return;
+  }
+  if (frame.ns == vr_) {
+    vr_ = Next(vr_);
+    rejectSent_ = false;
+    if (frame.pid == kPidNoLayer3) listener_.PeerData(stream_, frame.info);
+    if (OwnReceiverBusy()) {
+      SendSupervisory(FrameType::kRnr, false, frame.pollFinal);
+    } else if (frame.pollFinal) {
+      SendSupervisory(FrameType::kRr, false, true);
+    } else {
+      ScheduleAcknowledgement();
+    }
+  } else if (!rejectSent_) {
+    rejectSent_ = true;
+    SendSupervisory(FrameType::kRej, false, frame.pollFinal);
+  } else if (frame.pollFinal) {
+    SendReceiveState(false, true);
+  }
+}
+
+// True while the terminal holds the TNC and its output buffer is full; it stays true until
+// the terminal side reports room (TerminalRoom).
+bool DataLink::OwnReceiverBusy() {
+  if (!ownBusy_ && listener_.TerminalFull()) ownBusy_ = true;
+  return ownBusy_;
+}
+
+// ---- Link up, down and reset ----------------------------------------------------------------
+
+void DataLink::SendFrameReject(const Frame& frame, uint8_t reasons) {
+  frmrInfo_ = FrmrInfo(frame, vs_, vr_, reasons);
+  SendUnnumbered(FrameType::kFrmr, false, frame.pollFinal, frmrInfo_);
+  listener_.Notice(stream_, "FRMR sent: " + HexBytes(frmrInfo_));
+  phase_ = Phase::kFrameReject;
+  retries_ = 0;
+  scheduler_.Cancel(t3_);
+  scheduler_.Cancel(ack_);
+  t3_ = ack_ = 0;
+  StartT1();
+}
+
+// The peer started the link afresh. What it had not acknowledged goes again from N(S) 0: it
+// may have some of it already (the protocol allows the duplicate), but nothing it has
+// acknowledged goes twice.
+void DataLink::PeerReset(const Frame& sabm) {
+  SendUnnumbered(FrameType::kUa, false, sabm.pollFinal);
+  ClearSequence();
+  StopT1();
+  phase_ = Phase::kConnected;
+  retries_ = 0;
+  listener_.Notice(stream_, "*** link reset by " + path_.to.Text());
+  RestartT3();
+  SendPending();
+}
+
+void DataLink::Up() {
+  phase_ = Phase::kConnected;
+  retries_ = 0;
+  StopT1();
+  RestartT3();
+  listener_.LinkUp(stream_);
+  SendPending();
+}
+
+void DataLink::Down(const std::string& reason) {
+  const bool hadPending = PendingBytes() > 0;
+  Drop();
+  listener_.LinkDown(stream_, reason);
+  if (hadPending) listener_.BufferDrained();
+}
+
+void DataLink::Drop() {
+  ++generation_;
+  scheduler_.Cancel(t1_);
+  scheduler_.Cancel(t3_);
+  scheduler_.Cancel(ack_);
+  t1_ = t3_ = ack_ = 0;
+  queue_.clear();
+  sent_.clear();
+  queuedBytes_ = sentBytes_ = 0;
+  ClearSequence();
+  ownBusy_ = false;
+  phase_ = Phase::kDisconnected;
+}
+
+// Sequence numbers from zero; what was sent and not acknowledged waits to go out again.
+void DataLink::ClearSequence() {
+  while (!sent_.empty()) {
+    queue_.push_front(std::move(sent_.back()));
+    sent_.pop_back();
+  }
+  queuedBytes_ += sentBytes_;
+  sentBytes_ = 0;
+  vs_ = vr_ = va_ = sentEnd_ = 0;
+  peerBusy_ = false;
+  rejectSent_ = false;
+  frmrInfo_.clear();
+}
+
+}  // namespace tnc
