@@ -18,6 +18,7 @@
 //   BS 08h, DEL 7Fh                                     8
 //   CR, LF (an LF right after a CR is the same Enter)   13
 //   UTF-8 characters that CP437 has                     their CP437 code
+//   UTF-8 characters that CP437 lacks                   0, kKeyWithoutCharacter (a beep)
 //   other bytes 01h..7Eh                                themselves (Ctrl-letters 1..26)
 //   ESC alone (given out by Flush)                      27
 //   ESC ESC                                             27, after the short rest
@@ -35,6 +36,7 @@
 #include "platform/cp437.h"
 #include "platform/host_keys.h"
 #include "platform/keyboard.h"
+#include "platform/utf8.h"
 
 namespace pc {
 
@@ -253,23 +255,6 @@ void EmitSs3(const Sequence& seq, std::vector<uint8_t>& codes) {
   if (seq.final == 'M') codes.push_back(kEnter);
 }
 
-// The length of the UTF-8 character a lead byte starts, 0 for a byte that cannot lead.
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool ValidSecondByte(uint8_t lead, uint8_t second) {
-  if (second < 0x80 || second > 0xBF) return false;
-  if (lead == 0xE0) return second >= 0xA0;  // overlong
-  if (lead == 0xED) return second <= 0x9F;  // surrogates
-  if (lead == 0xF0) return second >= 0x90;  // overlong
-  if (lead == 0xF4) return second <= 0x8F;  // beyond U+10FFFF
-  return true;
-}
-
 }  // namespace
 
 size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& codes) {
@@ -340,14 +325,18 @@ size_t KeyDecoder::DecodeHighByte(size_t at, bool flushing, std::vector<uint8_t>
       utf8 = false;
     } else {
       const uint8_t b = pending_[at + k];
-      utf8 = k == 1 ? ValidSecondByte(lead, b) : (b >= 0x80 && b <= 0xBF);
+      utf8 = k == 1 ? Utf8ValidSecond(lead, b) : Utf8Continuation(b);
     }
   }
   if (utf8) {
     char32_t character = lead & (0xFF >> (length + 1));
     for (size_t k = 1; k < length; ++k) character = character << 6 | (pending_[at + k] & 0x3F);
     uint8_t code = 0;
-    if (Cp437FromUnicode(character, code)) codes.push_back(code);
+    if (Cp437FromUnicode(character, code)) {
+      codes.push_back(code);
+    } else {
+      Extended(codes, kKeyWithoutCharacter);
+    }
     return length;
   }
   // Not UTF-8: a terminal that sets the eighth bit for ALT (meta).
