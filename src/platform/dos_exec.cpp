@@ -3,6 +3,7 @@
 // it runs, and the machine serviced while the program waits for its end. An empty path
 // stands for the user's editor, $VISUAL or else $EDITOR, as those variables are meant:
 // split at blanks into a program and its arguments, a bare name found in PATH, no shell.
+// The path and the command line are names for the host (file_text.h).
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -183,10 +184,10 @@ ExecResult DosExec(std::string_view program, std::string_view commandLine) {
     if (words.empty()) return {kDosFileNotFound, 0};
     path = words[0];
   } else {
-    words.emplace_back(program);
+    words.push_back(HostName(program));
     path = words[0].find('/') == std::string::npos ? "./" + words[0] : words[0];
   }
-  if (!commandLine.empty()) words.emplace_back(commandLine);
+  if (!commandLine.empty()) words.push_back(HostName(commandLine));
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
