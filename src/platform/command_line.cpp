@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/charset_line.h"
+#include "platform/file_text.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
 #include "platform/returning_line.h"
@@ -28,13 +30,25 @@ constexpr const char* kUsage =
     "                     rfc2217:HOST:PORT\n"
     "  -d, --dir ORDNER   der Stationsordner: dort werden alle Dateien gelesen und\n"
     "                     geschrieben, auch KORVIAN.PRT (sonst im aktuellen Ordner)\n"
+    "  --charset ZEICHENSATZ\n"
+    "                     was die Leitungen in diesem Lauf tragen, vor dem, was\n"
+    "                     KORVIAN.PRT sagt: cp437, utf-8 oder latin-1\n"
+    "  --file-charset ZEICHENSATZ\n"
+    "                     worin die Dateien des Stationsordners stehen: cp437 oder utf-8\n"
+    "                     (KORVIAN.DEF bleibt immer cp437)\n"
     "  -h, --help         diese Hilfe\n"
     "  -V, --version      Name und Version\n"
     "\n"
     "Mehr in \"man korvian\".\n";
 
+// Options without a short form.
+constexpr int kCharsetOption = 0x100;
+constexpr int kFileCharsetOption = 0x101;
+
 constexpr option kOptions[] = {
     {"dir", required_argument, nullptr, 'd'},
+    {"charset", required_argument, nullptr, kCharsetOption},
+    {"file-charset", required_argument, nullptr, kFileCharsetOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -78,6 +92,17 @@ bool ResolveLine(const std::string& text, const std::string& startFolder, std::s
   return false;
 }
 
+// The character sets: --charset for the lines, --file-charset for the station files. Empty
+// when the word names a set the option takes, otherwise what is wrong.
+std::string TakeCharsetOption(int option, const char* word, CommandLine& result) {
+  Charset charset = Charset::kCp437;
+  const std::string problem = option == kCharsetOption ? LineCharsetProblem(word, charset)
+                                                       : FileCharsetProblem(word, charset);
+  if (!problem.empty()) return problem;
+  (option == kCharsetOption ? result.charset : result.fileCharset) = charset;
+  return {};
+}
+
 std::string CurrentFolder() {
   char path[PATH_MAX];
   return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
@@ -115,6 +140,13 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
       case 'V':
         if (result.action != CommandLine::Action::kHelp)
           result.action = CommandLine::Action::kVersion;
+        break;
+      case kCharsetOption:
+      case kFileCharsetOption:
+        if (std::string problem = TakeCharsetOption(option, optarg, result); !problem.empty()) {
+          return UsageError(std::string(option == kCharsetOption ? "--charset" : "--file-charset") +
+                            ": " + problem);
+        }
         break;
       case ':':
         return UsageError("zur Option " + OptionAsWritten(argv, optind - 1, optopt) +
@@ -161,12 +193,15 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
                  "(KORVIAN ist ein Vollbildprogramm)\n");
     return 1;
   }
-  ConnectPortsFromMap();
+  const PortMap map = ConnectPortsFromMap(kPortMapFile, kActiveConsolesFile, commandLine.charset);
   if (!commandLine.line.empty()) {
     const std::string device = commandLine.line;
-    AttachLineToPortInUse(device,
-                          [device](std::string& why) { return OpenReturningLine(device, why); });
+    const Charset charset = commandLine.charset.value_or(Charset::kCp437);
+    AttachLineToPortInUse(device, [device, charset](std::string& why) {
+      return WithCharset(OpenReturningLine(device, why), charset);
+    });
   }
+  SetFileCharset(commandLine.fileCharset.value_or(map.fileCharset));
   return std::nullopt;
 }
 
