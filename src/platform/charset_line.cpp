@@ -34,6 +34,12 @@ void CharsetLine::Send(uint8_t code) {
 }
 
 bool CharsetLine::Receive(uint8_t& code) {
+  // The common case first, at the cost of one call: nothing waits, and ASCII is itself.
+  if (settled_.Empty() && !decoder_.Pending()) {
+    if (!line_->Receive(code)) return false;
+    if (code < 0x80) return true;
+    decoder_.Feed(code, settled_);
+  }
   Pull();
   if (settled_.Empty()) return false;
   code = settled_.Take();
