@@ -22,15 +22,6 @@
 
 namespace {
 
-// A small generator, so that the pauses and the splits follow from the input alone.
-struct Dice {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1103515245u + 12345u;
-    return state >> 16;
-  }
-};
-
 struct Wired {
   explicit Wired(pc::Charset charset) {
     auto memory = std::make_unique<pc::MemoryLine>();
@@ -56,8 +47,8 @@ uint64_t PauseUs() {
 
 std::string Receive(pc::Charset charset, const std::string& bytes, uint8_t seed, bool split) {
   Wired wired(charset);
-  Dice pauses{seed};
-  Dice splits{seed ^ 0x5Au};
+  fuzz::Dice pauses{seed};
+  fuzz::Dice splits{seed ^ 0x5Au};
   uint64_t nowUs = 1;
   std::string codes;
   for (size_t at = 0; at < bytes.size();) {

@@ -37,16 +37,19 @@ std::string Expanded(const std::string& text) {
   return text.rfind("START/", 0) == 0 ? kStart + text.substr(5) : text;
 }
 
-class CommandLineTable : public ::testing::TestWithParam<Case> {};
-
-TEST_P(CommandLineTable, ReadsTheCall) {
-  std::vector<std::string> args = {"korvian"};
-  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+// The call "korvian ARGS..." given in the start folder.
+pc::CommandLine Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "korvian");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const pc::CommandLine parsed =
-      pc::ParseCommandLine(static_cast<int>(args.size()), argv.data(), kStart);
+  return pc::ParseCommandLine(static_cast<int>(args.size()), argv.data(), kStart);
+}
+
+class CommandLineTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTable, ReadsTheCall) {
+  const pc::CommandLine parsed = Parse(GetParam().args);
   EXPECT_EQ(parsed.action, GetParam().action);
   EXPECT_EQ(parsed.line, Expanded(GetParam().line));
   EXPECT_EQ(parsed.folder, GetParam().folder);
@@ -132,13 +135,7 @@ void PrintTo(const CharsetCase& c, std::ostream* out) {
 class CharsetOptionTable : public ::testing::TestWithParam<CharsetCase> {};
 
 TEST_P(CharsetOptionTable, ReadsTheCharsets) {
-  std::vector<std::string> args = {"korvian"};
-  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pc::CommandLine parsed =
-      pc::ParseCommandLine(static_cast<int>(args.size()), argv.data(), kStart);
+  const pc::CommandLine parsed = Parse(GetParam().args);
   EXPECT_EQ(parsed.action, GetParam().error.empty() ? Action::kRun : Action::kUsageError);
   EXPECT_EQ(parsed.charset, GetParam().charset);
   EXPECT_EQ(parsed.fileCharset, GetParam().fileCharset);
