@@ -54,8 +54,9 @@ constexpr Command kCommands[] = {
     {"ECHO", 1, Action::kParameter, Param::kEcho},
     {"FLOW", 2, Action::kParameter, Param::kFlow},
     {"FRACK", 2, Action::kParameter, Param::kFrack},
-    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"FULLDUP", 2, Action::kParameter, Param::kFullDup},
+    {"HBAUD", 2, Action::kParameter, Param::kHBaud},
+    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"K", 1, Action::kConverse},
     {"MALL", 3, Action::kParameter, Param::kMall},
     {"MAXFRAME", 3, Action::kParameter, Param::kMaxFrame},
@@ -136,10 +137,7 @@ void Tnc::RunCommandLine(const std::string& line) {
   deferred_.clear();
   for (Chunk& chunk : deferred) Async(chunk.stream, std::move(chunk.text), chunk.autoLf);
   if (result.signOn) SignOn();
-  if (result.prompt && mode_ == Mode::kCommand) {
-    promptAfterAttempt_.fill(false);
-    Prompt();
-  }
+  if (result.prompt && mode_ == Mode::kCommand) Prompt();
 }
 
 Tnc::CommandResult Tnc::Execute(const std::string& word, const std::string& args, bool& known) {
@@ -258,7 +256,7 @@ Tnc::CommandResult Tnc::BeaconCommand(const std::string& args) {
   std::string old = BeaconText();
   params_.beaconAfter = after;
   params_.beaconTens = tens;
-  ScheduleBeacon();
+  StartBeacon();
   return {label + "was " + old + "\r"};
 }
 
@@ -298,21 +296,21 @@ std::string Tnc::LinkStateText(int stream) const {
   return {};
 }
 
+// The prompt follows at once: what becomes of the attempt is told when it happens.
 Tnc::CommandResult Tnc::ConnectCommand(const std::string& args) {
-  if (args.empty() || radio_->State(inputStream_) != LinkState::kDisconnected) {
-    return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
-  }
+  const bool streamFree = radio_->State(inputStream_) == LinkState::kDisconnected;
+  if (args.empty()) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
   Path path;
   PathError error = ParsePath(args, path);
   if (error != PathError::kNone) return {PathErrorText(error)};
-  if (radio_->ConnectedTo(path.to)) return {"?already connected to that station\r"};
-  radio_->Connect(inputStream_, path);
-  if (params_.On(Param::kNewMode)) {
-    bool trans = params_.Get(Param::kConMode) == kConModeTrans;
-    EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
-  } else {
-    promptAfterAttempt_[inputStream_] = true;  // the prompt follows a failed attempt
+  if (radio_->ConnectedTo(path.to)) {
+    return {"?already connected (or attempting connection) to that station\r"};
   }
+  if (!streamFree) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
+  radio_->Connect(inputStream_, path);
+  if (!params_.On(Param::kNewMode)) return {};
+  bool trans = params_.Get(Param::kConMode) == kConModeTrans;
+  EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
   return {"", false};
 }
 
@@ -362,7 +360,7 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
     params_.SetFactoryDefaults();
     radio_->ParametersReset();
   }
-  ScheduleBeacon();
+  StartBeacon();
   line_.clear();
   held_.clear();
   heldBytes_ = 0;
@@ -370,7 +368,6 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   transparentData_.clear();
   EnterMode(Mode::kCommand);
   inputStream_ = 0;
-  promptAfterAttempt_.fill(false);
   port_.Start();
   return {"", false, true};
 }

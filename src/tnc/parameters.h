@@ -37,6 +37,7 @@ enum class Param {
   kCheck,
   kConOk,
   kFullDup,
+  kHBaud,
   kPersist,
   kRespTime,
   kSlotTime,
@@ -48,7 +49,8 @@ enum class Param {
   kCount
 };
 
-enum class ValueKind { kOnOff, kNumber, kChar, kConMode };
+// kBitRate: a number that must be one of the standard bit rates of a radio channel.
+enum class ValueKind { kOnOff, kNumber, kChar, kConMode, kBitRate };
 
 // CONMODE values.
 constexpr int kConModeConverse = 0;

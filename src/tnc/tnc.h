@@ -120,7 +120,9 @@ class Tnc final : private RadioListener {
   void SendTransparentData();
   void TransparentQuiet(uint64_t inputSeq);
   void EnterMode(Mode mode);
+  void StartBeacon();
   void ScheduleBeacon();
+  void SendBeacon();
   void ChannelActive();
   size_t BufferedBytes() const;
   void UpdateFill();
@@ -154,8 +156,7 @@ class Tnc final : private RadioListener {
   bool passNext_ = false;
   bool streamSwitchPending_ = false;
   int inputStream_ = 0;
-  int shownStream_ = -1;  // the stream whose tag was shown last
-  std::array<bool, kStreams> promptAfterAttempt_{};
+  int shownStream_ = -1;       // the stream whose tag was shown last
   bool terminalFull_ = false;  // the radio side was told the terminal holds the TNC
   Scheduler::Id beaconId_ = 0;
 
