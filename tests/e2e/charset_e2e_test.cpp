@@ -23,6 +23,14 @@ constexpr const char* kAltX = "\x1bx";
 // Where the two sets are given: in KORVIAN.PRT, or on the command line.
 enum class GivenIn { kPortMap, kCommandLine };
 
+const char* NameOf(GivenIn given) {
+  return given == GivenIn::kPortMap ? "InThePortMap" : "OnTheCommandLine";
+}
+
+void PrintTo(GivenIn given, std::ostream* out) {
+  *out << NameOf(given);
+}
+
 class Utf8Station : public support::PtyStationTest, public ::testing::WithParamInterface<GivenIn> {
  protected:
   Utf8Station() : PtyStationTest("korvian-charset") {}
@@ -153,9 +161,6 @@ TEST_P(Utf8Station, AUtf8FileWithUmlautsGoesOutByAltSInUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, Utf8Station,
                          ::testing::Values(GivenIn::kPortMap, GivenIn::kCommandLine),
-                         [](const auto& info) {
-                           return info.param == GivenIn::kPortMap ? "InThePortMap"
-                                                                  : "OnTheCommandLine";
-                         });
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
