@@ -8,10 +8,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "platform/charset_line.h"
+#include "platform/charset_options.h"
 #include "platform/file_text.h"
+#include "platform/host.h"
+#include "platform/host_message.h"
+#include "platform/line_options.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
 #include "platform/returning_line.h"
@@ -26,34 +31,54 @@ constexpr const char* kUsage =
     "\n"
     "  LEITUNG            was in diesem Lauf den COM-Port der Einstellungen bedient\n"
     "                     (KORVIAN.DEF), vor dem, was KORVIAN.PRT f\u00fcr ihn sagt: ein\n"
-    "                     Ger\u00e4tepfad (/dev/ttyUSB0), sim, loop, tcp:HOST:PORT oder\n"
-    "                     rfc2217:HOST:PORT\n"
+    "                     Ger\u00e4tepfad (/dev/ttyUSB0), sim, loop, tcp:HOST:PORT,\n"
+    "                     rfc2217:HOST:PORT, kiss:tcp:HOST[:PORT] oder\n"
+    "                     kiss:GER\u00c4T[,BAUD]\n"
     "  -d, --dir ORDNER   der Stationsordner: dort werden alle Dateien gelesen und\n"
     "                     geschrieben, auch KORVIAN.PRT (sonst im aktuellen Ordner)\n"
-    "  --charset ZEICHENSATZ\n"
+    "  -b, --baud BIT/S   die Geschwindigkeit der Leitung, 0 bis 65535\n"
+    "      --databits N   7 oder 8 Datenbits\n"
+    "      --parity P     die Parit\u00e4t: n (keine), e (gerade) oder o (ungerade)\n"
+    "      --stopbits N   1 oder 2 Stopbits\n"
+    "      --flow F       der Handshake: none (keiner), soft (XON/XOFF) oder\n"
+    "                     hard (RTS/CTS)\n"
+    "                     Diese f\u00fcnf gelten wie die Werte aus ALT-P: sie ersetzen die\n"
+    "                     aus KORVIAN.DEF und werden beim Ende dort gespeichert.\n"
+    "      --no-blink     Attribut-Bit 7 als heller Hintergrund statt als Blinken\n"
+    "      --charset ZEICHENSATZ\n"
     "                     was die Leitungen in diesem Lauf tragen, vor dem, was\n"
     "                     KORVIAN.PRT sagt: cp437, utf-8 oder latin-1\n"
-    "  --file-charset ZEICHENSATZ\n"
-    "                     worin die Dateien des Stationsordners stehen: cp437 oder utf-8\n"
-    "                     (KORVIAN.DEF bleibt immer cp437)\n"
+    "      --file-charset ZEICHENSATZ\n"
+    "                     worin die Dateien des Stationsordners stehen: cp437 oder\n"
+    "                     utf-8 (KORVIAN.DEF bleibt immer cp437)\n"
     "  -h, --help         diese Hilfe\n"
     "  -V, --version      Name und Version\n"
     "\n"
     "Mehr in \"man korvian\".\n";
 
-// Options without a short form.
-constexpr int kCharsetOption = 0x100;
-constexpr int kFileCharsetOption = 0x101;
+// getopt_long's answers for the options without a short form: above every character and
+// above those of the line options (line_options.cpp).
+enum LongOnlyCode : int { kNoBlinkCode = 0x200 };
 
 constexpr option kOptions[] = {
     {"dir", required_argument, nullptr, 'd'},
-    {"charset", required_argument, nullptr, kCharsetOption},
-    {"file-charset", required_argument, nullptr, kFileCharsetOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"no-blink", no_argument, nullptr, kNoBlinkCode},
 };
-constexpr const char* kShortOptions = ":d:hV";
+const std::string kShortOptions = std::string(":d:hV") + kLineShortOptions;
+
+// The options of this file, the line options and the charset options, closed as
+// getopt_long wants the table.
+std::vector<option> OptionTable() {
+  std::vector<option> table(std::begin(kOptions), std::end(kOptions));
+  const std::vector<option>& lineOptions = LineOptionEntries();
+  table.insert(table.end(), lineOptions.begin(), lineOptions.end());
+  const std::vector<option>& charsetOptions = CharsetOptionEntries();
+  table.insert(table.end(), charsetOptions.begin(), charsetOptions.end());
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
 
 CommandLine UsageError(std::string error) {
   CommandLine faulty;
@@ -68,6 +93,13 @@ std::string OptionAsWritten(char* const* argv, int index, int shortOption) {
   const std::string written = argv[index];
   if (written.rfind("--", 0) == 0) return written.substr(0, written.find('='));
   return std::string("-") + static_cast<char>(shortOption);
+}
+
+// An option that getopt_long accepted, as the user wrote it: its long name when it matched
+// one (longIndex), else its letter.
+std::string AcceptedOption(const std::vector<option>& table, int longIndex, int code) {
+  if (longIndex >= 0) return std::string("--") + table[static_cast<size_t>(longIndex)].name;
+  return std::string("-") + static_cast<char>(code);
 }
 
 bool Exists(const std::string& path) {
@@ -92,17 +124,6 @@ bool ResolveLine(const std::string& text, const std::string& startFolder, std::s
   return false;
 }
 
-// The character sets: --charset for the lines, --file-charset for the station files. Empty
-// when the word names a set the option takes, otherwise what is wrong.
-std::string TakeCharsetOption(int option, const char* word, CommandLine& result) {
-  Charset charset = Charset::kCp437;
-  const std::string problem = option == kCharsetOption ? LineCharsetProblem(word, charset)
-                                                       : FileCharsetProblem(word, charset);
-  if (!problem.empty()) return problem;
-  (option == kCharsetOption ? result.charset : result.fileCharset) = charset;
-  return {};
-}
-
 std::string CurrentFolder() {
   char path[PATH_MAX];
   return getcwd(path, sizeof path) != nullptr ? std::string(path) : std::string(".");
@@ -125,14 +146,32 @@ std::string FolderProblem(int error) {
 
 CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& startFolder) {
   CommandLine result;
+  const std::vector<option> table = OptionTable();
   opterr = 0;
   optind = 0;  // glibc: start afresh, also after an earlier parse
   for (;;) {
-    const int option = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
+    int longIndex = -1;
+    const int option = getopt_long(argc, argv, kShortOptions.c_str(), table.data(), &longIndex);
     if (option == -1) break;
+    if (IsCharsetOption(option)) {
+      std::string error;
+      if (!ReadCharsetOption(option, optarg, result.charsets, error)) return UsageError(error);
+      continue;
+    }
+    if (IsLineOption(option)) {
+      std::string error;
+      if (!ReadLineOption(option, AcceptedOption(table, longIndex, option), optarg,
+                          result.lineSettings, error)) {
+        return UsageError(error);
+      }
+      continue;
+    }
     switch (option) {
       case 'd':
         result.folder = optarg;
+        break;
+      case kNoBlinkCode:
+        result.noBlink = true;
         break;
       case 'h':
         result.action = CommandLine::Action::kHelp;
@@ -140,13 +179,6 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
       case 'V':
         if (result.action != CommandLine::Action::kHelp)
           result.action = CommandLine::Action::kVersion;
-        break;
-      case kCharsetOption:
-      case kFileCharsetOption:
-        if (std::string problem = TakeCharsetOption(option, optarg, result); !problem.empty()) {
-          return UsageError(std::string(option == kCharsetOption ? "--charset" : "--file-charset") +
-                            ": " + problem);
-        }
         break;
       case ':':
         return UsageError("zur Option " + OptionAsWritten(argv, optind - 1, optopt) +
@@ -177,7 +209,8 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
       std::printf("KORVIAN %.*s\n", static_cast<int>(version.size()), version.data());
       return 0;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n", commandLine.error.c_str());
+      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n",
+                   ShowControls(commandLine.error).c_str());
       return 2;
     case CommandLine::Action::kRun:
       break;
@@ -193,15 +226,18 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
                  "(KORVIAN ist ein Vollbildprogramm)\n");
     return 1;
   }
-  const PortMap map = ConnectPortsFromMap(kPortMapFile, kActiveConsolesFile, commandLine.charset);
+  SetLineSettingsForRun(commandLine.lineSettings);
+  if (commandLine.noBlink) ShowBlinkAsBrightBackground();
+  const PortMap map =
+      ConnectPortsFromMap(kPortMapFile, kActiveConsolesFile, commandLine.charsets.lines);
   if (!commandLine.line.empty()) {
     const std::string device = commandLine.line;
-    const Charset charset = commandLine.charset.value_or(Charset::kCp437);
-    AttachLineToPortInUse(device, [device, charset](std::string& why) {
-      return WithCharset(OpenReturningLine(device, why), charset);
+    const Charset charset = commandLine.charsets.lines.value_or(Charset::kCp437);
+    AttachLineToPortInUse(device, [device, charset](int com, std::string& why) {
+      return WithCharset(OpenReturningLine(device, why, com), charset);
     });
   }
-  SetFileCharset(commandLine.fileCharset.value_or(map.fileCharset));
+  SetFileCharset(commandLine.charsets.files.value_or(map.fileCharset));
   return std::nullopt;
 }
 

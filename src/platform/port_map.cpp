@@ -149,7 +149,7 @@ void RegisterLineFactory(const std::string& name, LineFactory factory) {
   Factories()[name] = factory;
 }
 
-std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
+std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why, int com) {
   if (device.empty()) {
     why = "keine Leitung angegeben";
     return nullptr;
@@ -157,7 +157,7 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
   if (device == "loop") return std::make_unique<LoopLine>();
   if (device.rfind("tcp:", 0) == 0) return TcpLine::Open(device.substr(4), false, why);
   if (device.rfind("rfc2217:", 0) == 0) return TcpLine::Open(device.substr(8), true, why);
-  if (LineFactory factory = FactoryFor(device)) return factory(device, why);
+  if (LineFactory factory = FactoryFor(device)) return factory(device, why, com);
   if (device[0] != '/') {
     why = DeviceProblem(device);
     return nullptr;
@@ -191,8 +191,8 @@ PortMap ConnectPortsFromMap(const char* fileName, const char* consolesFile,
       });
     } else {
       const Charset charset = lineCharset.value_or(map.charsets[com - 1]);
-      AttachLineOpener(com, device, [device, charset](std::string& why) {
-        return WithCharset(OpenReturningLine(device, why), charset);
+      AttachLineOpener(com, device, [device, com, charset](std::string& why) {
+        return WithCharset(OpenReturningLine(device, why, com), charset);
       });
     }
   }

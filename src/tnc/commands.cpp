@@ -100,6 +100,24 @@ std::string Label(const char* name) {
   return label;
 }
 
+const char* ValueErrorText(ValueError error) {
+  switch (error) {
+    case ValueError::kBad:
+      return "?bad\r";
+    case ValueError::kRange:
+      return "?range\r";
+    case ValueError::kTooMany:
+      return "?too many\r";
+    case ValueError::kNotEnough:
+      return "?not enough\r";
+    case ValueError::kTooLong:
+      return "?too long\r";
+    case ValueError::kNone:
+      break;
+  }
+  return "";
+}
+
 const char* PathErrorText(PathError error) {
   switch (error) {
     case PathError::kCall:
@@ -129,6 +147,7 @@ void Tnc::RunCommandLine(const std::string& line) {
     bool known = false;
     result = Execute(word, args, known);
     if (!known) result = {"?EH\r", true};
+    KeepParameters();
     executing_ = false;
   }
   Echo("\r");  // after the command: ECHO OFF swallows the CR that ends it
@@ -186,16 +205,8 @@ Tnc::CommandResult Tnc::ParameterCommand(Param param, const std::string& args) {
   int old = params_.Get(param);
   if (args.empty()) return {label + FormatValue(info, old) + "\r"};
   int value = 0;
-  switch (ParseValue(info, args, value)) {
-    case ValueError::kBad:
-      return {"?bad\r"};
-    case ValueError::kRange:
-      return {"?range\r"};
-    case ValueError::kTooMany:
-      return {"?too many\r"};
-    case ValueError::kNone:
-      break;
-  }
+  ValueError error = ParseValue(info, args, value);
+  if (error != ValueError::kNone) return {ValueErrorText(error)};
   params_.Set(param, value);
   radio_->ParameterSet(param);
   if (param == Param::kXflow && value == 0) port_.Start();  // no more software flow
@@ -228,47 +239,25 @@ Tnc::CommandResult Tnc::UnprotoCommand(const std::string& args) {
 }
 
 std::string Tnc::BeaconText() const {
-  return (params_.beaconAfter ? "AFTER " : "EVERY ") + std::to_string(params_.beaconTens);
+  return FormatBeacon(params_.beaconAfter, params_.beaconTens);
 }
 
-// "BEACON EVERY|AFTER n", n in 10 s (0: no beacon); the keywords may be abbreviated.
 Tnc::CommandResult Tnc::BeaconCommand(const std::string& args) {
   std::string label = Label("BEACON");
   if (args.empty()) return {label + BeaconText() + "\r"};
-  std::string word;
-  std::string rest;
-  SplitCommand(args, word, rest);
-  const bool every = std::string_view("EVERY").starts_with(word);
-  const bool after = std::string_view("AFTER").starts_with(word);
-  if (!every && !after) return {"?bad\r"};
-  if (rest.empty()) return {"?not enough\r"};
-  if (rest.find(' ') != std::string::npos) return {"?too many\r"};
-  constexpr ParamInfo kTens{Param::kCount, "BEACON", 1, ValueKind::kNumber, 0, 250, 0};
-  int tens = 0;
-  switch (ParseValue(kTens, rest, tens)) {
-    case ValueError::kNone:
-      break;
-    case ValueError::kRange:
-      return {"?range\r"};
-    default:
-      return {"?bad\r"};
-  }
   std::string old = BeaconText();
-  params_.beaconAfter = after;
-  params_.beaconTens = tens;
+  ValueError error = ParseBeacon(args, params_.beaconAfter, params_.beaconTens);
+  if (error != ValueError::kNone) return {ValueErrorText(error)};
   StartBeacon();
   return {label + "was " + old + "\r"};
 }
 
-// "BTEXT text": up to 120 characters; a first character % or & clears it.
 Tnc::CommandResult Tnc::BtextCommand(const std::string& args) {
-  constexpr size_t kMaxBtext = 120;
   std::string label = Label("BTEXT");
   if (args.empty()) return {label + params_.btext + "\r"};
-  std::string text = args[0] == '%' || args[0] == '&' ? std::string() : args;
-  if (text.size() > kMaxBtext) return {"?too long\r"};
   std::string old = params_.btext;
-  params_.btext = text;
+  ValueError error = ParseBtext(args, params_.btext);
+  if (error != ValueError::kNone) return {ValueErrorText(error)};
   return {label + "was " + old + "\r"};
 }
 
@@ -358,6 +347,9 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   radio_->DropAll();
   if (factoryDefaults) {
     params_.SetFactoryDefaults();
+    radio_->ParametersReset();
+  } else if (config_.memory) {
+    LoadParameters();  // as after a power cut
     radio_->ParametersReset();
   }
   StartBeacon();

@@ -148,4 +148,35 @@ ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value) 
   return ValueError::kBad;
 }
 
+std::string FormatBeacon(bool after, int tens) {
+  return (after ? "AFTER " : "EVERY ") + std::to_string(tens);
+}
+
+ValueError ParseBeacon(std::string_view args, bool& after, int& tens) {
+  std::string word;
+  std::string rest;
+  SplitCommand(args, word, rest);
+  if (word.empty()) return ValueError::kNotEnough;
+  const bool isEvery = IsPrefixOf(word, "EVERY");
+  const bool isAfter = IsPrefixOf(word, "AFTER");
+  if (!isEvery && !isAfter) return ValueError::kBad;
+  if (rest.empty()) return ValueError::kNotEnough;
+  if (rest.find(' ') != std::string::npos) return ValueError::kTooMany;
+  constexpr ParamInfo kTens{Param::kCount, "BEACON", 1, ValueKind::kNumber, 0, 250, 0};
+  int value = 0;
+  ValueError error = ParseValue(kTens, rest, value);
+  if (error != ValueError::kNone) return error == ValueError::kRange ? error : ValueError::kBad;
+  after = isAfter;
+  tens = value;
+  return ValueError::kNone;
+}
+
+ValueError ParseBtext(std::string_view args, std::string& text) {
+  constexpr size_t kMaxBtext = 120;
+  if (!args.empty() && (args[0] == '%' || args[0] == '&')) args = {};
+  if (args.size() > kMaxBtext) return ValueError::kTooLong;
+  text = args;
+  return ValueError::kNone;
+}
+
 }  // namespace tnc

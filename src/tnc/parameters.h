@@ -86,9 +86,17 @@ struct Parameters {
 
 std::string FormatValue(const ParamInfo& info, int value);
 
-enum class ValueError { kNone, kBad, kRange, kTooMany };
+enum class ValueError { kNone, kBad, kRange, kTooMany, kNotEnough, kTooLong };
 
 // Reads the argument text of a parameter command (one word).
 ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value);
+
+// BEACON's value: "EVERY n" or "AFTER n", n in 10 s (0: no beacon); the keywords may be
+// abbreviated. after and tens are set only when the text is read.
+std::string FormatBeacon(bool after, int tens);
+ValueError ParseBeacon(std::string_view args, bool& after, int& tens);
+
+// BTEXT's value: at most 120 characters; a first character % or & clears it.
+ValueError ParseBtext(std::string_view args, std::string& text);
 
 }  // namespace tnc

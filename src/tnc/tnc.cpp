@@ -21,11 +21,15 @@ constexpr size_t kMaxPacketBytes = 256;
 Tnc::Tnc(const TncConfig& config, const RadioFactory& makeRadio, uint64_t powerOnUs)
     : config_(config) {
   scheduler_.RunUntil(powerOnUs);
+  LoadParameters();
   radio_ = makeRadio(RadioContext{scheduler_, params_, *this});
+  ScheduleBeacon();
   SignOn();
 }
 
-Tnc::~Tnc() = default;
+Tnc::~Tnc() {
+  KeepParameters();
+}
 
 void Tnc::SetLineFormat(const LineFormat& format) {
   port_.SetCharTimeUs(format.charTimeUs);
@@ -134,8 +138,11 @@ void Tnc::Prompt() {
 
 void Tnc::SignOn() {
   shownStream_ = -1;
+  std::string notice = std::exchange(memoryNotice_, std::string());
+  if (!notice.empty()) notice += "\r";
   Emit(inputStream_,
-       "\r\r" + config_.product + "\rAX.25 Level 2 Version 2.0\r" + config_.release + "\r", true);
+       "\r\r" + config_.product + "\rAX.25 Level 2 Version 2.0\r" + config_.release + "\r" + notice,
+       true);
   Prompt();
 }
 
