@@ -28,8 +28,13 @@ ModemStatus CharsetLine::GetModemStatus() {
   return line_->GetModemStatus();
 }
 
-// A character's bytes go to the line together, within this one call: a hold of the line
-// can only fall between two characters, never inside one.
+// The card sends a code only while the line takes bytes, and the bytes of its character
+// go to the line together, within this one call: a hold can only fall between two
+// characters, never inside one.
+bool CharsetLine::CanTakeBytes() const {
+  return line_->CanTakeBytes();
+}
+
 void CharsetLine::Send(uint8_t code) {
   if (!utf8_) return line_->Send(Latin1OfCp437(code));
   for (char byte : Utf8OfCp437(code)) line_->Send(static_cast<uint8_t>(byte));

@@ -1,7 +1,8 @@
 // A line in the character set of today's stations, around whatever line a card is wired to
 // (a tty, a network serial server, the built-in TNC's terminal side): what the far end
 // sends in UTF-8 or Latin-1 reaches the card as CP437 (see LineTextDecoder), and the card's
-// CP437 goes out in the line's set, each character's bytes together. Control codes
+// CP437 goes out in the line's set, each character's bytes together (a hold of the line,
+// CanTakeBytes, falls between characters, never inside one). Control codes
 // 00h-1Fh and 7Fh pass unchanged both ways, so XON/XOFF, CR, BEL and the TNC's commands
 // mean what they meant. Everything else a line does is passed through as it is.
 //
@@ -32,6 +33,7 @@ class CharsetLine : public Line {
   void SetModemControl(bool dtr, bool rts) override;
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override;
+  bool CanTakeBytes() const override;
   void Send(uint8_t code) override;
   bool Receive(uint8_t& code) override;
   uint64_t ArrivedUs(uint64_t nowUs) const override;

@@ -1,7 +1,8 @@
 // The line charsets: every CP437 code out and back as the C library's iconv has it, the
 // received cases that matter (UTF-8, Latin-1 on a UTF-8 line, invalid UTF-8, stand-ins,
 // control codes), sequences split between bursts, the lead byte left at the end of a burst
-// and at the loss of the line, and the opener that wraps a line only when asked.
+// and at the loss of the line, a held line that holds whole characters, and the opener that
+// wraps a line only when asked.
 #include "platform/charset_line.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,27 @@ TEST(CharsetLineOnACard, AnIdleWaitWakesWhenTheLeadBytesWaitIsOver) {
   EXPECT_EQ(arrived, 0xE1);
   EXPECT_GT(arrivedUs, sentUs + pc::Uart8250::kArrivalWindowUs);
   EXPECT_LT(arrivedUs, sentUs + pc::Uart8250::kArrivalWindowUs + 10000) << "not at the end";
+  pc::ResetMachine();
+}
+
+// A line that takes no bytes holds the card's transmitter; once it takes them again, the
+// character that waited goes out whole.
+TEST(CharsetLineOnACard, AHeldLineHoldsWholeCharacters) {
+  pc::UseVirtualClock(true);
+  pc::ResetMachine();
+  auto far = std::make_unique<pc::MemoryLine>();
+  pc::MemoryLine& tnc = *far;
+  pc::AttachLine(1, std::make_unique<pc::CharsetLine>(std::move(far), Charset::kUtf8));
+  pc::PortOut(kCom1 + 3, 0x03);
+  tnc.SetTakesBytes(false);
+  pc::PortOut(kCom1, 0xC9);  // a box corner: three bytes in UTF-8
+  pc::Delay(10);
+  EXPECT_EQ(tnc.Sent(), "");
+  EXPECT_EQ(pc::PortIn(kCom1 + 5) & 0x40, 0) << "the transmitter is busy while held";
+  tnc.SetTakesBytes(true);
+  pc::Delay(10);
+  EXPECT_EQ(tnc.TakeSent(), "\xe2\x95\x94");
+  EXPECT_EQ(pc::PortIn(kCom1 + 5) & 0x40, 0x40);
   pc::ResetMachine();
 }
 
