@@ -54,13 +54,13 @@ int PortNumber(const std::string& word) {
 // it gives the station files' set, otherwise what is wrong. filesLine: the number of an
 // earlier FILES line, or 0.
 std::string FilesLineProblem(const std::string& charsetWord, const std::string& extra,
-                             int filesLine, PortMap& map) {
+                             int filesLine, Charset& fileCharset) {
   if (filesLine != 0) {
     return std::string(kFilesWord) + " steht schon in Zeile " + std::to_string(filesLine);
   }
   if (charsetWord.empty()) return std::string("nach ") + kFilesWord + " fehlt der Zeichensatz";
   if (!extra.empty()) return "nach \"" + charsetWord + "\" steht noch \"" + extra + "\"";
-  return FileCharsetProblem(charsetWord, map.fileCharset);
+  return FileCharsetProblem(charsetWord, fileCharset);
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ PortMap ParsePortMap(const std::string& contents) {
     words >> device >> charsetWord >> extra;
     std::string where = "Zeile " + std::to_string(number) + ": ";
     if (SameIgnoringCase(portWord, kFilesWord)) {
-      const std::string problem = FilesLineProblem(device, charsetWord, filesLine, map);
+      const std::string problem = FilesLineProblem(device, charsetWord, filesLine, map.fileCharset);
       if (filesLine == 0) filesLine = number;
       if (!problem.empty()) map.errors.push_back(where + problem);
       continue;
