@@ -36,7 +36,7 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
 // from KORVIAN.PRT there, puts LINE on the port in use, keeps the line settings for the
 // program (LineSettingsForRun) and sets the station files' character set. Returns the exit
 // code when the program is not to run; nothing is written into any folder before the
-// program runs.
+// program runs. An argument quoted in a message has its control characters shown as \xNN.
 std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view version);
 
 }  // namespace pc
