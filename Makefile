@@ -2,6 +2,7 @@
 #   make            the programs, the tests and the benchmarks
 #   make run        the two programs only, then KORVIAN in demo/
 #   make test       everything, then the whole test suite
+#   make interop    everything, then the tests against Direwolf (real time, about 8 minutes)
 #   make install    the programs, their manual pages and the demo folder under PREFIX
 #                   (default /usr/local; DESTDIR is put in front, as packagers use it)
 #   make uninstall  removes what make install put there
@@ -10,7 +11,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all programs run test bench install uninstall sanitize fuzz clean
+.PHONY: all programs run test interop bench install uninstall sanitize fuzz clean
 
 # A build folder made for the programs alone is widened for the tests when they are asked
 # for; one made with the tests stays as it is.
@@ -30,6 +31,12 @@ run: programs
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# KORVIAN against two Direwolf instances on a simulated channel, in real time; one test at
+# a time, as each takes the channel (and Direwolf's ports) for itself.
+interop: all
+	@scripts/deps.sh interop
+	$(BUILD)/interop_tests
 
 bench: all
 	$(BUILD)/korvian_bench

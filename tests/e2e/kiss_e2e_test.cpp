@@ -4,74 +4,19 @@
 // whole and in order although the hub loses frames; and the monitor of a beacon and an
 // unconnected line.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/kiss_hub.h"
-#include "support/pty_program.h"
-#include "support/temp_folder.h"
+#include "support/kiss_station.h"
 
 namespace {
 
 constexpr int kWaitMs = 30000;
 
-class Station {
- public:
-  Station(const std::string& call, uint16_t hubPort) : call_(call) {
-    dir_ = support::MakeTempFolder("korvian-kiss");
-    const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
-    for (const char* name : {"KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.HLP", "KORVIAN.INF"}) {
-      std::filesystem::copy_file(demo / name, dir_ / name);
-    }
-    std::ofstream(dir_ / "KORVIAN.PRT")
-        << "COM1 kiss:tcp:127.0.0.1:" << std::to_string(hubPort) << "\n";
-  }
-  ~Station() {
-    program.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  bool Start() {
-    program = std::make_unique<support::PtyProgram>();
-    support::PtyOptions options;
-    options.binary = KORVIAN_BINARY;
-    options.workDir = dir_.string();
-    return program->Start(options);
-  }
-  void Type(std::string_view keys) { program->Send(keys); }
-  void Alt(char letter) { program->Send(std::string("\x1b") + letter); }
-  // The keys one at a time, each after the TNC's echo of the ones before has shown.
-  bool TypeKeyByKey(std::string_view keys) {
-    std::string typed;
-    for (char key : keys) {
-      typed += key;
-      program->Send(std::string(1, key));
-      if (!program->WaitForText(typed, kWaitMs)) return false;
-    }
-    return true;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void WriteFile(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string Dump() { return program->Screen().Dump(); }
-  const std::string& Call() const { return call_; }
-
-  std::unique_ptr<support::PtyProgram> program;
-
- private:
-  std::string call_;
-  std::filesystem::path dir_;
-};
+using Station = support::KissStation;
 
 class TwoStationsOnKiss : public ::testing::Test {
  protected:
@@ -166,7 +111,7 @@ TEST_F(TwoStationsOnKiss, ConnectTalkSendAFileAnswerARemoteRequestAndDisconnect)
 
   // B asks A's terminal for its help file, key by key as a person types: B's TNC echoes
   // each key, and only the echo of the last key typed is no request to B itself.
-  ASSERT_TRUE(b_->TypeKeyByKey("/$H")) << b_->Dump();
+  ASSERT_TRUE(b_->TypeKeyByKey("/$H", kWaitMs)) << b_->Dump();
   b_->Type("\r");
   ASSERT_TRUE(Shown(*b_, "KORVIAN demo station - help")) << b_->Dump();
 
