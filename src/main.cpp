@@ -7,7 +7,10 @@
 #include "tnc/kiss_line.h"
 
 int main(int argc, char** argv) {
-  pc::RegisterLineFactory("sim", sim::OpenSimLine);
+  // The simulator's TNC starts with the same world every time, on any card.
+  pc::RegisterLineFactory("sim", [](const std::string& device, std::string& why, int) {
+    return sim::OpenSimLine(device, why);
+  });
   pc::RegisterLineFactory("kiss", tnc::OpenKissLine);
   if (const auto end = pc::TakeCommandLine(argc, argv, app::kVersion)) return *end;
   pc::StartHost();

@@ -1,11 +1,13 @@
-// The program's life: the start sequence (defaults, the settings file, the driver's port
-// table, the TNC's port, the clock command, the banner, the status line), the terminal
-// loop, and the stop sequence that puts back what the start took and leaves two closing
-// lines on a cleared screen. The ends that skip the stop sequence are decided here too.
+// The program's life: the start sequence (defaults, the settings file and the line settings
+// of the command line, the driver's port table, the TNC's port, the clock command, the
+// banner, the status line), the terminal loop, and the stop sequence that puts back what
+// the start took and leaves two closing lines on a cleared screen. The ends that skip the
+// stop sequence are decided here too.
 #include "app/program.h"
 
 #include "app/info_screens.h"
 #include "app/terminal.h"
+#include "config/run_line_settings.h"
 #include "config/settings_file.h"
 #include "core/settings.h"
 #include "link/serial.h"
@@ -43,6 +45,7 @@ void StartSequence() {
   core::SetDefaults();
   screen::CursorOn();
   config::ReadSettingsFile();
+  config::TakeRunLineSettings();
   for (uint8_t port = 1; port <= 4; ++port) {
     link::SetPortAddress(port, core::Settings.PortBase[port],
                          static_cast<uint8_t>(core::Settings.PortIrq[port]));

@@ -8,8 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
+#include "platform/host.h"
+#include "platform/host_message.h"
+#include "platform/line_options.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
 #include "platform/returning_line.h"
@@ -24,22 +28,45 @@ constexpr const char* kUsage =
     "\n"
     "  LEITUNG            was in diesem Lauf den COM-Port der Einstellungen bedient\n"
     "                     (KORVIAN.DEF), vor dem, was KORVIAN.PRT f\u00fcr ihn sagt: ein\n"
-    "                     Ger\u00e4tepfad (/dev/ttyUSB0), sim, loop, tcp:HOST:PORT oder\n"
-    "                     rfc2217:HOST:PORT\n"
+    "                     Ger\u00e4tepfad (/dev/ttyUSB0), sim, loop, tcp:HOST:PORT,\n"
+    "                     rfc2217:HOST:PORT, kiss:tcp:HOST[:PORT] oder\n"
+    "                     kiss:GER\u00c4T[,BAUD]\n"
     "  -d, --dir ORDNER   der Stationsordner: dort werden alle Dateien gelesen und\n"
     "                     geschrieben, auch KORVIAN.PRT (sonst im aktuellen Ordner)\n"
+    "  -b, --baud BIT/S   die Geschwindigkeit der Leitung, 0 bis 65535\n"
+    "      --databits N   7 oder 8 Datenbits\n"
+    "      --parity P     die Parit\u00e4t: n (keine), e (gerade) oder o (ungerade)\n"
+    "      --stopbits N   1 oder 2 Stopbits\n"
+    "      --flow F       der Handshake: none (keiner), soft (XON/XOFF) oder\n"
+    "                     hard (RTS/CTS)\n"
+    "                     Diese f\u00fcnf gelten wie die Werte aus ALT-P: sie ersetzen die\n"
+    "                     aus KORVIAN.DEF und werden beim Ende dort gespeichert.\n"
+    "      --no-blink     Attribut-Bit 7 als heller Hintergrund statt als Blinken\n"
     "  -h, --help         diese Hilfe\n"
     "  -V, --version      Name und Version\n"
     "\n"
     "Mehr in \"man korvian\".\n";
 
+// getopt_long's answers for the options without a short form: above every character and
+// above those of the line options (line_options.cpp).
+enum LongOnlyCode : int { kNoBlinkCode = 0x200 };
+
 constexpr option kOptions[] = {
     {"dir", required_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"no-blink", no_argument, nullptr, kNoBlinkCode},
 };
-constexpr const char* kShortOptions = ":d:hV";
+const std::string kShortOptions = std::string(":d:hV") + kLineShortOptions;
+
+// The options of this file and the line options, closed as getopt_long wants the table.
+std::vector<option> OptionTable() {
+  std::vector<option> table(std::begin(kOptions), std::end(kOptions));
+  const std::vector<option>& lineOptions = LineOptionEntries();
+  table.insert(table.end(), lineOptions.begin(), lineOptions.end());
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
 
 CommandLine UsageError(std::string error) {
   CommandLine faulty;
@@ -54,6 +81,13 @@ std::string OptionAsWritten(char* const* argv, int index, int shortOption) {
   const std::string written = argv[index];
   if (written.rfind("--", 0) == 0) return written.substr(0, written.find('='));
   return std::string("-") + static_cast<char>(shortOption);
+}
+
+// An option that getopt_long accepted, as the user wrote it: its long name when it matched
+// one (longIndex), else its letter.
+std::string AcceptedOption(const std::vector<option>& table, int longIndex, int code) {
+  if (longIndex >= 0) return std::string("--") + table[static_cast<size_t>(longIndex)].name;
+  return std::string("-") + static_cast<char>(code);
 }
 
 bool Exists(const std::string& path) {
@@ -100,14 +134,27 @@ std::string FolderProblem(int error) {
 
 CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& startFolder) {
   CommandLine result;
+  const std::vector<option> table = OptionTable();
   opterr = 0;
   optind = 0;  // glibc: start afresh, also after an earlier parse
   for (;;) {
-    const int option = getopt_long(argc, argv, kShortOptions, kOptions, nullptr);
+    int longIndex = -1;
+    const int option = getopt_long(argc, argv, kShortOptions.c_str(), table.data(), &longIndex);
     if (option == -1) break;
+    if (IsLineOption(option)) {
+      std::string error;
+      if (!ReadLineOption(option, AcceptedOption(table, longIndex, option), optarg,
+                          result.lineSettings, error)) {
+        return UsageError(error);
+      }
+      continue;
+    }
     switch (option) {
       case 'd':
         result.folder = optarg;
+        break;
+      case kNoBlinkCode:
+        result.noBlink = true;
         break;
       case 'h':
         result.action = CommandLine::Action::kHelp;
@@ -145,7 +192,8 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
       std::printf("KORVIAN %.*s\n", static_cast<int>(version.size()), version.data());
       return 0;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n", commandLine.error.c_str());
+      std::fprintf(stderr, "korvian: %s (Hilfe: korvian --help)\n",
+                   ShowControls(commandLine.error).c_str());
       return 2;
     case CommandLine::Action::kRun:
       break;
@@ -161,11 +209,14 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
                  "(KORVIAN ist ein Vollbildprogramm)\n");
     return 1;
   }
+  SetLineSettingsForRun(commandLine.lineSettings);
+  if (commandLine.noBlink) ShowBlinkAsBrightBackground();
   ConnectPortsFromMap();
   if (!commandLine.line.empty()) {
     const std::string device = commandLine.line;
-    AttachLineToPortInUse(device,
-                          [device](std::string& why) { return OpenReturningLine(device, why); });
+    AttachLineToPortInUse(device, [device](int com, std::string& why) {
+      return OpenReturningLine(device, why, com);
+    });
   }
   return std::nullopt;
 }

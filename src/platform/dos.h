@@ -76,7 +76,8 @@ void FlushOpenFiles();
 // Runs a program file: the path as given, no shell and no search path, the command line as
 // its one argument (none when empty). An empty path runs the user's editor: $VISUAL, else
 // $EDITOR, split at blanks, a bare name looked up in PATH, still no shell, the command
-// line as its last argument (neither set: 2). The host terminal is handed to it and taken back;
+// line as its last argument; neither set, "editor" where PATH has it, else "vi" (neither
+// there: 2). The host terminal is handed to it and taken back;
 // the lines are serviced while it runs. dosError is 0 when it ran (2 when it could not be
 // started); exitCode is its exit code, not 0 when a signal ended it.
 struct ExecResult {

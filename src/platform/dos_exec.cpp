@@ -3,9 +3,12 @@
 // it runs, and the machine serviced while the program waits for its end. An empty path
 // stands for the user's editor, $VISUAL or else $EDITOR, as those variables are meant:
 // split at blanks into a program and its arguments, a bare name found in PATH, no shell.
+// Without either, the system's editor: Debian's "editor" alternative where PATH has it,
+// else vi. Not sensible-editor, which asks the user to choose on its first run.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -153,7 +156,22 @@ int ExitCodeOf(int status) {
   return kUnknownEndExitCode;
 }
 
-// The words of $VISUAL, or else of $EDITOR; none when neither holds any.
+// Whether a folder of PATH holds a program of that name that may be run.
+bool FoundInPath(const std::string& name) {
+  const char* value = std::getenv("PATH");
+  std::istringstream folders(value != nullptr ? value : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat file {};
+    if (stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+        access(path.c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The words of $VISUAL, or else of $EDITOR; without either, the system's editor.
 std::vector<std::string> UserEditorWords() {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(variable);
@@ -162,7 +180,7 @@ std::vector<std::string> UserEditorWords() {
     for (std::string word; text >> word;) words.push_back(word);
     if (!words.empty()) return words;
   }
-  return {};
+  return {FoundInPath("editor") ? "editor" : "vi"};
 }
 
 }  // namespace
@@ -180,7 +198,6 @@ ExecResult DosExec(std::string_view program, std::string_view commandLine) {
   const bool searchPath = program.empty();
   if (searchPath) {
     words = UserEditorWords();
-    if (words.empty()) return {kDosFileNotFound, 0};
     path = words[0];
   } else {
     words.emplace_back(program);

@@ -283,6 +283,10 @@ uint64_t HostWaitUs(uint64_t longestUs) {
 
 }  // namespace internal
 
+void ShowBlinkAsBrightBackground() {
+  host.renderer.ShowBlinkAsBrightBackground();
+}
+
 void StartHost() {
   InstallSignalHandlers();
   AddIdleTask(OnHostIdle);

@@ -6,6 +6,10 @@
 
 namespace pc {
 
+// From the next StartHost on, attribute bit 7 is shown as a bright background, as a VGA
+// shows it with its blink switched off, instead of as blinking.
+void ShowBlinkAsBrightBackground();
+
 // Takes the host terminal when standard input and output are a terminal: raw keyboard,
 // alternate screen, the renderer. Installs the signal handlers: SIGTERM, SIGHUP and SIGINT
 // end the program as ALT-X does; a fault never leaves the terminal raw or a file unflushed.

@@ -38,6 +38,7 @@ struct SerialCard {
   std::unique_ptr<Line> line;
   LineOpener opener;
   std::string device;
+  bool fromPortMap = false;  // the opener is the port map's, not the command line's
   bool openTried = false;
   uint64_t nextOpenTryUs = 0;
   std::string openFailure;
@@ -67,7 +68,7 @@ struct Machine {
   ForcedEndWork forcedEndWork = nullptr;
   // AttachLineToPortInUse: waits here for the first card the program uses.
   std::string portInUseDevice;
-  LineOpener portInUseOpener;
+  PortInUseOpener portInUseOpener;
 };
 
 // One object rather than a function's static: it is reached several times for every byte
@@ -97,8 +98,12 @@ SerialCard* CardAt(uint16_t port, int* com = nullptr) {
 Line* Connect(SerialCard& card) {
   if (card.line) return card.line.get();
   if (M().portInUseOpener) {
+    const int com = static_cast<int>(&card - M().cards.data()) + 1;
     card.device = std::move(M().portInUseDevice);
-    card.opener = std::move(M().portInUseOpener);
+    card.opener = [open = std::move(M().portInUseOpener), com](std::string& why) {
+      return open(com, why);
+    };
+    card.fromPortMap = false;
     M().portInUseOpener = nullptr;
   }
   if (!card.opener) return nullptr;
@@ -174,12 +179,18 @@ SerialCard& Unplug(int com) {
   return card;
 }
 
+// The hint at the port map comes only where the map gave the port its line: a line named
+// on the command line is not the map's to mend.
 void PrintAbsentPort() {
   if (M().absentCom == 0) return;
-  std::string why = M().cards[M().absentCom - 1].openFailure;
+  const SerialCard& card = M().cards[M().absentCom - 1];
+  std::string why = card.openFailure;
   if (why.empty()) why = "keine Leitung angeschlossen";
-  PrintHostMessage(PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why +
-                   ". Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.");
+  std::string message = PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why + ".";
+  if (card.fromPortMap) {
+    message += " Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.";
+  }
+  PrintHostMessage(message);
 }
 
 }  // namespace
@@ -332,6 +343,7 @@ void AttachLineOpener(int com, std::string device, LineOpener opener) {
   SerialCard& card = Unplug(com);
   card.device = std::move(device);
   card.opener = std::move(opener);
+  card.fromPortMap = true;
 }
 
 void DetachLine(int com) {
@@ -340,7 +352,7 @@ void DetachLine(int com) {
   M().pic.SetLine(card.uart.Irq(), false);
 }
 
-void AttachLineToPortInUse(std::string device, LineOpener opener) {
+void AttachLineToPortInUse(std::string device, PortInUseOpener opener) {
   M().portInUseDevice = std::move(device);
   M().portInUseOpener = std::move(opener);
 }

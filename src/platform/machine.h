@@ -28,8 +28,9 @@ void AttachLineOpener(int com, std::string device, LineOpener opener);
 void DetachLine(int com);
 // The line named on the command line: it backs the first card the program uses, over what
 // that card had (the program uses one port, the one its settings name, so the virtual PC
-// learns which one by its first access).
-void AttachLineToPortInUse(std::string device, LineOpener opener);
+// learns which one by its first access, and tells the opener).
+using PortInUseOpener = std::function<std::unique_ptr<Line>(int com, std::string& why)>;
+void AttachLineToPortInUse(std::string device, PortInUseOpener opener);
 Line* AttachedLine(int com);
 
 // Tests: called whenever the program waits with nothing to do (a key is asked for and none

@@ -123,7 +123,7 @@ void RegisterLineFactory(const std::string& name, LineFactory factory) {
   Factories()[name] = factory;
 }
 
-std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
+std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why, int com) {
   if (device.empty()) {
     why = "keine Leitung angegeben";
     return nullptr;
@@ -131,7 +131,7 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why) {
   if (device == "loop") return std::make_unique<LoopLine>();
   if (device.rfind("tcp:", 0) == 0) return TcpLine::Open(device.substr(4), false, why);
   if (device.rfind("rfc2217:", 0) == 0) return TcpLine::Open(device.substr(8), true, why);
-  if (LineFactory factory = FactoryFor(device)) return factory(device, why);
+  if (LineFactory factory = FactoryFor(device)) return factory(device, why, com);
   if (device[0] != '/') {
     why = DeviceProblem(device);
     return nullptr;
@@ -163,8 +163,9 @@ void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {
         return nullptr;
       });
     } else {
-      AttachLineOpener(com, device,
-                       [device](std::string& why) { return OpenReturningLine(device, why); });
+      AttachLineOpener(com, device, [device, com](std::string& why) {
+        return OpenReturningLine(device, why, com);
+      });
     }
   }
 }

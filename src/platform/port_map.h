@@ -29,12 +29,15 @@ std::string DeviceProblem(const std::string& device);
 // /sys/class/tty/console/active ("tty0 ttyS0").
 bool IsHostConsole(const std::string& device, const std::string& activeConsoles);
 
-// A line kind that the platform does not know itself (the simulator registers "sim").
-using LineFactory = std::unique_ptr<Line> (*)(const std::string& device, std::string& why);
+// A line kind that the platform does not know itself (the simulator registers "sim"). com
+// is the card the line is opened for (1..4), 0 for none: a line that is a device of its
+// own, such as the built-in TNC, may keep state for its card between runs.
+using LineFactory = std::unique_ptr<Line> (*)(const std::string& device, std::string& why, int com);
 void RegisterLineFactory(const std::string& name, LineFactory factory);
 
-// Opens the line that a device text names; nullptr with the reason (German) on failure.
-std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why);
+// Opens the line that a device text names for card com (0: for none); nullptr with the
+// reason (German) on failure.
+std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why, int com = 0);
 
 // Reads the map from the current directory (missing file: the defaults), reports faulty
 // lines on standard error, and attaches a lazy opener for each of the four cards. A device

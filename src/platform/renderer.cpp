@@ -1,8 +1,9 @@
 // The ncurses renderer. Colours: the PC numbers its colours blue-first (1 blue, 4 red), the
 // terminal red-first (ANSI 1 red, 4 blue); PC 8..15 are the bright colours, shown as
 // terminal colours 8..15 where it has sixteen, else as bold. Attribute bits 4-6 are the
-// background, bit 7 blink. A terminal without colour gets the monochrome rendering: a
-// background lighter than the foreground is reverse video, bright is bold.
+// background, bit 7 blink, or the background's intensity when blink is switched off. A
+// terminal without colour gets the monochrome rendering: a background lighter than the
+// foreground is reverse video, bright is bold.
 #include "platform/renderer.h"
 
 #include <curses.h>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-constexpr int kBackgrounds = 8;
+constexpr int kDarkColours = 8;
+constexpr int kAllColours = 16;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
 // The host's notices: bright white on red, or reverse video without colour.
@@ -34,6 +36,11 @@ int Foreground(uint8_t attr) {
 }
 int Background(uint8_t attr) {
   return (attr >> 4) & 0x07;
+}
+
+// The terminal's number of a PC colour 0..15.
+int AnsiColour(int pcColour) {
+  return kPcToAnsi[pcColour & 7] + (pcColour & kBrightBit);
 }
 
 // ncursesw writes the glyphs in the locale's character set: UTF-8, whatever the user's
@@ -124,20 +131,22 @@ void Renderer::MakeInputRaw(int inFd) {
 void Renderer::SetUpColours() {
   colours_ = ColourDepth::kNone;
   if (!has_colors() || start_color() == ERR) return;
-  const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 16 * kBackgrounds;
+  const bool sixteen = COLORS >= kAllColours && COLOR_PAIRS >= kAllColours * kDarkColours;
   colours_ = sixteen ? ColourDepth::kSixteen : ColourDepth::kEight;
-  const int foregrounds = sixteen ? 16 : 8;
+  const int foregrounds = sixteen ? kAllColours : kDarkColours;
+  backgrounds_ = brightBackgrounds_ && sixteen && COLOR_PAIRS >= kAllColours * kAllColours
+                     ? kAllColours
+                     : kDarkColours;
   // Pair 0 is the terminal's own colours; it is used only where there is no room above it,
   // and then it is made black on black, the PC colour pair it stands for.
-  pairOffset_ = COLOR_PAIRS > foregrounds * kBackgrounds ? 1 : 0;
+  pairOffset_ = COLOR_PAIRS > foregrounds * backgrounds_ ? 1 : 0;
   if (pairOffset_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (int bg = 0; bg < kBackgrounds; ++bg) {
+  for (int bg = 0; bg < backgrounds_; ++bg) {
     for (int fg = 0; fg < foregrounds; ++fg) {
       const int pair = bg * foregrounds + fg + pairOffset_;
       if (pair == 0) continue;
-      const int ansiFg = kPcToAnsi[fg & 7] + (fg & kBrightBit);
-      init_pair(static_cast<short>(pair), static_cast<short>(ansiFg),
-                static_cast<short>(kPcToAnsi[bg]));
+      init_pair(static_cast<short>(pair), static_cast<short>(AnsiColour(fg)),
+                static_cast<short>(AnsiColour(bg)));
     }
   }
 }
@@ -188,15 +197,17 @@ void Renderer::PutCell(int column, int row, uint8_t character, uint8_t attr) {
 
 void Renderer::PutGlyph(int column, int row, wchar_t character, uint8_t attr) {
   const int fg = Foreground(attr);
-  const int bg = Background(attr);
-  attr_t look = (attr & kBlinkBit) ? A_BLINK : A_NORMAL;
+  int bg = Background(attr);
+  attr_t look = A_NORMAL;
+  if ((attr & kBlinkBit) && !brightBackgrounds_) look = A_BLINK;
+  if ((attr & kBlinkBit) && backgrounds_ == kAllColours) bg += kDarkColours;
   short pair = 0;
   switch (colours_) {
     case ColourDepth::kSixteen:
-      pair = static_cast<short>(bg * 16 + fg + pairOffset_);
+      pair = static_cast<short>(bg * kAllColours + fg + pairOffset_);
       break;
     case ColourDepth::kEight:
-      pair = static_cast<short>(bg * 8 + (fg & 7) + pairOffset_);
+      pair = static_cast<short>(bg * kDarkColours + (fg & 7) + pairOffset_);
       if (fg & kBrightBit) look |= A_BOLD;
       break;
     case ColourDepth::kNone:

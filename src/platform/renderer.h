@@ -1,5 +1,6 @@
 // Shows the virtual PC's 80x25 cell memory on a host terminal through ncurses: CP437
-// glyphs as Unicode, the sixteen PC colours as the terminal's colours, blink, the cursor.
+// glyphs as Unicode, the sixteen PC colours as the terminal's colours, blink (or, as a VGA
+// with its blink switched off, a bright background), the cursor.
 // It keeps a copy of what the terminal shows and repaints only the cells that changed.
 // Every cell goes out as a glyph, so no byte from the radio ever acts on the terminal. The
 // host's notices (host_notice.h) are drawn over the top rows, never into the cells.
@@ -30,6 +31,10 @@ class Renderer {
   // colours, and raw 8-bit input (no signals from keys, no flow control, CR stays CR).
   // False, with nothing changed, when ncurses does not know the type.
   bool Attach(int inFd, int outFd, const std::string& termType);
+  // From the next Attach on, attribute bit 7 makes the background bright instead of the
+  // cell blink. A terminal of fewer than sixteen colours shows no bright background: there
+  // the bit shows nothing.
+  void ShowBlinkAsBrightBackground() { brightBackgrounds_ = true; }
   // Gives the terminal back (the normal screen, the modes found at Attach).
   void Detach();
   // What leaves the alternate screen and shows the cursor again with plain attributes,
@@ -79,6 +84,8 @@ class Renderer {
   FILE* out_ = nullptr;
   ColourDepth colours_ = ColourDepth::kNone;
   int pairOffset_ = 0;  // 1 when every colour pair fits above pair 0
+  bool brightBackgrounds_ = false;
+  int backgrounds_ = 8;  // 16 with bright backgrounds on a terminal of sixteen colours
   int rows_ = 0;
   int columns_ = 0;
   uint8_t shown_[kVideoBytes] = {};

@@ -82,8 +82,8 @@ std::string ReturningLine::LostNotice() const {
   return "Verbindung verloren \u2013 Senden ins Leere, " + way_->Waiting();
 }
 
-std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why) {
-  std::unique_ptr<Line> line = OpenLine(device, why);
+std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com) {
+  std::unique_ptr<Line> line = OpenLine(device, why, com);
   if (!line) return nullptr;
   std::unique_ptr<LineReturn> way;
   if (device[0] == '/') {

@@ -59,8 +59,8 @@ class ReturningLine : public Line {
   bool break_ = false;
 };
 
-// The line a device text names, opened now (nullptr with the reason, as OpenLine), and
-// made to come back when it is a device path or a server.
-std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why);
+// The line a device text names, opened now for card com (nullptr with the reason, as
+// OpenLine), and made to come back when it is a device path or a server.
+std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com = 0);
 
 }  // namespace pc

@@ -92,6 +92,13 @@ std::string HexBytes(std::string_view bytes) {
   return text;
 }
 
+std::string FrmrInfo(const Frame& rejected, int vs, int vr, uint8_t reasons) {
+  const uint8_t states =
+      static_cast<uint8_t>(((vr & 7) << 5) | (rejected.command ? 0 : 0x10) | ((vs & 7) << 1));
+  return std::string{static_cast<char>(rejected.control), static_cast<char>(states),
+                     static_cast<char>(reasons)};
+}
+
 std::vector<Callsign> ReturnPath(const Frame& frame) {
   std::vector<Callsign> path;
   for (auto digi = frame.via.rbegin(); digi != frame.via.rend(); ++digi) path.push_back(digi->call);

@@ -55,6 +55,17 @@ DecodeError DecodeFrame(std::string_view bytes, Frame& frame);
 // The control byte of a frame of the given kind.
 uint8_t ControlByte(const Frame& frame);
 
+// FRMR reasons: the control field is undefined (W), carries information it must not (X),
+// the information is too long (Y), N(R) is no frame sent (Z).
+constexpr uint8_t kFrmrW = 0x01;
+constexpr uint8_t kFrmrX = 0x02;
+constexpr uint8_t kFrmrY = 0x04;
+constexpr uint8_t kFrmrZ = 0x08;
+
+// The three information bytes of an FRMR: the rejected control byte; V(R), whether the
+// rejected frame was a response, V(S); the reasons.
+std::string FrmrInfo(const Frame& rejected, int vs, int vr, uint8_t reasons);
+
 // The digipeaters back to the frame's sender: its path reversed.
 std::vector<Callsign> ReturnPath(const Frame& frame);
 

@@ -54,8 +54,9 @@ constexpr Command kCommands[] = {
     {"ECHO", 1, Action::kParameter, Param::kEcho},
     {"FLOW", 2, Action::kParameter, Param::kFlow},
     {"FRACK", 2, Action::kParameter, Param::kFrack},
-    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"FULLDUP", 2, Action::kParameter, Param::kFullDup},
+    {"HBAUD", 2, Action::kParameter, Param::kHBaud},
+    {"HEADERLN", 2, Action::kParameter, Param::kHeaderLn},
     {"K", 1, Action::kConverse},
     {"MALL", 3, Action::kParameter, Param::kMall},
     {"MAXFRAME", 3, Action::kParameter, Param::kMaxFrame},
@@ -99,6 +100,24 @@ std::string Label(const char* name) {
   return label;
 }
 
+const char* ValueErrorText(ValueError error) {
+  switch (error) {
+    case ValueError::kBad:
+      return "?bad\r";
+    case ValueError::kRange:
+      return "?range\r";
+    case ValueError::kTooMany:
+      return "?too many\r";
+    case ValueError::kNotEnough:
+      return "?not enough\r";
+    case ValueError::kTooLong:
+      return "?too long\r";
+    case ValueError::kNone:
+      break;
+  }
+  return "";
+}
+
 const char* PathErrorText(PathError error) {
   switch (error) {
     case PathError::kCall:
@@ -128,6 +147,7 @@ void Tnc::RunCommandLine(const std::string& line) {
     bool known = false;
     result = Execute(word, args, known);
     if (!known) result = {"?EH\r", true};
+    KeepParameters();
     executing_ = false;
   }
   Echo("\r");  // after the command: ECHO OFF swallows the CR that ends it
@@ -136,10 +156,7 @@ void Tnc::RunCommandLine(const std::string& line) {
   deferred_.clear();
   for (Chunk& chunk : deferred) Async(chunk.stream, std::move(chunk.text), chunk.autoLf);
   if (result.signOn) SignOn();
-  if (result.prompt && mode_ == Mode::kCommand) {
-    promptAfterAttempt_.fill(false);
-    Prompt();
-  }
+  if (result.prompt && mode_ == Mode::kCommand) Prompt();
 }
 
 Tnc::CommandResult Tnc::Execute(const std::string& word, const std::string& args, bool& known) {
@@ -188,16 +205,8 @@ Tnc::CommandResult Tnc::ParameterCommand(Param param, const std::string& args) {
   int old = params_.Get(param);
   if (args.empty()) return {label + FormatValue(info, old) + "\r"};
   int value = 0;
-  switch (ParseValue(info, args, value)) {
-    case ValueError::kBad:
-      return {"?bad\r"};
-    case ValueError::kRange:
-      return {"?range\r"};
-    case ValueError::kTooMany:
-      return {"?too many\r"};
-    case ValueError::kNone:
-      break;
-  }
+  ValueError error = ParseValue(info, args, value);
+  if (error != ValueError::kNone) return {ValueErrorText(error)};
   params_.Set(param, value);
   radio_->ParameterSet(param);
   if (param == Param::kXflow && value == 0) port_.Start();  // no more software flow
@@ -230,47 +239,25 @@ Tnc::CommandResult Tnc::UnprotoCommand(const std::string& args) {
 }
 
 std::string Tnc::BeaconText() const {
-  return (params_.beaconAfter ? "AFTER " : "EVERY ") + std::to_string(params_.beaconTens);
+  return FormatBeacon(params_.beaconAfter, params_.beaconTens);
 }
 
-// "BEACON EVERY|AFTER n", n in 10 s (0: no beacon); the keywords may be abbreviated.
 Tnc::CommandResult Tnc::BeaconCommand(const std::string& args) {
   std::string label = Label("BEACON");
   if (args.empty()) return {label + BeaconText() + "\r"};
-  std::string word;
-  std::string rest;
-  SplitCommand(args, word, rest);
-  const bool every = std::string_view("EVERY").starts_with(word);
-  const bool after = std::string_view("AFTER").starts_with(word);
-  if (!every && !after) return {"?bad\r"};
-  if (rest.empty()) return {"?not enough\r"};
-  if (rest.find(' ') != std::string::npos) return {"?too many\r"};
-  constexpr ParamInfo kTens{Param::kCount, "BEACON", 1, ValueKind::kNumber, 0, 250, 0};
-  int tens = 0;
-  switch (ParseValue(kTens, rest, tens)) {
-    case ValueError::kNone:
-      break;
-    case ValueError::kRange:
-      return {"?range\r"};
-    default:
-      return {"?bad\r"};
-  }
   std::string old = BeaconText();
-  params_.beaconAfter = after;
-  params_.beaconTens = tens;
-  ScheduleBeacon();
+  ValueError error = ParseBeacon(args, params_.beaconAfter, params_.beaconTens);
+  if (error != ValueError::kNone) return {ValueErrorText(error)};
+  StartBeacon();
   return {label + "was " + old + "\r"};
 }
 
-// "BTEXT text": up to 120 characters; a first character % or & clears it.
 Tnc::CommandResult Tnc::BtextCommand(const std::string& args) {
-  constexpr size_t kMaxBtext = 120;
   std::string label = Label("BTEXT");
   if (args.empty()) return {label + params_.btext + "\r"};
-  std::string text = args[0] == '%' || args[0] == '&' ? std::string() : args;
-  if (text.size() > kMaxBtext) return {"?too long\r"};
   std::string old = params_.btext;
-  params_.btext = text;
+  ValueError error = ParseBtext(args, params_.btext);
+  if (error != ValueError::kNone) return {ValueErrorText(error)};
   return {label + "was " + old + "\r"};
 }
 
@@ -298,21 +285,21 @@ std::string Tnc::LinkStateText(int stream) const {
   return {};
 }
 
+// The prompt follows at once: what becomes of the attempt is told when it happens.
 Tnc::CommandResult Tnc::ConnectCommand(const std::string& args) {
-  if (args.empty() || radio_->State(inputStream_) != LinkState::kDisconnected) {
-    return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
-  }
+  const bool streamFree = radio_->State(inputStream_) == LinkState::kDisconnected;
+  if (args.empty()) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
   Path path;
   PathError error = ParsePath(args, path);
   if (error != PathError::kNone) return {PathErrorText(error)};
-  if (radio_->ConnectedTo(path.to)) return {"?already connected to that station\r"};
-  radio_->Connect(inputStream_, path);
-  if (params_.On(Param::kNewMode)) {
-    bool trans = params_.Get(Param::kConMode) == kConModeTrans;
-    EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
-  } else {
-    promptAfterAttempt_[inputStream_] = true;  // the prompt follows a failed attempt
+  if (radio_->ConnectedTo(path.to)) {
+    return {"?already connected (or attempting connection) to that station\r"};
   }
+  if (!streamFree) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
+  radio_->Connect(inputStream_, path);
+  if (!params_.On(Param::kNewMode)) return {};
+  bool trans = params_.Get(Param::kConMode) == kConModeTrans;
+  EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
   return {"", false};
 }
 
@@ -361,8 +348,11 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   if (factoryDefaults) {
     params_.SetFactoryDefaults();
     radio_->ParametersReset();
+  } else if (config_.memory) {
+    LoadParameters();  // as after a power cut
+    radio_->ParametersReset();
   }
-  ScheduleBeacon();
+  StartBeacon();
   line_.clear();
   held_.clear();
   heldBytes_ = 0;
@@ -370,7 +360,6 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   transparentData_.clear();
   EnterMode(Mode::kCommand);
   inputStream_ = 0;
-  promptAfterAttempt_.fill(false);
   port_.Start();
   return {"", false, true};
 }

@@ -1,33 +1,51 @@
-// One stream's AX.25 version 2.0 data link (modulo 8) over a KISS modem: connect with SABM
-// and UA or DM, retried every FRACK (scaled by the digipeaters of the path) up to RETRY
-// times; I-frames of at most PACLEN bytes, at most MAXFRAME unacknowledged; acknowledgement
-// by RR after RESPTIME or with the link's own I-frames; recovery of a lost I-frame by REJ
-// and of a lost acknowledgement by the poll when T1 runs out; RNR while the terminal holds
-// the TNC; the poll after CHECK of silence (T3); DISC and UA or DM to end; FRMR for a frame
-// that makes no sense on the link.
+// One stream's AX.25 version 2.0 data link (modulo 8) over a KISS modem, written as the
+// protocol's state machine: one phase per state, and for each phase one function with a case
+// per kind of frame (data_link_phases.cpp) and one case per timer (data_link_timers.cpp).
+//
+// Connect with SABM and UA or DM, retried every T1 up to RETRY times; I-frames of at most
+// PACLEN bytes, at most MAXFRAME unacknowledged; acknowledgement by RR after RESPTIME or
+// with the link's own I-frames; a lost I-frame asked for again by REJ; when T1 runs out,
+// timer recovery: a poll (RR or RNR with P), and the answer's N(R) says where sending goes
+// on; RNR while the terminal holds the TNC; the poll of a quiet link after CHECK (T3); DISC
+// and UA or DM to end; FRMR for a frame that makes no sense on the link. Where version 2.0
+// leaves a case open (REJ in timer recovery, UA or DM without F while connecting), the
+// version 2.2 state machine is followed, without SABME, XID and SREJ. T1 counts only while
+// the channel is free by the TNC's estimate (channel.h); while the modem is away it waits,
+// and a modem away for RETRY x T1 ends the link as a silent channel would.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "tnc/ax25_frame.h"
+#include "tnc/channel.h"
 #include "tnc/radio.h"
 
 namespace tnc {
 
 class DataLink {
  public:
+  enum class Phase {
+    kDisconnected,
+    kAwaitingConnection,  // SABM sent
+    kConnected,           // information transfer
+    kTimerRecovery,       // a poll waits for its final answer
+    kAwaitingRelease,     // DISC sent
+    kFrameReject,         // FRMR sent: only a new SABM or the end of the link clears it
+  };
   using Transmit = std::function<void(const Frame& frame)>;
 
-  DataLink(const RadioContext& context, int stream, Transmit transmit);
+  DataLink(const RadioContext& context, const Channel& channel, int stream, Transmit transmit);
   ~DataLink();
   DataLink(const DataLink&) = delete;
   DataLink& operator=(const DataLink&) = delete;
 
   LinkState State() const;
+  Phase CurrentPhase() const { return phase_; }
   // The station at the other end and the digipeaters towards it.
   const Path& Peer() const { return path_; }
 
@@ -43,56 +61,93 @@ class DataLink {
   void TerminalRoom();
   // Forgets the link without a word.
   void Drop();
+  // The modem is back: T1 counts again from now.
+  void ChannelBack();
+  // Counts the link's lives: each end starts a new one, so that frames that waited for the
+  // modem can be told from those of a link that has ended meanwhile.
+  uint32_t Generation() const { return generation_; }
 
-  size_t PendingBytes() const { return queuedBytes_ + unackedBytes_; }
+  size_t PendingBytes() const { return queuedBytes_ + sentBytes_; }
 
  private:
-  enum class Phase { kDisconnected, kConnecting, kConnected, kFrameReject, kDisconnecting };
+  // What a received frame does, one function per phase (data_link_phases.cpp).
+  void InAwaitingConnection(const Frame& frame);
+  void InConnected(const Frame& frame);
+  void InTimerRecovery(const Frame& frame);
+  void InAwaitingRelease(const Frame& frame);
+  void InFrameReject(const Frame& frame);
+  // The frames that mean the same in both phases of a link that is up; false for the
+  // I and S frames, which each phase handles itself.
+  bool InLinkUp(const Frame& frame);
 
+  // Frames out.
   Frame NewFrame(FrameType type, bool command, bool pollFinal) const;
-  void SendU(FrameType type, bool command, bool pollFinal, std::string info = {});
-  void SendS(FrameType type, bool command, bool pollFinal);
+  void SendUnnumbered(FrameType type, bool command, bool pollFinal, std::string info = {});
+  void SendSupervisory(FrameType type, bool command, bool pollFinal);
   // RR, or RNR while the terminal holds the TNC.
   void SendReceiveState(bool command, bool pollFinal);
-  void SendIFrames();
-  void ReceiveConnected(const Frame& frame);
-  void ReceiveIFrame(const Frame& frame);
-  void ReceiveSFrame(const Frame& frame);
-  bool Acknowledge(const Frame& frame);
-  void GoBack();
-  void Reject(const Frame& frame, uint8_t reasons);
+  // A command with P asks where this side stands: the answer has F.
+  void AnswerPoll(const Frame& frame);
+  // The poll of timer recovery.
+  void SendEnquiry();
+  // I-frames: those to send again from V(S) first, then new ones as the window allows.
+  void SendPending();
+
+  // Sequence numbers.
+  bool ValidNr(int nr) const;
+  // V(A) moves to N(R); the frames before it are acknowledged and never sent again.
+  void TakeAcknowledgement(int nr);
+  // The acknowledgement of connected state, with T1 and T3.
+  void CheckIFrameAcknowledged(int nr);
+  // Sending goes on from N(R).
+  void SendAgainFrom(int nr);
+  void TakeIFrame(const Frame& frame);
+  bool OwnReceiverBusy();
+
+  void SendFrameReject(const Frame& frame, uint8_t reasons);
+  // T1 has run out RETRY times, or the modem has been away that long: the link ends as on
+  // a silent channel.
+  void GiveUp();
+  void PeerReset(const Frame& sabm);
   void Up();
   void Down(const std::string& reason);
-  void Reset();
-  void ScheduleAck();
+  void ClearSequence();
+
+  // Timers (data_link_timers.cpp).
+  void ScheduleAcknowledgement();
   void StartT1();
   void StopT1();
+  bool T1Running() const { return t1_ != 0; }
+  void CheckT1();
   void RestartT3();
   void T1Expired();
+  void T3Expired();
   uint64_t T1Us() const;
-  bool Busy();
 
   Scheduler& scheduler_;
   const Parameters& params_;
   RadioListener& listener_;
+  const Channel& channel_;
   const int stream_;
   Transmit transmit_;
 
   Phase phase_ = Phase::kDisconnected;
   Path path_;
-  int vs_ = 0;  // send state variable: N(S) of the next new I-frame
-  int vr_ = 0;  // receive state variable: N(S) expected next
-  int va_ = 0;  // the oldest unacknowledged N(S)
+  int vs_ = 0;       // V(S): N(S) of the next I-frame to send
+  int vr_ = 0;       // V(R): N(S) expected next
+  int va_ = 0;       // V(A): the oldest unacknowledged N(S)
+  int sentEnd_ = 0;  // one past the highest N(S) sent; beyond V(S) after a wind-back
   int retries_ = 0;
   bool peerBusy_ = false;
   bool ownBusy_ = false;
   bool rejectSent_ = false;
-  bool polling_ = false;             // T1 ran out: a poll waits for its final answer
-  std::deque<std::string> queue_;    // not yet sent
-  std::deque<std::string> unacked_;  // sent, from N(S) = va_ on
+  std::deque<std::string> queue_;  // never sent
+  std::deque<std::string> sent_;   // sent and not acknowledged, N(S) = V(A) onwards
   size_t queuedBytes_ = 0;
-  size_t unackedBytes_ = 0;
+  size_t sentBytes_ = 0;
   std::string frmrInfo_;
+  uint32_t generation_ = 0;
+  uint64_t t1StartUs_ = 0;
   Scheduler::Id t1_ = 0;
   Scheduler::Id t3_ = 0;
   Scheduler::Id ack_ = 0;

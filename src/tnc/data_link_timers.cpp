@@ -1,5 +1,8 @@
 // The data link's timers: T1 (FRACK, the answer awaited), T2 (RESPTIME, the delayed
-// acknowledgement), T3 (CHECK, the poll of a quiet link), and what happens when they run out.
+// acknowledgement), T3 (CHECK, the poll of a quiet link), and what happens in each phase
+// when they run out.
+#include <algorithm>
+
 #include "tnc/data_link.h"
 
 namespace tnc {
@@ -9,12 +12,14 @@ constexpr uint64_t kSecondUs = 1'000'000;
 
 }  // namespace
 
-void DataLink::ScheduleAck() {
+void DataLink::ScheduleAcknowledgement() {
   if (ack_ != 0) return;
   const uint64_t delayUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
   ack_ = scheduler_.At(scheduler_.NowUs() + delayUs, [this] {
     ack_ = 0;
-    if (phase_ == Phase::kConnected) SendReceiveState(false, false);
+    if (phase_ == Phase::kConnected || phase_ == Phase::kTimerRecovery) {
+      SendReceiveState(false, false);
+    }
   });
 }
 
@@ -23,14 +28,40 @@ uint64_t DataLink::T1Us() const {
   return uint64_t(params_.Get(Param::kFrack)) * kSecondUs * (2 * path_.via.size() + 1);
 }
 
+// T1 counts only the time the channel is free: while frames (ours, or heard ones) are on
+// the air, the peer cannot answer yet.
 void DataLink::StartT1() {
   scheduler_.Cancel(t1_);
   scheduler_.Cancel(t3_);
   t3_ = 0;
-  t1_ = scheduler_.At(scheduler_.NowUs() + T1Us(), [this] {
+  t1StartUs_ = scheduler_.NowUs();
+  t1_ = scheduler_.At(t1StartUs_ + T1Us(), [this] { CheckT1(); });
+}
+
+void DataLink::CheckT1() {
+  const uint64_t nowUs = scheduler_.NowUs();
+  const uint64_t giveUpUs = uint64_t(std::max(1, params_.Get(Param::kRetry))) * T1Us();
+  const uint64_t awayUs = channel_.AwayForUs(nowUs);
+  if (awayUs >= giveUpUs) {
+    t1_ = 0;
+    GiveUp();
+    return;
+  }
+  const uint64_t freeUs = (nowUs - t1StartUs_) - channel_.BusyUs(t1StartUs_, nowUs);
+  if (freeUs >= T1Us()) {
     t1_ = 0;
     T1Expired();
-  });
+    return;
+  }
+  const uint64_t nextUs =
+      awayUs > 0 ? nowUs + (giveUpUs - awayUs) : channel_.FreeFrom(nowUs) + (T1Us() - freeUs);
+  t1_ = scheduler_.At(nextUs, [this] { CheckT1(); });
+}
+
+void DataLink::ChannelBack() {
+  if (!T1Running()) return;
+  scheduler_.Cancel(t1_);
+  CheckT1();
 }
 
 void DataLink::StopT1() {
@@ -42,43 +73,64 @@ void DataLink::RestartT3() {
   scheduler_.Cancel(t3_);
   t3_ = 0;
   const int check = params_.Get(Param::kCheck);
-  if (phase_ != Phase::kConnected || check == 0 || t1_ != 0) return;
+  if (phase_ != Phase::kConnected || check == 0 || T1Running()) return;
   t3_ = scheduler_.At(scheduler_.NowUs() + uint64_t(check) * 10 * kSecondUs, [this] {
-    t3_ = 0;  // the link has been silent: is the peer still there?
-    polling_ = true;
-    retries_ = 0;
-    SendReceiveState(true, true);
-    StartT1();
+    t3_ = 0;
+    T3Expired();
   });
 }
 
-void DataLink::T1Expired() {
-  const bool exhausted = retries_ >= params_.Get(Param::kRetry);
-  if (!exhausted) ++retries_;
+// The link has been quiet: is the peer still there?
+void DataLink::T3Expired() {
+  if (phase_ != Phase::kConnected) return;
+  retries_ = 0;
+  SendEnquiry();
+  phase_ = Phase::kTimerRecovery;
+  StartT1();
+}
+
+void DataLink::GiveUp() {
   switch (phase_) {
     case Phase::kDisconnected:
       return;
-    case Phase::kConnecting:
-      if (exhausted) return Down("retry count exceeded");
-      SendU(FrameType::kSabm, true, true);
-      break;
-    case Phase::kDisconnecting:
-      if (exhausted) return Down("");
-      SendU(FrameType::kDisc, true, true);
-      break;
-    case Phase::kFrameReject:
-      if (exhausted) return Down("retry count exceeded");
-      SendU(FrameType::kFrmr, false, false, frmrInfo_);
-      break;
+    case Phase::kAwaitingRelease:
+      return Down("");
     case Phase::kConnected:
-      if (exhausted) {
-        SendU(FrameType::kDisc, true, true);
-        return Down("retry count exceeded");
-      }
-      polling_ = true;  // no answer within T1: ask where the peer stands
-      SendReceiveState(true, true);
+    case Phase::kTimerRecovery:
+      SendUnnumbered(FrameType::kDisc, true, true);
+      break;
+    case Phase::kAwaitingConnection:
+    case Phase::kFrameReject:
       break;
   }
+  Down("retry count exceeded");
+}
+
+void DataLink::T1Expired() {
+  if (phase_ != Phase::kConnected && retries_ >= params_.Get(Param::kRetry)) return GiveUp();
+  switch (phase_) {
+    case Phase::kDisconnected:
+      return;
+    case Phase::kAwaitingConnection:
+      SendUnnumbered(FrameType::kSabm, true, true);
+      break;
+    case Phase::kAwaitingRelease:
+      SendUnnumbered(FrameType::kDisc, true, true);
+      break;
+    case Phase::kFrameReject:
+      SendUnnumbered(FrameType::kFrmr, false, false, frmrInfo_);
+      break;
+    case Phase::kConnected:
+      // No answer within T1: ask where the peer stands.
+      retries_ = 0;
+      SendEnquiry();
+      phase_ = Phase::kTimerRecovery;
+      break;
+    case Phase::kTimerRecovery:
+      SendEnquiry();
+      break;
+  }
+  ++retries_;
   StartT1();
 }
 

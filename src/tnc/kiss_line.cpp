@@ -19,8 +19,9 @@ constexpr uint32_t kMaxSpeed = 4'000'000;
 constexpr uint64_t kFirstReopenUs = 3'000'000;
 constexpr uint64_t kLongestReopenUs = 60'000'000;
 
-TncConfig KissTncConfig() {
+TncConfig KissTncConfig(std::shared_ptr<ParameterStore> memory) {
   TncConfig config;
+  config.memory = std::move(memory);
   config.product = "KORVIAN built-in TNC-2 for KISS modems";
   config.release = "Release 1.1.8 (KISS) - 32K RAM";
   return config;
@@ -74,10 +75,11 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
 }
 
 // A card comes out of reset with RTS off: the sign-on waits until a driver raises it.
-KissLine::KissLine(const ModemAddress& address, uint64_t nowUs)
+KissLine::KissLine(const ModemAddress& address, uint64_t nowUs,
+                   std::shared_ptr<ParameterStore> memory)
     : address_(address),
       tnc_(
-          KissTncConfig(),
+          KissTncConfig(std::move(memory)),
           [this](const RadioContext& context) {
             ModemPort& modem = *this;
             auto radio = std::make_unique<KissRadio>(context, modem);
@@ -167,10 +169,10 @@ void KissLine::ModemLost(uint64_t nowUs) {
   reopenUs_ = nowUs + kFirstReopenUs;
 }
 
-std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why) {
+std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why, int com) {
   ModemAddress address;
   if (!ParseKissDevice(device, address, why)) return nullptr;
-  return std::make_unique<KissLine>(address, pc::NowUs());
+  return std::make_unique<KissLine>(address, pc::NowUs(), StationParameterFile(com));
 }
 
 }  // namespace tnc

@@ -28,7 +28,9 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
 
 class KissLine final : public pc::Line, private ModemPort {
  public:
-  KissLine(const ModemAddress& address, uint64_t nowUs);
+  // memory: where the TNC keeps its parameters between runs (none: a cold start each time).
+  KissLine(const ModemAddress& address, uint64_t nowUs,
+           std::shared_ptr<ParameterStore> memory = nullptr);
   ~KissLine() override;
 
   void Apply(const pc::LineParams& params) override;
@@ -60,7 +62,8 @@ class KissLine final : public pc::Line, private ModemPort {
   uint64_t reopenPauseUs_ = 3'000'000;
 };
 
-// The line factory for "kiss:...".
-std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why);
+// The line factory for "kiss:...": the TNC on card com keeps its parameters in the station
+// folder (StationParameterFile).
+std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why, int com);
 
 }  // namespace tnc

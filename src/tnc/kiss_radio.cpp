@@ -19,10 +19,15 @@ Frame ResponseTo(const Frame& frame, const Callsign& myCall, FrameType type) {
 }  // namespace
 
 KissRadio::KissRadio(const RadioContext& context, ModemPort& modem)
-    : params_(context.params), listener_(context.listener), modem_(modem) {
+    : scheduler_(context.scheduler),
+      params_(context.params),
+      listener_(context.listener),
+      modem_(modem),
+      channel_(context.params) {
+  channel_.ModemAway(scheduler_.NowUs());  // until it first answers
   for (int i = 0; i < kStreams; ++i) {
-    links_[i] =
-        std::make_unique<DataLink>(context, i, [this](const Frame& frame) { Transmit(frame); });
+    links_[i] = std::make_unique<DataLink>(context, channel_, i,
+                                           [this, i](const Frame& frame) { Transmit(frame, i); });
   }
 }
 
@@ -39,7 +44,16 @@ RadioCounts KissRadio::Counts() const {
 
 void KissRadio::ModemUp() {
   modemUp_ = true;
+  channel_.ModemBack(scheduler_.NowUs());
   SendParameters();
+  for (WaitingFrame& frame : waiting_) {
+    if (frame.stream < 0 || links_[frame.stream]->Generation() == frame.generation) {
+      SendToModem(frame.bytes);
+    }
+  }
+  waiting_.clear();
+  waitingBytes_ = 0;
+  for (auto& link : links_) link->ChannelBack();
 }
 
 void KissRadio::SendParameters() {
@@ -50,6 +64,7 @@ void KissRadio::SendParameters() {
 
 void KissRadio::ModemDown() {
   modemUp_ = false;
+  channel_.ModemAway(scheduler_.NowUs());
 }
 
 void KissRadio::SendParameter(Param param) {
@@ -83,13 +98,22 @@ void KissRadio::ParametersReset() {
   SendParameters();
 }
 
-void KissRadio::Transmit(const Frame& frame) {
-  if (!modemUp_) {
+void KissRadio::Transmit(const Frame& frame, int stream) {
+  std::string bytes = EncodeFrame(frame);
+  if (modemUp_) return SendToModem(bytes);
+  if (waitingBytes_ + bytes.size() > kWaitingBytes) {
     ++counts_.lost;
     return;
   }
+  waitingBytes_ += bytes.size();
+  const uint32_t generation = stream < 0 ? 0 : links_[stream]->Generation();
+  waiting_.push_back(WaitingFrame{stream, generation, std::move(bytes)});
+}
+
+void KissRadio::SendToModem(const std::string& bytes) {
   ++counts_.framesOut;
-  modem_.Write(KissEncode(KissCommand::kData, EncodeFrame(frame)));
+  channel_.Transmit(bytes, scheduler_.NowUs());
+  modem_.Write(KissEncode(KissCommand::kData, bytes));
 }
 
 void KissRadio::FromModem(std::string_view bytes) {
@@ -99,25 +123,29 @@ void KissRadio::FromModem(std::string_view bytes) {
 // ---- Frames from the radio ------------------------------------------------------------------
 
 void KissRadio::FrameArrived(std::string_view bytes) {
+  channel_.Heard(bytes, scheduler_.NowUs());
   Frame frame;
   if (DecodeFrame(bytes, frame) != DecodeError::kNone) {
     ++counts_.dropped;
     listener_.Heard(BrokenFrame(bytes.size()));
     return;
   }
+  // A link's own frames are its data, not traffic to monitor: also when a digipeater sends
+  // ours back or the peer's are still on their way through it.
+  const bool shown = !OfOwnLink(frame);
   for (const Digipeater& digi : frame.via) {
     if (digi.repeated) continue;
-    listener_.Heard(HeardFrame(frame));  // still on its way to this digipeater
+    if (shown) listener_.Heard(HeardFrame(frame));  // still on its way to this digipeater
     if (digi.call == params_.myCall && params_.On(Param::kDigipeat)) Repeat(frame);
     return;
   }
   if (frame.to != params_.myCall) {
-    listener_.Heard(HeardFrame(frame));
+    if (shown) listener_.Heard(HeardFrame(frame));
     return;
   }
   DataLink* link = LinkOf(frame.from);
-  if (!link && frame.type == FrameType::kUnknown) {
-    ++counts_.dropped;  // a control field that means nothing outside a link
+  if (!link && frame.type == FrameType::kUnknown && !frame.command) {
+    ++counts_.dropped;  // a response that means nothing outside a link
     return;
   }
   ++counts_.framesIn;
@@ -156,12 +184,12 @@ void KissRadio::Unlinked(const Frame& frame) {
     case FrameType::kRr:
     case FrameType::kRnr:
     case FrameType::kRej:
+    case FrameType::kUnknown:  // SABME among them: a version 2.0 station refuses it
       if (frame.command) Transmit(ResponseTo(frame, params_.myCall, FrameType::kDm));
       return;
     case FrameType::kUa:
     case FrameType::kDm:
     case FrameType::kFrmr:
-    case FrameType::kUnknown:
       return;  // the end of a link that is gone already
   }
 }
@@ -170,7 +198,7 @@ void KissRadio::IncomingConnect(const Frame& sabm) {
   const int stream = params_.On(Param::kConOk) ? FreeStream() : -1;
   if (stream < 0) {
     Transmit(ResponseTo(sabm, params_.myCall, FrameType::kDm));
-    listener_.Notice(-1, "*** connect request: " + sabm.from.Text());
+    listener_.Notice(-1, "*** connect request:" + sabm.from.Text());
     return;
   }
   links_[stream]->Accept(sabm);
@@ -191,6 +219,12 @@ DataLink* KissRadio::LinkOf(const Callsign& call) const {
     if (link->State() != LinkState::kDisconnected && link->Peer().to == call) return link.get();
   }
   return nullptr;
+}
+
+bool KissRadio::OfOwnLink(const Frame& frame) const {
+  if (frame.type == FrameType::kUi) return false;
+  if (frame.from == params_.myCall) return true;  // ours, back from a digipeater
+  return frame.to == params_.myCall && LinkOf(frame.from) != nullptr;
 }
 
 // ---- The terminal side's requests -----------------------------------------------------------
@@ -237,6 +271,8 @@ size_t KissRadio::PendingBytes() const {
 
 void KissRadio::DropAll() {
   for (auto& link : links_) link->Drop();
+  waiting_.clear();
+  waitingBytes_ = 0;
 }
 
 void KissRadio::TerminalRoom() {

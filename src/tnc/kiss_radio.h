@@ -2,17 +2,23 @@
 // incoming connects (CONOK, USERS), UI frames to the UNPROTO address, the monitor of what
 // is heard, digipeating of frames routed through MYCALL (DIGIPEAT), and the modem's
 // parameters (TXDELAY, PERSIST, SLOTTIME, FULLDUP) sent when it comes up and when they are
-// set. What comes from the radio is checked: a KISS frame too long or broken, a frame too
-// short, a broken address field, a control field that makes no sense outside a link are
-// dropped and counted. While the modem is away, frames to send are dropped; the links
-// then time out as on a silent channel.
+// set. One channel estimate (channel.h) for every frame sent and heard: the links' T1
+// counts only while the channel is free. What comes from the radio is checked: a KISS frame
+// too long or broken, a frame too short, a broken address field, a control field that makes
+// no sense outside a link are dropped and counted. While the modem is away, frames to send
+// wait for it (up to kWaitingBytes; what does not fit is dropped and counted) and the
+// links' T1 is held, so a modem that comes back loses no link; one away for RETRY x T1
+// ends them as a silent channel would, and the frames of a link that ended meanwhile are
+// not sent.
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string_view>
 
 #include "tnc/ax25_frame.h"
+#include "tnc/channel.h"
 #include "tnc/data_link.h"
 #include "tnc/kiss.h"
 #include "tnc/radio.h"
@@ -28,12 +34,15 @@ class ModemPort {
   ~ModemPort() = default;
 };
 
+// What waits for a modem that is away: the frames of every stream's window, and a few more.
+constexpr size_t kWaitingBytes = 16 * 1024;
+
 struct RadioCounts {
   size_t framesIn = 0;   // decoded and taken
   size_t framesOut = 0;  // written to the modem
   size_t dropped = 0;    // bad input from the radio
   size_t ignored = 0;    // KISS frames for other ports or other commands
-  size_t lost = 0;       // frames to send while the modem was away
+  size_t lost = 0;       // frames to send that found no room while the modem was away
   size_t repeated = 0;   // frames digipeated
 };
 
@@ -49,6 +58,8 @@ class KissRadio final : public Radio {
   void ModemDown();
   bool ModemIsUp() const { return modemUp_; }
   RadioCounts Counts() const;
+  const Channel& ChannelEstimate() const { return channel_; }
+  const DataLink& Link(int stream) const { return *links_[stream]; }
 
   LinkState State(int stream) const override;
   const Path& Peer(int stream) const override;
@@ -64,7 +75,9 @@ class KissRadio final : public Radio {
   void TerminalRoom() override;
 
  private:
-  void Transmit(const Frame& frame);
+  // stream: the link the frame belongs to, -1 for none.
+  void Transmit(const Frame& frame, int stream = -1);
+  void SendToModem(const std::string& bytes);
   void SendParameter(Param param);
   void SendParameters();
   void FrameArrived(std::string_view bytes);
@@ -73,12 +86,22 @@ class KissRadio final : public Radio {
   void IncomingConnect(const Frame& sabm);
   int FreeStream() const;
   DataLink* LinkOf(const Callsign& call) const;
+  bool OfOwnLink(const Frame& frame) const;
 
+  Scheduler& scheduler_;
   const Parameters& params_;
   RadioListener& listener_;
   ModemPort& modem_;
+  Channel channel_;
   std::array<std::unique_ptr<DataLink>, kStreams> links_;
   KissDecoder decoder_{kMaxFrameBytes};
+  struct WaitingFrame {
+    int stream;
+    uint32_t generation;
+    std::string bytes;
+  };
+  std::deque<WaitingFrame> waiting_;
+  size_t waitingBytes_ = 0;
   bool modemUp_ = false;
   RadioCounts counts_;
 };

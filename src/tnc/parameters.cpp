@@ -1,6 +1,7 @@
 // Parameter defaults, formatting and parsing.
 #include "tnc/parameters.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -35,6 +36,7 @@ constexpr ParamInfo kParams[] = {
     {Param::kCheck, "CHECK", 2, ValueKind::kNumber, 0, 250, 30},  // 10 s
     {Param::kConOk, "CONOK", 4, ValueKind::kOnOff, 0, 1, 1},
     {Param::kFullDup, "FULLDUP", 2, ValueKind::kOnOff, 0, 1, 0},
+    {Param::kHBaud, "HBAUD", 2, ValueKind::kBitRate, 50, 19200, 1200},  // bit/s on the air
     {Param::kPersist, "PERSIST", 2, ValueKind::kNumber, 0, 255, 63},
     {Param::kRespTime, "RESPTIME", 3, ValueKind::kNumber, 0, 250, 5},   // 100 ms
     {Param::kSlotTime, "SLOTTIME", 2, ValueKind::kNumber, 0, 250, 10},  // 10 ms
@@ -64,6 +66,11 @@ bool ParseNumber(std::string_view text, int& value) {
   }
   value = result;
   return true;
+}
+
+bool IsStandardBitRate(int bitsPerSecond) {
+  constexpr int kRates[] = {50, 75, 110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200};
+  return std::find(std::begin(kRates), std::end(kRates), bitsPerSecond) != std::end(kRates);
 }
 
 bool IsPrefixOf(std::string_view word, std::string_view full) {
@@ -97,6 +104,7 @@ std::string FormatValue(const ParamInfo& info, int value) {
     case ValueKind::kConMode:
       return value == kConModeTrans ? "TRANS" : "CONVERSE";
     case ValueKind::kNumber:
+    case ValueKind::kBitRate:
       break;
   }
   return std::to_string(value);
@@ -127,15 +135,48 @@ ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value) 
       }
       return ValueError::kNone;
     case ValueKind::kNumber:
-    case ValueKind::kChar: {
+    case ValueKind::kChar:
+    case ValueKind::kBitRate: {
       int number = 0;
       if (!ParseNumber(word, number)) return ValueError::kBad;
       if (number < info.lowest || number > info.highest) return ValueError::kRange;
+      if (info.kind == ValueKind::kBitRate && !IsStandardBitRate(number)) return ValueError::kRange;
       value = number;
       return ValueError::kNone;
     }
   }
   return ValueError::kBad;
+}
+
+std::string FormatBeacon(bool after, int tens) {
+  return (after ? "AFTER " : "EVERY ") + std::to_string(tens);
+}
+
+ValueError ParseBeacon(std::string_view args, bool& after, int& tens) {
+  std::string word;
+  std::string rest;
+  SplitCommand(args, word, rest);
+  if (word.empty()) return ValueError::kNotEnough;
+  const bool isEvery = IsPrefixOf(word, "EVERY");
+  const bool isAfter = IsPrefixOf(word, "AFTER");
+  if (!isEvery && !isAfter) return ValueError::kBad;
+  if (rest.empty()) return ValueError::kNotEnough;
+  if (rest.find(' ') != std::string::npos) return ValueError::kTooMany;
+  constexpr ParamInfo kTens{Param::kCount, "BEACON", 1, ValueKind::kNumber, 0, 250, 0};
+  int value = 0;
+  ValueError error = ParseValue(kTens, rest, value);
+  if (error != ValueError::kNone) return error == ValueError::kRange ? error : ValueError::kBad;
+  after = isAfter;
+  tens = value;
+  return ValueError::kNone;
+}
+
+ValueError ParseBtext(std::string_view args, std::string& text) {
+  constexpr size_t kMaxBtext = 120;
+  if (!args.empty() && (args[0] == '%' || args[0] == '&')) args = {};
+  if (args.size() > kMaxBtext) return ValueError::kTooLong;
+  text = args;
+  return ValueError::kNone;
 }
 
 }  // namespace tnc

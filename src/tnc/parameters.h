@@ -37,6 +37,7 @@ enum class Param {
   kCheck,
   kConOk,
   kFullDup,
+  kHBaud,
   kPersist,
   kRespTime,
   kSlotTime,
@@ -48,7 +49,8 @@ enum class Param {
   kCount
 };
 
-enum class ValueKind { kOnOff, kNumber, kChar, kConMode };
+// kBitRate: a number that must be one of the standard bit rates of a radio channel.
+enum class ValueKind { kOnOff, kNumber, kChar, kConMode, kBitRate };
 
 // CONMODE values.
 constexpr int kConModeConverse = 0;
@@ -84,9 +86,17 @@ struct Parameters {
 
 std::string FormatValue(const ParamInfo& info, int value);
 
-enum class ValueError { kNone, kBad, kRange, kTooMany };
+enum class ValueError { kNone, kBad, kRange, kTooMany, kNotEnough, kTooLong };
 
 // Reads the argument text of a parameter command (one word).
 ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value);
+
+// BEACON's value: "EVERY n" or "AFTER n", n in 10 s (0: no beacon); the keywords may be
+// abbreviated. after and tens are set only when the text is read.
+std::string FormatBeacon(bool after, int tens);
+ValueError ParseBeacon(std::string_view args, bool& after, int& tens);
+
+// BTEXT's value: at most 120 characters; a first character % or & clears it.
+ValueError ParseBtext(std::string_view args, std::string& text);
 
 }  // namespace tnc

@@ -65,7 +65,8 @@ class Radio {
 
   // A parameter was set by a command (the modem may want to hear of it).
   virtual void ParameterSet(Param /*param*/) {}
-  // RESET has brought every parameter back to its default.
+  // RESET has brought every parameter back to its default, or RESTART has read them all
+  // from the TNC's memory.
   virtual void ParametersReset() {}
   // The terminal has taken enough output that links may take I-frames again.
   virtual void TerminalRoom() {}

@@ -21,11 +21,15 @@ constexpr size_t kMaxPacketBytes = 256;
 Tnc::Tnc(const TncConfig& config, const RadioFactory& makeRadio, uint64_t powerOnUs)
     : config_(config) {
   scheduler_.RunUntil(powerOnUs);
+  LoadParameters();
   radio_ = makeRadio(RadioContext{scheduler_, params_, *this});
+  ScheduleBeacon();
   SignOn();
 }
 
-Tnc::~Tnc() = default;
+Tnc::~Tnc() {
+  KeepParameters();
+}
 
 void Tnc::SetLineFormat(const LineFormat& format) {
   port_.SetCharTimeUs(format.charTimeUs);
@@ -134,8 +138,11 @@ void Tnc::Prompt() {
 
 void Tnc::SignOn() {
   shownStream_ = -1;
+  std::string notice = std::exchange(memoryNotice_, std::string());
+  if (!notice.empty()) notice += "\r";
   Emit(inputStream_,
-       "\r\r" + config_.product + "\rAX.25 Level 2 Version 2.0\r" + config_.release + "\r", true);
+       "\r\r" + config_.product + "\rAX.25 Level 2 Version 2.0\r" + config_.release + "\r" + notice,
+       true);
   Prompt();
 }
 
@@ -331,7 +338,6 @@ void Tnc::UpdateFill() {
 // ---- What the radio reports --------------------------------------------------------------
 
 void Tnc::LinkUp(int stream) {
-  promptAfterAttempt_[stream] = false;
   Async(stream, "*** CONNECTED to " + radio_->Peer(stream).Text() + "\r");
   if (mode_ == Mode::kCommand) {
     bool trans = params_.Get(Param::kConMode) == kConModeTrans;
@@ -340,17 +346,14 @@ void Tnc::LinkUp(int stream) {
 }
 
 void Tnc::LinkDown(int stream, const std::string& reason) {
-  bool promptDue = promptAfterAttempt_[stream];
-  promptAfterAttempt_[stream] = false;
   if (mode_ != Mode::kTransparent) {  // transparent mode shows no link messages
     Async(stream, (reason.empty() ? "" : "*** " + reason + "\r") + "*** DISCONNECTED\r");
   }
   if (params_.On(Param::kNewMode) && mode_ != Mode::kCommand) {
     line_.clear();
     EnterMode(Mode::kCommand);
-    promptDue = true;
+    Async(inputStream_, "cmd:", false);
   }
-  if (promptDue && mode_ == Mode::kCommand) Async(inputStream_, "cmd:", false);
 }
 
 void Tnc::PeerData(int stream, std::string_view text) {
@@ -359,8 +362,13 @@ void Tnc::PeerData(int stream, std::string_view text) {
 
 // ---- Beacons ------------------------------------------------------------------------------
 
-// BEACON EVERY n: BTEXT every n x 10 s. BEACON AFTER n: once, when the channel has been
-// quiet for n x 10 s (every frame heard starts the wait again).
+// BEACON EVERY n: BTEXT at once and then every n x 10 s. BEACON AFTER n: once, when the
+// channel has been quiet for n x 10 s (every frame heard starts the wait again).
+void Tnc::StartBeacon() {
+  if (params_.beaconTens != 0 && !params_.beaconAfter) SendBeacon();
+  ScheduleBeacon();
+}
+
 void Tnc::ScheduleBeacon() {
   scheduler_.Cancel(beaconId_);
   beaconId_ = 0;
@@ -368,9 +376,14 @@ void Tnc::ScheduleBeacon() {
   const uint64_t periodUs = uint64_t(params_.beaconTens) * 10'000'000;
   beaconId_ = scheduler_.At(scheduler_.NowUs() + periodUs, [this] {
     beaconId_ = 0;
-    if (!params_.btext.empty()) radio_->SendUnproto(params_.btext);
+    SendBeacon();
     if (!params_.beaconAfter) ScheduleBeacon();
   });
+}
+
+// The beacon's text ends in CR, as a line typed in converse mode does.
+void Tnc::SendBeacon() {
+  if (!params_.btext.empty()) radio_->SendUnproto(params_.btext + "\r");
 }
 
 void Tnc::ChannelActive() {

@@ -11,6 +11,8 @@
 // "|A".."|J" and tagged in the output; the monitor; FLOW (output held while a line is being
 // typed); the terminal's XOFF/XON (XFLOW ON), RTS, and the TNC's own XOFF/XON or CTS when
 // its buffer fills. Behind it, a radio side (radio.h): the simulated world or a KISS modem.
+// With a parameter store (parameter_store.h) it keeps its parameters between runs as a
+// TNC-2 does in battery-backed RAM; without one every start is a cold start.
 #pragma once
 
 #include <array>
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tnc/parameter_store.h"
 #include "tnc/parameters.h"
 #include "tnc/radio.h"
 #include "tnc/scheduler.h"
@@ -34,6 +37,8 @@ struct TncConfig {
   // The product line of the sign-on.
   std::string product = "TNC-2 simulator for KORVIAN";
   std::string release = "Release 1.1.8 (simulated) - 32K RAM";
+  // Where the parameters stay between runs; none: the factory defaults at every start.
+  std::shared_ptr<ParameterStore> memory;
 };
 
 struct LineFormat {
@@ -120,7 +125,9 @@ class Tnc final : private RadioListener {
   void SendTransparentData();
   void TransparentQuiet(uint64_t inputSeq);
   void EnterMode(Mode mode);
+  void StartBeacon();
   void ScheduleBeacon();
+  void SendBeacon();
   void ChannelActive();
   size_t BufferedBytes() const;
   void UpdateFill();
@@ -142,6 +149,10 @@ class Tnc final : private RadioListener {
   CommandResult RestartCommand(bool factoryDefaults);
   std::string LinkStateText(int stream) const;
 
+  // The parameters across runs (tnc_memory.cpp).
+  void LoadParameters();
+  void KeepParameters();
+
   TncConfig config_;
   Scheduler scheduler_;
   Parameters params_;
@@ -154,10 +165,12 @@ class Tnc final : private RadioListener {
   bool passNext_ = false;
   bool streamSwitchPending_ = false;
   int inputStream_ = 0;
-  int shownStream_ = -1;  // the stream whose tag was shown last
-  std::array<bool, kStreams> promptAfterAttempt_{};
+  int shownStream_ = -1;       // the stream whose tag was shown last
   bool terminalFull_ = false;  // the radio side was told the terminal holds the TNC
   Scheduler::Id beaconId_ = 0;
+  std::string storedText_;    // what the parameter store holds, as far as is known
+  std::string memoryNotice_;  // for the next sign-on: why the defaults were taken
+  bool keepFailed_ = false;   // the last save failed (and the terminal was told)
 
   std::vector<Chunk> held_;  // async output held by FLOW while a line is typed
   size_t heldBytes_ = 0;

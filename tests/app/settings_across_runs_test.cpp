@@ -14,6 +14,7 @@
 #include "app/program_fixture.h"
 #include "core/settings.h"
 #include "platform/console.h"
+#include "platform/run_line_settings.h"
 #include "support/file_size_limit.h"
 
 namespace app {
@@ -38,6 +39,11 @@ std::string DefaultsWith(const std::string& from, const std::string& to) {
 
 class SettingsAcrossRunsTest : public ProgramTest {
  protected:
+  void TearDown() override {
+    pc::SetLineSettingsForRun({});
+    ProgramTest::TearDown();
+  }
+
   // One run to ALT-X: past the banner, the TNC sends a line, the test looks at the screen.
   void RunShowing(const std::string& received, const std::function<void()>& check) {
     support::Script script(Tnc());
@@ -66,6 +72,30 @@ TEST_F(SettingsAcrossRunsTest, ValuesThatFillTheirColumnsComeBackTheSameRunAfter
     });
     EXPECT_EQ(ReadFile("KORVIAN.DEF"), file);
   }
+}
+
+// The line settings of the command line replace the file's for the run, and ALT-X writes
+// them to KORVIAN.DEF as it writes ALT-P's: the next run has them without the command line.
+TEST_F(SettingsAcrossRunsTest, TheCommandLinesLineSettingsAreKeptAsAltPsAre) {
+  WriteFile("KORVIAN.DEF", HandWrittenDefaults());
+  pc::RunLineSettings given;
+  given.baud = 19200;
+  given.dataBits = 8;
+  given.parity = pc::LineParity::kNone;
+  given.stopBits = 2;
+  pc::SetLineSettingsForRun(given);
+  RunShowing("Hallo", [this] {
+    EXPECT_TRUE(ScreenShows("COM:1:19200:K:8:2 :")) << "the status line";
+    EXPECT_EQ(core::Settings.Handshake, 'S') << "not given: the file's";
+  });
+  pc::SetLineSettingsForRun({});
+  std::string kept = DefaultsWith("    9600 = BAUD", "   19200 = BAUD");
+  kept = kept.replace(kept.find("       7 = DataBits"), 19, "       8 = DataBits");
+  kept = kept.replace(kept.find("e        = Parity"), 1, "K");
+  kept = kept.replace(kept.find("       1 = StopBit"), 18, "       2 = StopBit");
+  EXPECT_EQ(ReadFile("KORVIAN.DEF"), kept);
+  RunShowing("Hallo", [this] { EXPECT_TRUE(ScreenShows("COM:1:19200:K:8:2 :")); });
+  EXPECT_EQ(ReadFile("KORVIAN.DEF"), kept);
 }
 
 struct DamagedFileCase {

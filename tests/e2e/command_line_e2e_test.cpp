@@ -1,9 +1,11 @@
 // The built binaries' command lines: the answers they give without starting (help,
 // version, faults, no terminal) leave the folder untouched; a LINE backs the port in use
 // over the port map, taken from the folder where the command was given, while -d makes
-// another folder the station folder.
+// another folder the station folder; the line settings open the line as asked and are
+// kept in KORVIAN.DEF.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,6 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
                2,
                "",
                "korvian: nur eine Leitung: \"loop\" ist zu viel" + kSeeHelp},
+        Answer{"SpeedBeyondTheSettingsFile",
+               {"-b", "115200", "sim"},
+               2,
+               "",
+               "korvian: zur Option -b geh\u00f6rt eine Geschwindigkeit von 0 bis 65535 "
+               "(bit/s), nicht \"115200\"" +
+                   kSeeHelp},
+        Answer{"ControlCharactersOfAValueAreShown",
+               {"--flow", "\x1b]0;owned\x07"},
+               2,
+               "",
+               "korvian: zur Option --flow geh\u00f6rt none, soft oder hard, nicht "
+               "\"\\x1B]0;owned\\x07\"" +
+                   kSeeHelp},
         Answer{"MissingFolder",
                {"-d", "nowhere", "sim"},
                1,
@@ -77,6 +93,54 @@ INSTANTIATE_TEST_SUITE_P(
                "korvian: Stationsordner \"nowhere\": gibt es nicht\n"},
         Answer{"NoTerminal", {}, 1, "", kNoTerminal},
         Answer{"NoTerminalWithALine", {"sim"}, 1, "", kNoTerminal}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// korvian-tnc names what is wrong on its command line before its usage, its control
+// characters shown as in every host message.
+class ToolAnswer : public CommandLineAnswer {};
+
+TEST_P(ToolAnswer, NamesTheFaultBeforeTheUsage) {
+  std::vector<std::string> argv = {KORVIAN_TNC_BINARY};
+  argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+  const support::CommandResult result = support::RunCommand(argv, dir_.string());
+  EXPECT_EQ(result.exitCode, GetParam().exitCode);
+  EXPECT_EQ(result.out, GetParam().out);
+  EXPECT_EQ(result.err.rfind(GetParam().err + "usage: korvian-tnc ", 0), 0u) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, ToolAnswer,
+    ::testing::Values(
+        Answer{"UnknownOption", {"--bogus"}, 2, "", "korvian-tnc: unknown option --bogus\n"},
+        Answer{"UnknownAfterGoodOnes",
+               {"--quiet", "--tcp", "0", "-x"},
+               2,
+               "",
+               "korvian-tnc: unknown option -x\n"},
+        Answer{"ControlCharactersAreShown",
+               {"--\x1b[2Jbogus"},
+               2,
+               "",
+               "korvian-tnc: unknown option --\\x1B[2Jbogus\n"},
+        Answer{"MissingValue", {"--tcp"}, 2, "", "korvian-tnc: --tcp needs a value\n"},
+        Answer{"ValueOutOfRange",
+               {"--buffer", "8"},
+               2,
+               "",
+               "korvian-tnc: --buffer: \"8\" is not allowed\n"},
+        Answer{"HubPortOutOfRange",
+               {"--kiss-hub", "70000"},
+               2,
+               "",
+               "korvian-tnc: --kiss-hub: \"70000\" is no port\n"},
+        Answer{"SimulatorOptionForTheHub",
+               {"--kiss-hub", "--quiet", "--tcp", "0"},
+               2,
+               "",
+               "korvian-tnc: --quiet is no option of --kiss-hub\n"},
+        Answer{
+            "LossWithoutTheHub", {"--loss", "5"}, 2, "", "korvian-tnc: --loss needs --kiss-hub\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineE2e, TheSimulatorToolAnswersHelpAndTheSameVersion) {
@@ -119,6 +183,48 @@ TEST(CommandLineE2e, ALineFromTheStartFolderBacksThePortOfAnotherStationFolder) 
   EXPECT_TRUE(std::filesystem::exists(station / "KORVIAN.DEF"));
   EXPECT_FALSE(std::filesystem::exists(start / "KORVIAN.DEF"));
   std::filesystem::remove_all(start);
+}
+
+}  // namespace
+
+namespace {
+
+// The line settings of the command line program the TNC's line (the pty's modes, as the
+// kernel keeps them) and stay in KORVIAN.DEF after ALT-X, as ALT-P's values do.
+TEST(CommandLineE2e, TheLineSettingsOpenTheLineAndAreKeptInTheSettingsFile) {
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-cl");
+  support::PtyPeer tnc;
+  ASSERT_TRUE(tnc.Open());
+  support::PtyProgram program;
+  support::PtyOptions options;
+  options.binary = KORVIAN_BINARY;
+  options.args = {"-b", "19200", "--parity", "n", "--databits", "8", tnc.SlavePath()};
+  options.workDir = dir.string();
+  ASSERT_TRUE(program.Start(options)) << program.Error();
+  ASSERT_TRUE(program.WaitForText("KORVIAN", kTimeoutMs)) << program.Screen().Dump();
+  program.Send(" ");
+  ASSERT_TRUE(tnc.WaitForReceived("DAY", kTimeoutMs)) << tnc.Received();
+  termios modes{};
+  ASSERT_EQ(tcgetattr(tnc.MasterFd(), &modes), 0);
+  EXPECT_EQ(cfgetospeed(&modes), static_cast<speed_t>(B19200));
+  EXPECT_EQ(cfgetispeed(&modes), static_cast<speed_t>(B19200));
+  EXPECT_EQ(modes.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(modes.c_cflag & PARENB, 0u) << "no parity";
+  EXPECT_EQ(modes.c_cflag & CSTOPB, 0u) << "one stop bit";
+  ASSERT_TRUE(program.WaitForText("COM:1:19200:K:8:1", kTimeoutMs)) << program.Screen().Dump();
+
+  program.Send("\x1bx");
+  int exitCode = -1;
+  ASSERT_TRUE(program.WaitForExit(kTimeoutMs, exitCode));
+  EXPECT_EQ(exitCode, 0);
+  std::ifstream written(dir / "KORVIAN.DEF", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(written, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[3], "   19200 = BAUD\r");
+  EXPECT_EQ(lines[4], "       8 = DataBits\r");
+  EXPECT_EQ(lines[5].substr(0, 2), "K ") << lines[5];
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

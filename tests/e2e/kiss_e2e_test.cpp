@@ -1,50 +1,63 @@
-// Two KORVIANs, each with COM1 on the built-in TNC and a kiss:tcp: line to a KISS hub that
-// carries their frames, as two stations on one channel: connect, text both ways, a file
+// Two KORVIANs, each with COM1 on the built-in TNC and a kiss:tcp: line to the KISS hub of
+// korvian-tnc (--kiss-hub), as two stations on one channel: connect, text both ways, a file
 // sent with ALT-S, a remote request answered over the link, disconnect; text that arrives
 // whole and in order although the hub loses frames; and the monitor of a beacon and an
 // unconnected line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "support/kiss_hub.h"
-#include "support/kiss_station.h"
+#include "support/korvian_station.h"
+#include "support/tnc_tool.h"
 
 namespace {
 
 constexpr int kWaitMs = 30000;
 
-using Station = support::KissStation;
+// A station of the channel: its folder and program, and the callsign it sets.
+struct Station : support::KorvianStation {
+  Station(const std::string& call, const std::string& line)
+      : support::KorvianStation(line), call(call) {}
+  const std::string call;
+};
+
+struct HubCounts {
+  size_t carried = 0;
+  size_t lost = 0;
+};
 
 class TwoStationsOnKiss : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(hub_.Start()); }
-
-  // Starts both programs, past the banner, with their callsigns set.
-  void StartBoth() {
-    a_ = std::make_unique<Station>("N0AAA", hub_.Port());
-    b_ = std::make_unique<Station>("N0BBB", hub_.Port());
+  // Starts the hub with the options and both programs on it, past the banner, with their
+  // callsigns set.
+  void StartBoth(const std::vector<std::string>& hubOptions = {}) {
+    std::vector<std::string> args = {"--kiss-hub", "0"};
+    args.insert(args.end(), hubOptions.begin(), hubOptions.end());
+    ASSERT_TRUE(hub_.Start(args)) << hub_.Error();
+    a_ = std::make_unique<Station>("N0AAA", hub_.Endpoint());
+    b_ = std::make_unique<Station>("N0BBB", hub_.Endpoint());
     for (Station* station : {a_.get(), b_.get()}) {
       ASSERT_TRUE(station->Start()) << station->program->Error();
       ASSERT_TRUE(Shown(*station, "Universelles  Terminalprogramm"));
       station->Type("\r");
       ASSERT_TRUE(Shown(*station, "KORVIAN built-in TNC-2 for KISS modems")) << station->Dump();
       ASSERT_TRUE(Shown(*station, "DAY  ")) << station->Dump();
-      station->Type("MYCALL " + station->Call() + "\r");
+      station->Type("MYCALL " + station->call + "\r");
       ASSERT_TRUE(Shown(*station, "MYCALL   was NOCALL")) << station->Dump();
     }
-    ASSERT_TRUE(Wait(*a_, [&] { return hub_.Clients() == 2; }));
+    ASSERT_TRUE(hub_.WaitForOutput("2 on the channel", kWaitMs)) << hub_.Output();
   }
 
-  // Waits until the condition holds for the station, carrying frames and reading the other
-  // station's screen all the while.
+  // Waits until the condition holds for the station, reading the other station's screen
+  // all the while.
   bool Wait(Station& station, const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
     Station& other = &station == a_.get() ? *b_ : *a_;
     return station.program->WaitUntil(
         [&] {
-          hub_.Pump();
           if (other.program) other.program->Pump(0);
           return condition();
         },
@@ -61,16 +74,29 @@ class TwoStationsOnKiss : public ::testing::Test {
     ASSERT_TRUE(Shown(*b_, "*** CONNECTED to N0AAA")) << b_->Dump();
   }
 
-  void EndBoth() {
+  // Ends both programs, then the hub, and reads what the hub says it carried.
+  HubCounts EndBoth() {
     for (Station* station : {a_.get(), b_.get()}) {
       station->Alt('x');
       int exitCode = -1;
       EXPECT_TRUE(station->program->WaitForExit(kWaitMs, exitCode)) << station->Dump();
       EXPECT_EQ(exitCode, 0);
     }
+    int exitCode = -1;
+    EXPECT_TRUE(hub_.Stop(kWaitMs, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    HubCounts counts;
+    EXPECT_TRUE(hub_.WaitForOutput(" dropped\n", kWaitMs)) << hub_.Output();
+    const size_t at = hub_.Output().find("frames: ");
+    EXPECT_NE(at, std::string::npos) << hub_.Output();
+    if (at != std::string::npos) {
+      std::sscanf(hub_.Output().c_str() + at, "frames: %zu carried, %zu lost", &counts.carried,
+                  &counts.lost);
+    }
+    return counts;
   }
 
-  support::KissHub hub_;
+  support::TncTool hub_;
   std::unique_ptr<Station> a_;
   std::unique_ptr<Station> b_;
 };
@@ -120,13 +146,11 @@ TEST_F(TwoStationsOnKiss, ConnectTalkSendAFileAnswerARemoteRequestAndDisconnect)
   a_->Type("D\r");
   ASSERT_TRUE(Shown(*a_, "*** DISCONNECTED")) << a_->Dump();
   ASSERT_TRUE(Shown(*b_, "*** DISCONNECTED")) << b_->Dump();
-  EXPECT_GT(hub_.FramesCarried(), 10u);
-  EndBoth();
+  EXPECT_GT(EndBoth().carried, 10u);
 }
 
 TEST_F(TwoStationsOnKiss, TextArrivesWholeAndInOrderWhenTheHubLosesFrames) {
-  hub_.LoseOneIn(4);
-  StartBoth();
+  StartBoth({"--loss", "25"});
   for (Station* station : {a_.get(), b_.get()}) {
     station->Type(
         "\x03"
@@ -147,8 +171,7 @@ TEST_F(TwoStationsOnKiss, TextArrivesWholeAndInOrderWhenTheHubLosesFrames) {
     EXPECT_EQ(shown.find(line, found + line.size()), std::string::npos) << line << " twice";
     at = found + line.size();
   }
-  EXPECT_GT(hub_.FramesLost(), 0u);
-  EndBoth();
+  EXPECT_GT(EndBoth().lost, 0u);
 }
 
 TEST_F(TwoStationsOnKiss, OneMonitorsTheBeaconAndTheUnprotoLineOfTheOther) {

@@ -1,7 +1,8 @@
 // The built program in a real pty, its screen read by a terminal emulator: the banner,
 // the help window and the port dialog as a user sees them, colours included, the external
 // editor given the terminal, and the screen given back after each. COM1 is a second pty
-// that the test plays as the TNC.
+// that the test plays as the TNC. --no-blink shows the windows' blink bit as a bright
+// background; without an editor set, ALT-E finds the system's.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -70,8 +71,8 @@ class WindowsE2eTest : public ::testing::Test {
     std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_.SlavePath() << "\n";
   }
 
-  void StartProgram() {
-    PtyOptions options;
+  // Starts the program with the options' arguments and environment.
+  void StartProgram(PtyOptions options = {}) {
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();
     ASSERT_TRUE(program_.Start(options)) << program_.Error();
@@ -308,6 +309,45 @@ TEST_F(WindowsE2eTest, TheEditorGetsTheTerminalAndTheScreenComesBackAfterIt) {
       << Screen().Dump();
   EXPECT_EQ(Screen().CursorRow(), 3);
   EXPECT_EQ(tnc_.Received().find("hello"), std::string::npos);
+}
+
+// The windows' attribute has bit 7 set: with --no-blink it is a bright background (light
+// grey becomes white) and nothing blinks.
+TEST_F(WindowsE2eTest, NoBlinkShowsTheBlinkBitAsABrightBackground) {
+  PtyOptions options;
+  options.args = {"--no-blink"};
+  StartProgram(options);
+  ASSERT_TRUE(WaitShown("Universelles  Terminalprogramm")) << Screen().Dump();
+  const VtermCell banner = Screen().CellAt(28, 7);
+  EXPECT_EQ(banner.character, U'K');
+  EXPECT_EQ(banner.foreground, Palette(1));
+  EXPECT_EQ(banner.background, Palette(15));
+  EXPECT_FALSE(banner.blink);
+  ExpectCell(64, 10, kShadowAttr, kLightShade);  // no bit 7: as always
+}
+
+// No editor path in the settings, neither VISUAL nor EDITOR: ALT-E runs "editor", Debian's
+// choice of editor, found in PATH (here the test's own, first in PATH).
+TEST_F(WindowsE2eTest, WithoutAnyEditorSetAltEOpensTheSystemsEditor) {
+  std::filesystem::create_directory(dir_ / "bin");
+  const std::filesystem::path editor = dir_ / "bin" / "editor";
+  std::ofstream(editor)
+      << "#!/bin/sh\nprintf '%s' \"$*\" > edited.tmp && mv edited.tmp edited.txt\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  PtyOptions options;
+  options.env = {"PATH=" + (dir_ / "bin").string() + ":" + (path != nullptr ? path : "")};
+  options.unset = {"VISUAL", "EDITOR"};
+  StartProgram(options);
+  PassBanner();
+
+  program_.Send("\x1b" + std::string("e"));  // ALT-E
+  ASSERT_TRUE(WaitShown(": [  ]:")) << Screen().Dump();
+  program_.Send("NOTIZ.TXT\r");
+  ASSERT_TRUE(program_.WaitUntil([&] { return ReadFile("edited.txt") == "NOTIZ.TXT"; }, kTimeoutMs))
+      << Screen().Dump();
+  ASSERT_TRUE(WaitShown(": [  ]: NOTIZ.TXT")) << Screen().Dump();
+  EXPECT_FALSE(Screen().Shows("Fehler mit dem Editor"));
 }
 
 }  // namespace

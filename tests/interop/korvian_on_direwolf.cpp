@@ -53,7 +53,8 @@ void KorvianOnDirewolf::StartAll(int modemBaud, const std::vector<std::string>& 
   ASSERT_TRUE(remote_.Open(air_.First().AgwPort(), kWaitMs));
   ASSERT_TRUE(remote_.Register(kRemote, kWaitMs));
 
-  korvian_ = std::make_unique<support::KissStation>(kKorvian, air_.Second().KissPort());
+  korvian_ = std::make_unique<support::KorvianStation>(
+      "kiss:tcp:127.0.0.1:" + std::to_string(air_.Second().KissPort()));
   ASSERT_TRUE(korvian_->Start()) << korvian_->program->Error();
   ASSERT_TRUE(Shown("Universelles  Terminalprogramm")) << Dump();
   korvian_->Type("\r");

@@ -15,7 +15,7 @@
 #include "support/agw_client.h"
 #include "support/direwolf_frames.h"
 #include "support/direwolf_pair.h"
-#include "support/kiss_station.h"
+#include "support/korvian_station.h"
 
 namespace interop {
 
@@ -66,7 +66,7 @@ class KorvianOnDirewolf : public ::testing::Test {
 
   support::DirewolfPair air_;
   support::AgwClient remote_;
-  std::unique_ptr<support::KissStation> korvian_;
+  std::unique_ptr<support::KorvianStation> korvian_;
 };
 
 }  // namespace interop

@@ -139,6 +139,7 @@ TEST_F(EditorTest, TheScreenComesBackExactlyAfterTheEditor) {
 }
 
 TEST_F(EditorTest, AnEditorThatFailsIsReportedWithItsPath) {
+  SetEnv("PATH", dir_.c_str());  // the empty path finds no editor at all
   WriteEditor("fail.sh", "exit 1");
   WriteEditor("killed.sh", "kill -TERM $$");
   WriteFile("plain.sh", "#!/bin/sh\n");

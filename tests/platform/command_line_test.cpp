@@ -1,5 +1,6 @@
 // The command line's options table: what each form of call asks for, what is faulty and
-// how it is named, and where a LINE that is a relative path is taken from.
+// how it is named, where a LINE that is a relative path is taken from, and the line
+// settings and screen option each call gives.
 #include "platform/command_line.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +36,20 @@ std::string Expanded(const std::string& text) {
   return text.rfind("START/", 0) == 0 ? kStart + text.substr(5) : text;
 }
 
-class CommandLineTable : public ::testing::TestWithParam<Case> {};
-
-TEST_P(CommandLineTable, ReadsTheCall) {
+// "korvian" with the arguments, read as given in kStart.
+pc::CommandLine Parse(const std::vector<std::string>& arguments) {
   std::vector<std::string> args = {"korvian"};
-  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  const pc::CommandLine parsed =
-      pc::ParseCommandLine(static_cast<int>(args.size()), argv.data(), kStart);
+  return pc::ParseCommandLine(static_cast<int>(args.size()), argv.data(), kStart);
+}
+
+class CommandLineTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTable, ReadsTheCall) {
+  const pc::CommandLine parsed = Parse(GetParam().args);
   EXPECT_EQ(parsed.action, GetParam().action);
   EXPECT_EQ(parsed.line, Expanded(GetParam().line));
   EXPECT_EQ(parsed.folder, GetParam().folder);
@@ -112,6 +117,139 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "\"tcp:nohost\": nach \"tcp:\" wird HOST:PORT erwartet"},
         Case{"EmptyLine", {""}, Action::kUsageError, "", "", "die Leitung ist leer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The line settings and the screen's option: what each call sets, and how a value out of
+// its range is named.
+struct SettingsCase {
+  const char* name;
+  std::vector<std::string> args;
+  pc::RunLineSettings settings;
+  bool noBlink;
+  std::string error;  // empty: the call is good
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CommandLineSettingsTable : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(CommandLineSettingsTable, ReadsTheSettings) {
+  const pc::CommandLine parsed = Parse(GetParam().args);
+  EXPECT_EQ(parsed.error, GetParam().error);
+  EXPECT_EQ(parsed.action, GetParam().error.empty() ? Action::kRun : Action::kUsageError);
+  if (!GetParam().error.empty()) return;
+  EXPECT_TRUE(parsed.lineSettings == GetParam().settings);
+  EXPECT_EQ(parsed.noBlink, GetParam().noBlink);
+}
+
+pc::RunLineSettings Baud(uint16_t baud) {
+  pc::RunLineSettings settings;
+  settings.baud = baud;
+  return settings;
+}
+
+pc::RunLineSettings AllFive() {
+  pc::RunLineSettings settings;
+  settings.baud = 19200;
+  settings.dataBits = 8;
+  settings.parity = pc::LineParity::kNone;
+  settings.stopBits = 2;
+  settings.flow = pc::LineFlow::kHard;
+  return settings;
+}
+
+pc::RunLineSettings ParityAndFlow(pc::LineParity parity, pc::LineFlow flow) {
+  pc::RunLineSettings settings;
+  settings.parity = parity;
+  settings.flow = flow;
+  return settings;
+}
+
+const std::string kSpeedRange = "eine Geschwindigkeit von 0 bis 65535 (bit/s)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CommandLineSettingsTable,
+    ::testing::Values(
+        SettingsCase{"NoneGiven", {"loop"}, {}, false, ""},
+        SettingsCase{"BaudShort", {"-b", "19200"}, Baud(19200), false, ""},
+        SettingsCase{"BaudJoined", {"-b1200"}, Baud(1200), false, ""},
+        SettingsCase{"BaudLong", {"--baud=57600", "loop"}, Baud(57600), false, ""},
+        SettingsCase{"BaudLowest", {"--baud", "0"}, Baud(0), false, ""},
+        SettingsCase{"BaudHighest", {"-b", "65535"}, Baud(65535), false, ""},
+        SettingsCase{"TheLastBaudCounts", {"-b", "1200", "-b", "2400"}, Baud(2400), false, ""},
+        SettingsCase{"AllFive",
+                     {"-b", "19200", "--databits", "8", "--parity", "n", "--stopbits", "2",
+                      "--flow", "hard"},
+                     AllFive(),
+                     false,
+                     ""},
+        SettingsCase{"EvenAndSoft",
+                     {"--parity=e", "--flow=soft"},
+                     ParityAndFlow(pc::LineParity::kEven, pc::LineFlow::kSoft),
+                     false,
+                     ""},
+        SettingsCase{"OddAndNone",
+                     {"--parity", "o", "--flow", "none"},
+                     ParityAndFlow(pc::LineParity::kOdd, pc::LineFlow::kNone),
+                     false,
+                     ""},
+        SettingsCase{"NoBlink", {"--no-blink", "loop"}, {}, true, ""},
+        SettingsCase{"BaudAboveTheFilesRange",
+                     {"-b", "115200"},
+                     {},
+                     false,
+                     "zur Option -b geh\u00f6rt " + kSpeedRange + ", nicht \"115200\""},
+        SettingsCase{"BaudLongJustAbove",
+                     {"--baud", "65536"},
+                     {},
+                     false,
+                     "zur Option --baud geh\u00f6rt " + kSpeedRange + ", nicht \"65536\""},
+        SettingsCase{
+            "BaudFarTooLong",
+            {"-b", "184467440737095516160"},
+            {},
+            false,
+            "zur Option -b geh\u00f6rt " + kSpeedRange + ", nicht \"184467440737095516160\""},
+        SettingsCase{"BaudNegative",
+                     {"-b", "-1"},
+                     {},
+                     false,
+                     "zur Option -b geh\u00f6rt " + kSpeedRange + ", nicht \"-1\""},
+        SettingsCase{"BaudEmpty",
+                     {"--baud="},
+                     {},
+                     false,
+                     "zur Option --baud geh\u00f6rt " + kSpeedRange + ", nicht \"\""},
+        SettingsCase{"BaudMissing", {"-b"}, {}, false, "zur Option -b fehlt das Argument"},
+        SettingsCase{"DataBitsFive",
+                     {"--databits", "5"},
+                     {},
+                     false,
+                     "zur Option --databits geh\u00f6rt 7 oder 8, nicht \"5\""},
+        SettingsCase{"ParityAsAWord",
+                     {"--parity", "even"},
+                     {},
+                     false,
+                     "zur Option --parity geh\u00f6rt n, e oder o, nicht \"even\""},
+        SettingsCase{"ParityInTheProgramsLetters",
+                     {"--parity", "G"},
+                     {},
+                     false,
+                     "zur Option --parity geh\u00f6rt n, e oder o, nicht \"G\""},
+        SettingsCase{"StopBitsThree",
+                     {"--stopbits", "3"},
+                     {},
+                     false,
+                     "zur Option --stopbits geh\u00f6rt 1 oder 2, nicht \"3\""},
+        SettingsCase{"FlowAsPicocomsLetter",
+                     {"--flow", "x"},
+                     {},
+                     false,
+                     "zur Option --flow geh\u00f6rt none, soft oder hard, nicht \"x\""},
+        SettingsCase{
+            "FlowMissing", {"loop", "--flow"}, {}, false, "zur Option --flow fehlt das Argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, AWordNamingAFileInTheStartFolderIsADevicePath) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -23,6 +24,7 @@ class RunningPrograms : public support::MachineTest {
 };
 
 TEST_F(RunningPrograms, TheEndOfTheProgramIsReported) {
+  SetEnv("PATH", dir_.c_str());  // the empty path finds no editor of the system's
   WriteScript("ok.sh", "exit 0");
   WriteScript("three.sh", "exit 3");
   WriteScript("killed.sh", "kill -TERM $$");
@@ -72,12 +74,11 @@ TEST_F(RunningPrograms, NoSearchPathIsUsed) {
   EXPECT_EQ(DosExec("sh", "-c true").dosError, kDosFileNotFound);
 }
 
-// An empty program path runs the user's editor. The test's folder goes first in PATH, so
-// that a bare name there is found by the search.
+// An empty program path runs the user's editor. The test's folder is the whole PATH, so
+// that a bare name there is found by the search, and no editor of the system's runs.
 TEST_F(RunningPrograms, AnEmptyPathRunsTheUsersEditorFromThePath) {
   WriteScript("args.sh", "printf '%s|' \"$#\" \"$@\" > args.out");
-  const std::string path = dir_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-  SetEnv("PATH", path.c_str());
+  SetEnv("PATH", dir_.c_str());
   const std::string full = (dir_ / "args.sh").string() + " -f";
   struct Case {
     const char* visual;  // nullptr: not set
@@ -103,6 +104,51 @@ TEST_F(RunningPrograms, AnEmptyPathRunsTheUsersEditorFromThePath) {
     EXPECT_EQ(result.dosError, c.dosError);
     EXPECT_EQ(FileExists("args.out") ? ReadFile("args.out") : "", c.arguments);
   }
+}
+
+// Without VISUAL and EDITOR the system's editor runs: Debian's "editor" where PATH has it,
+// else vi. The folders of PATH are the test's, so each case chooses what is there.
+TEST_F(RunningPrograms, WithoutTheUsersEditorTheSystemsEditorRuns) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> programs;  // in the first folder of PATH: "editor", "vi"
+    std::vector<std::string> later;     // in the second folder
+    int dosError;
+    const char* ran;  // which one got the file, "" when none ran
+  } const cases[] = {
+      {"EditorBeforeVi", {"editor", "vi"}, {}, kDosOk, "editor|NOTE.TXT|"},
+      {"EditorInALaterFolder", {"vi"}, {"editor"}, kDosOk, "editor|NOTE.TXT|"},
+      {"ViWithoutEditor", {"vi"}, {}, kDosOk, "vi|NOTE.TXT|"},
+      {"NeitherThere", {}, {}, kDosFileNotFound, ""},
+  };
+  const std::string path = (dir_ / "first").string() + ":" + (dir_ / "second").string();
+  SetEnv("PATH", path.c_str());
+  // Scripts that note which name they were started by.
+  auto plant = [this](const std::string& folder, const std::vector<std::string>& programs) {
+    std::filesystem::remove_all(dir_ / folder);
+    std::filesystem::create_directory(dir_ / folder);
+    for (const std::string& program : programs) {
+      WriteScript(folder + "/" + program, "printf '%s|' \"${0##*/}\" \"$@\" > ran.out");
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plant("first", c.programs);
+    plant("second", c.later);
+    std::filesystem::remove(dir_ / "ran.out");
+    const ExecResult result = DosExec("", "NOTE.TXT");
+    EXPECT_EQ(result.dosError, c.dosError);
+    EXPECT_EQ(FileExists("ran.out") ? ReadFile("ran.out") : "", c.ran);
+  }
+}
+
+// A program named "editor" that may not be run does not count: vi runs instead.
+TEST_F(RunningPrograms, AnEditorThatCannotRunIsPassedOverForVi) {
+  WriteScript("editor", "printf editor > ran.out", false);
+  WriteScript("vi", "printf vi > ran.out");
+  SetEnv("PATH", dir_.c_str());
+  EXPECT_EQ(DosExec("", "NOTE.TXT").dosError, kDosOk);
+  EXPECT_EQ(ReadFile("ran.out"), "vi");
 }
 
 TEST_F(RunningPrograms, TheBreakKeyEndsOnlyTheProgram) {

@@ -19,7 +19,7 @@ namespace {
 int countedOpens = 0;
 
 // A line kind of the test's own: fails at its first open, works from the second on.
-std::unique_ptr<pc::Line> OpenCounted(const std::string&, std::string& why) {
+std::unique_ptr<pc::Line> OpenCounted(const std::string&, std::string& why, int /*com*/) {
   if (++countedOpens == 1) {
     why = "noch nicht bereit";
     return nullptr;
@@ -132,14 +132,40 @@ TEST_F(PortMapTest, AnEndForAnAbsentPortNamesTheDeviceAndWhyItFailed) {
       ".*KORVIAN\\.PRT");
 }
 
+// The hint at KORVIAN.PRT belongs to the lines the port map gave: a line named on the
+// command line gets none, with a map or without one.
+TEST_F(PortMapTest, AnAbsentLineOfTheCommandLineGetsNoHintAtThePortMap) {
+  for (const char* map : {"", "COM2 loop\n"}) {
+    SCOPED_TRACE(map);
+    WriteFile("KORVIAN.PRT", map);
+    EXPECT_EXIT(
+        {
+          pc::SetHaltHandler(nullptr);
+          pc::ConnectPortsFromMap();
+          pc::AttachLineToPortInUse("/nonexistent/ttyUSB9", [](int com, std::string& why) {
+            return pc::OpenLine("/nonexistent/ttyUSB9", why, com);
+          });
+          pc::PortIn(0x3FD);
+          pc::Halt(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "KORVIAN: COM1 \\(/nonexistent/ttyUSB9\\) ist nicht verf.*gbar: Ger.*t nicht "
+        "gefunden\\.\n");
+  }
+}
+
 TEST_F(PortMapTest, TheLineOfTheCommandLineBacksTheFirstPortTheProgramUses) {
   WriteFile("KORVIAN.PRT", "COM1 loop\nCOM2 /nonexistent/ttyUSB7\n");
   pc::ConnectPortsFromMap();
-  pc::AttachLineToPortInUse("counted",
-                            [](std::string& why) { return pc::OpenLine("counted", why); });
+  int openedFor = 0;
+  pc::AttachLineToPortInUse("counted", [&openedFor](int com, std::string& why) {
+    openedFor = com;
+    return pc::OpenLine("counted", why, com);
+  });
   countedOpens = 1;  // the counted kind opens at once from here on
   EXPECT_EQ(pc::PortIn(0x2FD), 0x60) << "COM2 is in use: the command line's line backs it";
   EXPECT_EQ(countedOpens, 2);
+  EXPECT_EQ(openedFor, 2);
   EXPECT_EQ(pc::PortIn(0x3FD), 0x60) << "COM1 keeps its map line";
   EXPECT_EQ(countedOpens, 2);
 }

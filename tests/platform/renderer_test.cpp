@@ -111,6 +111,39 @@ TEST_F(RendererTest, BitSevenBlinks) {
   EXPECT_FALSE(Cell(2, 1).blink);
 }
 
+// With blink switched off, bit 7 is the background's intensity, as on a VGA: each of the
+// eight backgrounds becomes its bright colour, none blinks, and the cells without the bit
+// keep their dark backgrounds.
+TEST_F(RendererTest, WithoutBlinkBitSevenBrightensTheBackground) {
+  renderer_.ShowBlinkAsBrightBackground();
+  Open("xterm-256color");
+  for (int bg = 0; bg < 8; ++bg) {
+    Put(bg + 1, 1, 'B', static_cast<uint8_t>(0x80 | bg << 4 | 0x01));
+    Put(bg + 1, 2, 'D', static_cast<uint8_t>(bg << 4 | 0x0F));
+  }
+  Draw();
+  for (int bg = 0; bg < 8; ++bg) {
+    SCOPED_TRACE("background " + std::to_string(bg));
+    EXPECT_EQ(Cell(bg + 1, 1).background, kAnsiOfPc[bg + 8]);
+    EXPECT_EQ(Cell(bg + 1, 1).foreground, kAnsiOfPc[1]);
+    EXPECT_FALSE(Cell(bg + 1, 1).blink);
+    EXPECT_EQ(Cell(bg + 1, 2).background, kAnsiOfPc[bg]);
+    EXPECT_EQ(Cell(bg + 1, 2).foreground, 15);
+  }
+}
+
+// A terminal of eight colours has no bright background to show: without blink the bit
+// shows nothing there.
+TEST_F(RendererTest, WithoutBlinkAnEightColourTerminalShowsTheDarkBackground) {
+  renderer_.ShowBlinkAsBrightBackground();
+  Open("xterm");
+  Put(1, 1, 'X', 0xF1);
+  Draw();
+  EXPECT_EQ(Cell(1, 1).background, 7);
+  EXPECT_EQ(Cell(1, 1).foreground, 4);
+  EXPECT_FALSE(Cell(1, 1).blink);
+}
+
 // Black on black is the terminal's own colour pair 0 here: it must still come out black.
 TEST_F(RendererTest, BrightColoursAreBoldOnAnEightColourTerminal) {
   for (const char* term : {"xterm", "linux", "screen"}) {

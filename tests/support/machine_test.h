@@ -64,7 +64,8 @@ class MachineTest : public ::testing::Test {
   bool FileExists(const std::string& name) const;
 
   // Sets (or, with nullptr, removes) an environment variable for this test only. Every test
-  // starts without VISUAL and EDITOR, so that the user's editor never runs in a test.
+  // starts without VISUAL and EDITOR, so that the user's editor never runs in a test; one
+  // that runs the editor of an empty path sets PATH too, or the system's editor would run.
   void SetEnv(const char* name, const char* value);
 
   std::filesystem::path dir_;

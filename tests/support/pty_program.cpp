@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -63,13 +64,14 @@ bool PtyProgram::Start(const PtyOptions& options) {
   std::vector<char*> argv;
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::string termEntry = "TERM=" + options.term;
-  std::vector<std::string> envStrings;
+  std::vector<std::string> envStrings = options.env;
+  envStrings.push_back("TERM=" + options.term);
+  std::vector<std::string> left = options.unset;
+  for (const std::string& entry : envStrings) left.push_back(entry.substr(0, entry.find('=')));
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TERM=", 5) != 0) envStrings.emplace_back(*e);
+    const std::string name(*e, std::strcspn(*e, "="));
+    if (std::find(left.begin(), left.end(), name) == left.end()) envStrings.emplace_back(*e);
   }
-  envStrings.push_back(termEntry);
-  envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
   std::vector<char*> envp;
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -26,7 +26,8 @@ struct PtyOptions {
   std::string term = "xterm-256color";
   int rows = 25;
   int columns = 80;
-  std::vector<std::string> env;  // extra "NAME=value" entries
+  std::vector<std::string> env;    // "NAME=value" entries, over the test's own of that name
+  std::vector<std::string> unset;  // names of the test's environment the program does not get
 };
 
 class PtyProgram {

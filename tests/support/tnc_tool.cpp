@@ -18,6 +18,7 @@ namespace support {
 TncTool::~TncTool() {
   int exitCode = 0;
   Stop(2000, exitCode);
+  if (printed_ >= 0) close(printed_);
 }
 
 bool TncTool::Start(const std::vector<std::string>& args) {
@@ -43,22 +44,28 @@ bool TncTool::Start(const std::vector<std::string>& args) {
     close(output[0]);
     return false;
   }
-  const int64_t endMs = NowMs() + 10000;
-  while (endpoint_.find('\n') == std::string::npos && NowMs() < endMs) {
-    pollfd fd{output[0], POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(endMs - NowMs())) <= 0) break;
-    char buffer[256];
-    ssize_t n = read(output[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    endpoint_.append(buffer, static_cast<size_t>(n));
-  }
-  close(output[0]);
-  size_t newline = endpoint_.find('\n');
-  if (newline == std::string::npos) {
+  printed_ = output[0];
+  if (!WaitForOutput("\n", 10000)) {
     error_ = "korvian-tnc printed no endpoint";
     return false;
   }
-  endpoint_.resize(newline);
+  const size_t newline = output_.find('\n');
+  endpoint_ = output_.substr(0, newline);
+  output_.erase(0, newline + 1);
+  return true;
+}
+
+bool TncTool::WaitForOutput(std::string_view text, int timeoutMs) {
+  const int64_t endMs = NowMs() + timeoutMs;
+  while (output_.find(text) == std::string::npos) {
+    const int64_t leftMs = endMs - NowMs();
+    pollfd fd{printed_, POLLIN, 0};
+    if (leftMs <= 0 || printed_ < 0 || poll(&fd, 1, static_cast<int>(leftMs)) <= 0) return false;
+    char buffer[256];
+    ssize_t n = read(printed_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<size_t>(n));
+  }
   return true;
 }
 

@@ -1,7 +1,7 @@
 // Runs the korvian-tnc tool for a test: started with a pipe as its standard input (so it
 // ends when the test lets go of it, even if the test dies), its endpoint read from the line
-// it prints. SerialClient is a terminal on that endpoint: the pty's slave side in raw mode,
-// or a TCP connection.
+// it prints first, and what it prints later kept for the test to wait for. SerialClient is
+// a terminal on that endpoint: the pty's slave side in raw mode, or a TCP connection.
 #pragma once
 
 #include <sys/types.h>
@@ -21,9 +21,13 @@ class TncTool {
 
   // Starts KORVIAN_TNC_BINARY with the arguments and waits (at most 10 s) for its endpoint.
   bool Start(const std::vector<std::string>& args);
-  // The pty's path or "tcp:127.0.0.1:PORT".
+  // The pty's path, "tcp:127.0.0.1:PORT" or "kiss:tcp:127.0.0.1:PORT".
   const std::string& Endpoint() const { return endpoint_; }
   const std::string& Error() const { return error_; }
+
+  // Waits until what it has printed after the endpoint holds text (also after Stop).
+  bool WaitForOutput(std::string_view text, int timeoutMs);
+  const std::string& Output() const { return output_; }
 
   // Closes its input and waits for its end; false if it did not end within timeoutMs (it
   // is then killed). exitCode is its exit code, or 128 + the signal.
@@ -32,7 +36,9 @@ class TncTool {
  private:
   pid_t pid_ = -1;
   int input_ = -1;
+  int printed_ = -1;  // its standard output
   std::string endpoint_;
+  std::string output_;
   std::string error_;
 };
 

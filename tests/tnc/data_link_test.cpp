@@ -15,7 +15,7 @@ TEST(KissLink, ConnectSendsSabmAndTheUaBringsTheLinkUp) {
   bench.driver.Type("C N0PEER\r");
   EXPECT_EQ(bench.Sent(), Strings{"SABM C P"});
   bench.Hear(KissBench::FromPeer(FrameType::kUa, false, true));
-  EXPECT_EQ(bench.driver.Take(), "C N0PEER\r\n*** CONNECTED to N0PEER\r\n");
+  EXPECT_EQ(bench.driver.Take(), "C N0PEER\r\ncmd:*** CONNECTED to N0PEER\r\n");
   EXPECT_EQ(bench.driver.tnc.StreamState(0), tnc::LinkState::kConnected);
 }
 
@@ -23,7 +23,7 @@ TEST(KissLink, DmAnswersTheConnectAsBusy) {
   KissBench bench;
   bench.driver.Type("C N0PEER\r");
   bench.Hear(KissBench::FromPeer(FrameType::kDm, false, true));
-  EXPECT_EQ(bench.driver.Take(), "C N0PEER\r\n*** N0PEER busy\r\n*** DISCONNECTED\r\ncmd:");
+  EXPECT_EQ(bench.driver.Take(), "C N0PEER\r\ncmd:*** N0PEER busy\r\n*** DISCONNECTED\r\n");
 }
 
 TEST(KissLink, UnansweredSabmIsRepeatedEveryFrackScaledByTheDigipeatersUpToRetry) {
@@ -31,22 +31,25 @@ TEST(KissLink, UnansweredSabmIsRepeatedEveryFrackScaledByTheDigipeatersUpToRetry
   bench.driver.Type("RETRY 2\rFRACK 2\rC N0PEER VIA N0DIG\r");
   bench.driver.Take();
   EXPECT_EQ(bench.Sent(), Strings{"SABM C P"});
-  const uint64_t firstUs = bench.driver.nowUs;
+  // T1 counts from the moment each SABM has left the air.
+  uint64_t offTheAirUs = bench.OnAirUntilUs();
   std::vector<double> retrySeconds;
   while (bench.driver.output.find("DISCONNECTED") == std::string::npos &&
          bench.driver.nowUs < 60 * kSecondUs) {
     bench.driver.RunFor(1000);
     for (const std::string& frame : bench.Sent()) {
       EXPECT_EQ(frame, "SABM C P");
-      retrySeconds.push_back(double(bench.driver.nowUs - firstUs) / kSecondUs);
+      retrySeconds.push_back(double(bench.driver.nowUs - offTheAirUs) / kSecondUs);
+      offTheAirUs = bench.OnAirUntilUs();
     }
   }
-  // Two more, 2 s x (2 x 1 digipeater + 1) apart; then the third period runs out.
+  // Two more, 2 s x (2 x 1 digipeater + 1) after the one before; then the third period
+  // runs out.
   ASSERT_EQ(retrySeconds.size(), 2u);
   EXPECT_NEAR(retrySeconds[0], 6.0, 0.01);
-  EXPECT_NEAR(retrySeconds[1], 12.0, 0.01);
-  EXPECT_NEAR(double(bench.driver.nowUs - firstUs) / kSecondUs, 18.0, 0.01);
-  EXPECT_EQ(bench.driver.Take(), "*** retry count exceeded\r\n*** DISCONNECTED\r\ncmd:");
+  EXPECT_NEAR(retrySeconds[1], 6.0, 0.01);
+  EXPECT_NEAR(double(bench.driver.nowUs - offTheAirUs) / kSecondUs, 6.0, 0.01);
+  EXPECT_EQ(bench.driver.Take(), "*** retry count exceeded\r\n*** DISCONNECTED\r\n");
   EXPECT_EQ(bench.modem.frames.size(), 0u);
 }
 
@@ -121,6 +124,7 @@ TEST(KissLink, ALostAcknowledgementIsRecoveredByThePollWhenT1RunsOut) {
   bench.Connect();
   bench.driver.Type("hello\r");
   EXPECT_EQ(bench.Sent(), Strings{"I C S0 R0 hello\r"});
+  bench.WaitForTheAir();
   bench.driver.RunFor(3 * kSecondUs - 20'000);  // the peer's RR is lost
   EXPECT_EQ(bench.Sent(), Strings{});
   bench.driver.RunFor(40'000);
@@ -136,6 +140,7 @@ TEST(KissLink, ThePollsAnswerSendsAgainWhatThePeerDidNotGet) {
   bench.Connect();
   bench.driver.Type("hello\r");
   bench.Sent();
+  bench.WaitForTheAir();
   bench.driver.RunFor(3 * kSecondUs + 10'000);
   EXPECT_EQ(bench.Sent(), Strings{"RR C P R0"});
   bench.Hear(KissBench::FromPeer(FrameType::kRr, false, true, 0, 0));
@@ -220,7 +225,7 @@ TEST(KissLink, ConnectsAreRefusedWithDmWhenEveryStreamIsTakenOrConokIsOff) {
   other.from = tnc::Callsign{"N0OTH", 0};
   bench.Hear(other);
   EXPECT_EQ(bench.Sent(), Strings{"DM R F"});
-  EXPECT_EQ(bench.driver.Take(), "*** connect request: N0OTH\r\n");
+  EXPECT_EQ(bench.driver.Take(), "*** connect request:N0OTH\r\n");
 
   KissBench closed;
   closed.driver.Type("CONOK OFF\r");
@@ -275,6 +280,11 @@ struct RejectCase {
   const char* frmr;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const RejectCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class KissFrameReject : public ::testing::TestWithParam<RejectCase> {};
 
 TEST_P(KissFrameReject, IsAnsweredWithFrmrUntilThePeerResetsTheLink) {
@@ -290,7 +300,7 @@ TEST_P(KissFrameReject, IsAnsweredWithFrmrUntilThePeerResetsTheLink) {
   EXPECT_EQ(bench.Sent(), Strings{"UA R F"});
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, true, 0, 0, "again"));
   EXPECT_EQ(bench.Sent(), Strings{"RR R F R1"});
-  EXPECT_EQ(bench.driver.Take(), "again");
+  EXPECT_EQ(bench.driver.Take(), "*** link reset by N0PEER\r\nagain");
 }
 
 tnc::Frame Unknown(uint8_t control) {

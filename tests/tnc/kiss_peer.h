@@ -91,9 +91,15 @@ class KissBench {
     return sent;
   }
 
+  // When what the TNC has sent will have left the air, by its own estimate.
+  uint64_t OnAirUntilUs() const { return radio->ChannelEstimate().FreeFrom(driver.nowUs); }
+  // Lets the time run until the TNC's frames are off the air: a peer answers no sooner.
+  void WaitForTheAir() { driver.RunFor(OnAirUntilUs() - driver.nowUs); }
+
   // Connects stream A to the peer and answers the SABM.
   void Connect() {
     driver.Type("C N0PEER\r");
+    WaitForTheAir();
     Hear(FromPeer(tnc::FrameType::kUa, false, true));
     driver.RunUntil("*** CONNECTED to N0PEER\r\n");
     Sent();

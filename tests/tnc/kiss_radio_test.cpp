@@ -26,12 +26,18 @@ struct BadInput {
   std::string bytes;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string Kiss(const std::string& data) {
   return tnc::KissEncode(tnc::KissCommand::kData, data);
 }
 
 std::vector<BadInput> BadInputs() {
-  tnc::Frame unknown = KissBench::FromPeer(FrameType::kUnknown, true, true);
+  // An undefined command is answered with DM; a response like it means nothing.
+  tnc::Frame unknown = KissBench::FromPeer(FrameType::kUnknown, false, true);
   unknown.control = 0xAF;
   std::string sabm = tnc::EncodeFrame(KissBench::FromPeer(FrameType::kSabm, true, true));
   std::string brokenAddress = sabm;
@@ -39,7 +45,7 @@ std::vector<BadInput> BadInputs() {
   return {
       {"TooShort", Kiss(sabm.substr(0, 10))},
       {"BrokenAddress", Kiss(brokenAddress)},
-      {"ControlSenselessOutsideALink", Kiss(tnc::EncodeFrame(unknown))},
+      {"ResponseSenselessOutsideALink", Kiss(tnc::EncodeFrame(unknown))},
       {"LoneFesc", "\xC0" + std::string(1, '\0') + sabm.substr(0, 5) + "\xDB\xC0"},
       {"TenThousandBytes", Kiss(sabm + std::string(10'000, 'x'))},
   };
@@ -82,22 +88,43 @@ TEST(KissRadio, UnconnectedTextGoesAsUiToTheUnprotoAddress) {
   EXPECT_EQ(ui.via[0].call.base, "N0DIG");
 }
 
-TEST(KissRadio, WithoutTheModemFramesAreDroppedTheLinkTimesOutAndCommandsStillWork) {
+// A modem restarted during a transfer: the frames wait for it, T1 is held meanwhile, and
+// the link goes on as if nothing had happened.
+TEST(KissRadio, AModemBackWithinRetryTimesT1LosesNoLinkAndNoText) {
   KissBench bench;
-  bench.driver.Type("RETRY 1\rFRACK 1\r");
+  bench.Connect();
+  bench.radio->ModemDown();
+  bench.driver.Type("while away\r");
+  bench.driver.RunFor(20 * kSecondUs);  // longer than T1, shorter than RETRY x T1
+  EXPECT_EQ(bench.Sent(), Strings{});
+  bench.modem.raw.clear();
+  bench.radio->ModemUp();
+  EXPECT_EQ(ToHex(bench.modem.raw).substr(0, 11), "C0 01 1E C0");  // the parameters first
+  EXPECT_EQ(bench.Sent(), Strings{"I C S0 R0 while away\r"});
+  bench.WaitForTheAir();
+  bench.Hear(KissBench::FromPeer(FrameType::kRr, false, false, 0, 1));
+  bench.driver.RunFor(10 * kSecondUs);
+  EXPECT_EQ(bench.Sent(), Strings{});  // no poll: T1 did not run while the modem was away
+  EXPECT_EQ(bench.driver.tnc.RadioSide().PendingBytes(), 0u);
+  EXPECT_EQ(bench.radio->Counts().lost, 0u);
+}
+
+// Away for RETRY x T1 the links end as on a silent channel; what they had waiting is not
+// sent when the modem comes back, and commands work all the time.
+TEST(KissRadio, AModemAwayForRetryTimesT1EndsTheLinksAndCommandsStillWork) {
+  KissBench bench;
+  bench.driver.Type("RETRY 2\rFRACK 1\r");
   bench.Connect();
   bench.radio->ModemDown();
   bench.driver.Type("lost?\r");
-  ASSERT_TRUE(
-      bench.driver.RunUntil("*** retry count exceeded\r\n*** DISCONNECTED\r\n", 10 * kSecondUs));
-  EXPECT_EQ(bench.Sent(), Strings{});
-  EXPECT_EQ(bench.radio->Counts().lost, 3u);  // the I-frame, one poll, the DISC
+  bench.driver.RunFor(1'900'000);
+  EXPECT_EQ(bench.driver.tnc.StreamState(0), tnc::LinkState::kConnected);
+  ASSERT_TRUE(bench.driver.RunUntil("*** retry count exceeded\r\n*** DISCONNECTED\r\n", 200'000));
   bench.driver.Type("\x03MYCALL\r");
   EXPECT_TRUE(bench.driver.RunUntil("MYCALL   N0ME\r\ncmd:"));
 
-  bench.modem.raw.clear();
   bench.radio->ModemUp();
-  EXPECT_EQ(ToHex(bench.modem.raw).substr(0, 11), "C0 01 1E C0");
+  EXPECT_EQ(bench.Sent(), Strings{});
   bench.driver.Type("C N0PEER\r");
   EXPECT_EQ(bench.Sent(), Strings{"SABM C P"});
 }

@@ -56,6 +56,11 @@ struct BrokenCase {
   size_t ignored;
 };
 
+// Test listings show the case by its name.
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const BrokenCase kBrokenCases[] = {
     {"LoneFescBeforeFend", "C0 00 41 DB C0 00 4F 4B C0", 1, 0},
     {"FescThenAnOrdinaryByte", "C0 00 41 DB 41 42 C0 00 4F 4B C0", 1, 0},

@@ -13,7 +13,7 @@ using tnc::Mode;
 TEST(TncLinks, ConnectShowsTheLinkAndGoesToConverseMode) {
   TncDriver tnc;
   tnc.Type("C N0ECHO\r");
-  EXPECT_EQ(tnc.Take(), "C N0ECHO\r\n");  // no prompt while the attempt runs
+  EXPECT_EQ(tnc.Take(), "C N0ECHO\r\ncmd:");  // the prompt at once, the link when it comes
   ASSERT_TRUE(tnc.RunUntil("*** CONNECTED to N0ECHO\r\n"));
   EXPECT_EQ(tnc.tnc.CurrentMode(), Mode::kConverse);
   ASSERT_TRUE(tnc.RunUntil("comes back.\r\n"));
@@ -52,13 +52,15 @@ void PrintTo(const FailedConnect& c, std::ostream* os) {
 
 class TncFailedConnects : public ::testing::TestWithParam<FailedConnect> {};
 
-TEST_P(TncFailedConnects, EndWithTheReasonDisconnectedAndAPrompt) {
+// The prompt comes at once after the command; the end of the attempt when it happens.
+TEST_P(TncFailedConnects, EndWithTheReasonAndDisconnectedAfterThePrompt) {
   TncDriver tnc;
   tnc.Type("RETRY 2\rFRACK 1\r");
   tnc.Take();
   tnc.Type(GetParam().typed);
-  ASSERT_TRUE(tnc.RunUntil("cmd:"));
-  EXPECT_EQ(tnc.Take(), std::string(GetParam().typed) + "\n" + GetParam().messages + "cmd:");
+  ASSERT_TRUE(tnc.RunUntil("*** DISCONNECTED\r\n"));
+  tnc.RunFor(TncDriver::kMinuteUs);
+  EXPECT_EQ(tnc.Take(), std::string(GetParam().typed) + "\ncmd:" + GetParam().messages);
   EXPECT_EQ(tnc.tnc.StreamState(0), LinkState::kDisconnected);
   EXPECT_EQ(tnc.tnc.CurrentMode(), Mode::kCommand);
 }

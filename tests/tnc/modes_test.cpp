@@ -106,7 +106,7 @@ TEST(TncStreams, EachStreamHasItsOwnLinkAndItsOutputIsTagged) {
       "C N0BOX\r");
   ASSERT_TRUE(tnc.RunUntil("de N0BOX>\r\n"));
   std::string shown = tnc.Take();
-  EXPECT_NE(shown.find("|B|Bcmd:C N0BOX\r\n*** CONNECTED to N0BOX\r\n"), std::string::npos)
+  EXPECT_NE(shown.find("|B|Bcmd:C N0BOX\r\ncmd:*** CONNECTED to N0BOX\r\n"), std::string::npos)
       << shown;
   EXPECT_EQ(tnc.tnc.StreamState(0), tnc::LinkState::kConnected);
   EXPECT_EQ(tnc.tnc.StreamState(1), tnc::LinkState::kConnected);
@@ -119,8 +119,10 @@ TEST(TncStreams, TheSameStationCannotBeConnectedTwice) {
   TncDriver tnc;
   tnc.Type("C N0ECHO\r");
   ASSERT_TRUE(tnc.RunUntil("*** CONNECTED"));
-  tnc.Type("\x03|BC N0ECHO\r");
-  EXPECT_TRUE(tnc.RunUntil("?already connected to that station\r\n"));
+  tnc.Type("\x03|BC N0ECHO\r");  // on another stream
+  EXPECT_TRUE(tnc.RunUntil("?already connected (or attempting connection) to that station\r\n"));
+  tnc.Type("|AC N0ECHO\r");  // on its own
+  EXPECT_TRUE(tnc.RunUntil("?already connected (or attempting connection) to that station\r\n"));
 }
 
 }  // namespace

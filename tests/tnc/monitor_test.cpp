@@ -30,6 +30,11 @@ struct HeardCase {
   const char* withMcom;  // MCOM ON
 };
 
+// Test listings show the case by its name.
+void PrintTo(const HeardCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string Kiss(const Frame& frame) {
   return tnc::KissEncode(tnc::KissCommand::kData, tnc::EncodeFrame(frame));
 }
@@ -86,6 +91,11 @@ struct SettingCase {
   const char* shownForUi;  // the UI frame via WIDE1-1*, WIDE2-1
   const char* shownForI;   // the I-frame between others
 };
+
+// Test listings show the case by its name.
+void PrintTo(const SettingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const SettingCase kSettingCases[] = {
     {"Defaults", "", "N0ABC>CQ,WIDE1-1*,WIDE2-1:hello all\r\n\r\n", "N0XYZ-2>N0BOX:R 1\r\n\r\n"},

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "support/temp_folder.h"
 #include "support/tnc_tool.h"
 
 namespace tnctest {
@@ -93,6 +96,67 @@ TEST(TncTool, RefusesUnknownOptions) {
   int exitCode = -1;
   tool.Stop(kWaitMs, exitCode);
   EXPECT_EQ(exitCode, 2);
+}
+
+struct RefusedOptions {
+  const char* name;
+  std::vector<std::string> args;
+};
+// Test listings show the case by its name.
+void PrintTo(const RefusedOptions& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TncToolRefuses : public ::testing::TestWithParam<RefusedOptions> {};
+
+TEST_P(TncToolRefuses, OptionsThatDoNotGoTogether) {
+  support::TncTool tool;
+  EXPECT_FALSE(tool.Start(GetParam().args));
+  int exitCode = -1;
+  tool.Stop(kWaitMs, exitCode);
+  EXPECT_EQ(exitCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, TncToolRefuses,
+    ::testing::Values(RefusedOptions{"LossWithoutHub", {"--loss", "10"}},
+                      RefusedOptions{"HubWithASimulatorOption", {"--kiss-hub", "--quiet"}},
+                      RefusedOptions{"HubPortOutOfRange", {"--kiss-hub", "65536"}},
+                      RefusedOptions{"LossAboveAll", {"--kiss-hub", "--loss", "101"}},
+                      RefusedOptions{"RememberWithoutFile", {"--remember", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The simulator starts fresh every time, unless it is given a file to remember in.
+TEST(TncTool, RemembersItsParametersOnlyInAFileItIsGiven) {
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-remember");
+  ASSERT_FALSE(dir.empty());
+  const std::string file = (dir / "TNC.TXT").string();
+  struct Run {
+    std::vector<std::string> args;
+    const char* typed;
+    const char* answer;
+  };
+  const Run runs[] = {
+      {{"--remember", file}, "MYCALL N0MEM\r", "MYCALL   was NOCALL\r\ncmd:"},
+      {{"--remember", file}, "MY\r", "MYCALL   N0MEM\r\ncmd:"},
+      {{}, "MY\r", "MYCALL   NOCALL\r\ncmd:"},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.typed);
+    std::vector<std::string> args = {"--quiet", "--tcp", "0"};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    support::TncTool tool;
+    ASSERT_TRUE(tool.Start(args)) << tool.Error();
+    support::SerialClient terminal;
+    ASSERT_TRUE(terminal.Open(tool.Endpoint()));
+    ASSERT_TRUE(terminal.WaitForReceived("cmd:", kWaitMs));
+    terminal.Send(run.typed);
+    EXPECT_TRUE(terminal.WaitForReceived(run.answer, kWaitMs)) << terminal.Received();
+    int exitCode = -1;
+    EXPECT_TRUE(tool.Stop(kWaitMs, exitCode));
+    EXPECT_EQ(exitCode, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

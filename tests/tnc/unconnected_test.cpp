@@ -2,6 +2,8 @@
 // others as a digipeater.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "kiss_peer.h"
 
 namespace tnctest {
@@ -16,33 +18,36 @@ std::vector<uint64_t> UiSecondsWithin(KissBench& bench, uint64_t seconds) {
   for (uint64_t s = 0; s < seconds * 10; ++s) {
     bench.driver.RunFor(kSecondUs / 10);
     for (const std::string& frame : bench.Sent()) {
-      EXPECT_EQ(frame, "UI C Station N0ME, QTH test bench");
+      EXPECT_EQ(frame, "UI C Station N0ME, QTH test bench\r");
       times.push_back((bench.driver.nowUs - startUs + kSecondUs / 2) / kSecondUs);
     }
   }
   return times;
 }
 
-TEST(Beacon, EveryNGoesOutEveryNTimesTenSecondsToTheUnprotoPath) {
+// The first at once, as a TNC-2 sends it, then every n x 10 s; BTEXT ends in CR.
+TEST(Beacon, EveryNGoesOutAtOnceAndThenEveryNTimesTenSecondsToTheUnprotoPath) {
   KissBench bench;
   bench.driver.Type("BTEXT Station N0ME, QTH test bench\rUNPROTO ID VIA N0DIG\r");
   bench.driver.Take();
   bench.driver.Type("BEACON EVERY 3\r");
   EXPECT_EQ(bench.driver.Take(), "BEACON EVERY 3\r\nBEACON   was EVERY 0\r\ncmd:");
-  bench.driver.RunFor(30 * kSecondUs - 100'000);
-  ASSERT_EQ(bench.modem.frames.size(), 0u);
-  bench.driver.RunFor(200'000);
   ASSERT_EQ(bench.modem.frames.size(), 1u);
   EXPECT_EQ(bench.modem.frames[0].to.base, "ID");
   ASSERT_EQ(bench.modem.frames[0].via.size(), 1u);
   bench.Sent();
+  bench.driver.RunFor(30 * kSecondUs - 100'000);
+  ASSERT_EQ(bench.modem.frames.size(), 0u);
+  bench.driver.RunFor(200'000);
+  ASSERT_EQ(bench.modem.frames.size(), 1u);
+  bench.Sent();
   EXPECT_EQ(UiSecondsWithin(bench, 65), (std::vector<uint64_t>{30, 60}));
 }
 
-TEST(Beacon, EveryZeroSendsNothing) {
+TEST(Beacon, EveryZeroStopsTheBeacon) {
   KissBench bench;
   bench.driver.Type("BTEXT Station N0ME, QTH test bench\rBEACON EVERY 2\rBEACON EVERY 0\r");
-  EXPECT_EQ(UiSecondsWithin(bench, 300), std::vector<uint64_t>{});
+  EXPECT_EQ(UiSecondsWithin(bench, 300), std::vector<uint64_t>{0});  // the first one only
 }
 
 TEST(Beacon, AfterNGoesOnceWhenTheChannelHasBeenQuietThatLong) {
@@ -60,6 +65,11 @@ struct BeaconError {
   const char* typed;
   const char* answer;
 };
+
+// Test listings show the case by what is typed.
+void PrintTo(const BeaconError& c, std::ostream* os) {
+  *os << std::string(c.typed, std::strlen(c.typed) - 1);
+}
 
 class BeaconCommand : public ::testing::TestWithParam<BeaconError> {};
 

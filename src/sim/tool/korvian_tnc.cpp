@@ -1,7 +1,8 @@
 // korvian-tnc: the TNC-2 simulator for any terminal program. It serves the simulator on a
 // new pseudo-terminal (printing the slave's path) or on a TCP port of 127.0.0.1 (printing
 // "tcp:127.0.0.1:PORT"), and runs until it is killed, or until its standard input, when that
-// is a pipe, reaches its end (so that a test that started it cannot leave it behind).
+// is a pipe, reaches its end (so that a test that started it cannot leave it behind). With
+// --kiss-hub it is a KISS hub instead (kiss_hub.h): one channel for KISS clients.
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_message.h"
 #include "sim/radio.h"
+#include "sim/tool/kiss_hub.h"
 #include "sim/tool/terminal_endpoint.h"
 #include "tnc/tnc.h"
 
@@ -23,8 +26,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: korvian-tnc [--tcp PORT] [--baud BPS] [--air-baud BPS] [--txdelay MS]\n"
-    "                   [--buffer BYTES] [--quiet] [--record-sent FILE]\n"
+    "                   [--buffer BYTES] [--quiet] [--remember FILE] [--record-sent FILE]\n"
     "                   [--record-received FILE] [--help] [--version]\n"
+    "       korvian-tnc --kiss-hub [PORT] [--loss PCT] [--baud BPS]\n"
     "Serves a simulated TNC-2 on a new pty (its path is printed) or, with --tcp, on\n"
     "127.0.0.1:PORT (0 picks a free port; \"tcp:127.0.0.1:PORT\" is printed).\n"
     "  --baud BPS           speed of the TCP line (a pty takes the speed its terminal sets)\n"
@@ -32,15 +36,25 @@ constexpr const char* kUsage =
     "  --txdelay MS         transmitter keying delay per transmission (default 300)\n"
     "  --buffer BYTES       the TNC's buffer for outgoing data (default 1024)\n"
     "  --quiet              no traffic of other stations for the monitor\n"
+    "  --remember FILE      keeps the TNC's parameters in FILE between runs\n"
     "  --record-sent FILE   writes every byte the TNC sends to the terminal to FILE\n"
     "  --record-received FILE  writes every byte the terminal sends to FILE\n"
+    "With --kiss-hub, a KISS hub on 127.0.0.1:PORT (default 8001, 0 picks a free port;\n"
+    "\"kiss:tcp:127.0.0.1:PORT\" is printed): every client hears the data frames of all\n"
+    "the others, as stations on one channel.\n"
+    "  --loss PCT           loses that share of the frames, at random (0-100, default 0)\n"
+    "  --baud BPS           the channel's bit rate: a frame arrives when it would have\n"
+    "                       been sent, one after the other (default: at once)\n"
     "  -h, --help           this help\n"
     "  -V, --version        name and version\n";
 
 struct Options {
   std::optional<uint16_t> tcpPort;
-  uint32_t tcpBaud = 9600;
+  std::optional<uint32_t> baud;
   tnc::TncConfig config;
+  std::optional<tool::HubSettings> hub;
+  std::optional<unsigned> lossPercent;  // the hub's
+  std::string simulatorOption;          // the first option given that only the simulator takes
   sim::AirSettings air;
   bool traffic = true;
   std::string recordSent;
@@ -58,11 +72,98 @@ bool ParseUnsigned(const char* text, uint64_t highest, uint64_t& value) {
   return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
+bool StdinIsPipe() {
+  struct stat info {};
+  return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+bool IsNumber(const char* text) {
+  uint64_t ignored = 0;
+  return ParseUnsigned(text, UINT64_MAX, ignored);
+}
+
+// A number from lowest to highest into the field; false, the field untouched, otherwise.
+template <typename Number, typename Field>
+bool ReadNumber(const char* text, uint64_t lowest, uint64_t highest, Field& field) {
+  uint64_t number = 0;
+  if (!ParseUnsigned(text, highest, number) || number < lowest) return false;
+  field = static_cast<Number>(number);
+  return true;
+}
+
+// The options that take a value: each reads its value, false when it does not take it.
+struct ValuedOption {
+  const char* name;
+  bool simulatorOnly;  // not one of the KISS hub's
+  bool (*read)(const char* value, Options& options);
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--tcp", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint16_t>(value, 0, 65535, options.tcpPort);
+     }},
+    {"--baud", false,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 1, 1'000'000, options.baud);
+     }},
+    {"--loss", false,
+     [](const char* value, Options& options) {
+       return ReadNumber<unsigned>(value, 0, 100, options.lossPercent);
+     }},
+    {"--air-baud", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 1, 1'000'000, options.air.bitsPerSecond);
+     }},
+    {"--txdelay", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<uint32_t>(value, 0, 10'000, options.air.txDelayMs);
+     }},
+    {"--buffer", true,
+     [](const char* value, Options& options) {
+       return ReadNumber<size_t>(value, 16, 1 << 20, options.config.bufferBytes);
+     }},
+    {"--remember", true,
+     [](const char* value, Options& options) {
+       if (*value == '\0') return false;
+       options.config.memory = std::make_shared<tnc::ParameterFileStore>(value);
+       return true;
+     }},
+    {"--record-sent", true,
+     [](const char* value, Options& options) {
+       options.recordSent = value;
+       return true;
+     }},
+    {"--record-received", true,
+     [](const char* value, Options& options) {
+       options.recordReceived = value;
+       return true;
+     }},
+};
+
+const ValuedOption* FindValuedOption(const std::string& name) {
+  for (const ValuedOption& option : kValuedOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// Reads the options; false with what is wrong, the option or value as written.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
+    const std::string option = argv[i];
     if (option == "--quiet") {
       options.traffic = false;
+      if (options.simulatorOption.empty()) options.simulatorOption = option;
+      continue;
+    }
+    if (option == "--kiss-hub") {
+      options.hub.emplace();
+      if (i + 1 < argc && IsNumber(argv[i + 1]) &&
+          !ReadNumber<uint16_t>(argv[++i], 0, 65535, options.hub->port)) {
+        error = option + ": \"" + argv[i] + "\" is no port";
+        return false;
+      }
       continue;
     }
     if (option == "--help" || option == "-h") {
@@ -73,27 +174,33 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.version = true;
       continue;
     }
-    if (i + 1 >= argc) return false;
-    const char* value = argv[++i];
-    uint64_t number = 0;
-    if (option == "--tcp" && ParseUnsigned(value, 65535, number)) {
-      options.tcpPort = static_cast<uint16_t>(number);
-    } else if (option == "--baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.tcpBaud = static_cast<uint32_t>(number);
-    } else if (option == "--air-baud" && ParseUnsigned(value, 1'000'000, number) && number > 0) {
-      options.air.bitsPerSecond = static_cast<uint32_t>(number);
-    } else if (option == "--txdelay" && ParseUnsigned(value, 10'000, number)) {
-      options.air.txDelayMs = static_cast<uint32_t>(number);
-    } else if (option == "--buffer" && ParseUnsigned(value, 1 << 20, number) && number >= 16) {
-      options.config.bufferBytes = static_cast<size_t>(number);
-    } else if (option == "--record-sent") {
-      options.recordSent = value;
-    } else if (option == "--record-received") {
-      options.recordReceived = value;
-    } else {
+    const ValuedOption* valued = FindValuedOption(option);
+    if (valued == nullptr) {
+      error = "unknown option " + option;
       return false;
     }
+    if (i + 1 >= argc) {
+      error = option + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    if (!valued->read(value, options)) {
+      error = option + ": \"" + value + "\" is not allowed";
+      return false;
+    }
+    if (valued->simulatorOnly && options.simulatorOption.empty()) options.simulatorOption = option;
   }
+  if (!options.hub) {
+    if (options.lossPercent) error = "--loss needs --kiss-hub";
+    return !options.lossPercent;
+  }
+  if (!options.simulatorOption.empty()) {
+    error = options.simulatorOption + " is no option of --kiss-hub";
+    return false;
+  }
+  options.hub->lossPercent = options.lossPercent.value_or(0);
+  options.hub->bitsPerSecond = options.baud.value_or(0);
+  options.hub->endWithStdin = StdinIsPipe();
   return true;
 }
 
@@ -125,11 +232,6 @@ class Recorder {
  private:
   std::FILE* file_ = nullptr;
 };
-
-bool StdinIsPipe() {
-  struct stat info {};
-  return fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
-}
 
 int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& sent,
           Recorder& received) {
@@ -198,8 +300,9 @@ int Serve(tool::TerminalEndpoint& endpoint, const Options& options, Recorder& se
 
 int main(int argc, char** argv) {
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+  std::string fault;
+  if (!ParseOptions(argc, argv, options, fault)) {
+    std::fprintf(stderr, "korvian-tnc: %s\n%s", pc::ShowControls(fault).c_str(), kUsage);
     return 2;
   }
   if (options.help) {
@@ -210,6 +313,7 @@ int main(int argc, char** argv) {
     std::puts("korvian-tnc " KORVIAN_VERSION);
     return 0;
   }
+  if (options.hub) return tool::RunKissHub(*options.hub);
   Recorder sent, received;
   if (!sent.Open(options.recordSent) || !received.Open(options.recordReceived)) {
     std::fprintf(stderr, "korvian-tnc: cannot write the record file: %s\n", std::strerror(errno));
@@ -217,7 +321,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   std::unique_ptr<tool::TerminalEndpoint> endpoint =
-      options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.tcpBaud, error)
+      options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.baud.value_or(9600), error)
                       : tool::OpenPtyEndpoint(error);
   if (!endpoint) {
     std::fprintf(stderr, "korvian-tnc: %s\n", error.c_str());

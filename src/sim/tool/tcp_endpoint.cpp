@@ -1,7 +1,5 @@
 // The TCP endpoint: one terminal at a time on 127.0.0.1. A second client waits in the
 // backlog until the first has gone.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,9 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/line.h"
+#include "sim/tool/loopback_listener.h"
 #include "sim/tool/terminal_endpoint.h"
 
 namespace tool {
@@ -80,26 +78,9 @@ class TcpEndpoint final : public TerminalEndpoint {
 
 std::unique_ptr<TerminalEndpoint> OpenTcpEndpoint(uint16_t port, uint32_t baud,
                                                   std::string& error) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (listener < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return nullptr;
-  }
-  int one = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    error = "127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-    close(listener);
-    return nullptr;
-  }
-  return std::make_unique<TcpEndpoint>(listener, ntohs(address.sin_port), baud);
+  int listener = ListenOnLoopback(port, 1, error);
+  if (listener < 0) return nullptr;
+  return std::make_unique<TcpEndpoint>(listener, port, baud);
 }
 
 }  // namespace tool

@@ -1,5 +1,4 @@
-// A KORVIAN station folder on a kiss:tcp: line, and the program started in it.
-#include "support/kiss_station.h"
+#include "support/korvian_station.h"
 
 #include <fstream>
 #include <iterator>
@@ -8,23 +7,22 @@
 
 namespace support {
 
-KissStation::KissStation(const std::string& call, uint16_t modemPort) : call_(call) {
-  dir_ = MakeTempFolder("korvian-kiss");
+KorvianStation::KorvianStation(const std::string& com1Line) {
+  dir_ = MakeTempFolder("korvian-station");
   const std::filesystem::path demo = std::filesystem::path(KORVIAN_SOURCE_DIR) / "demo";
   for (const char* name : {"KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.HLP", "KORVIAN.INF"}) {
     std::filesystem::copy_file(demo / name, dir_ / name);
   }
-  std::ofstream(dir_ / "KORVIAN.PRT")
-      << "COM1 kiss:tcp:127.0.0.1:" << std::to_string(modemPort) << "\n";
+  WriteFile("KORVIAN.PRT", "COM1 " + com1Line + "\n");
 }
 
-KissStation::~KissStation() {
+KorvianStation::~KorvianStation() {
   program.reset();
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
 
-bool KissStation::Start() {
+bool KorvianStation::Start() {
   program = std::make_unique<PtyProgram>();
   PtyOptions options;
   options.binary = KORVIAN_BINARY;
@@ -32,7 +30,7 @@ bool KissStation::Start() {
   return program->Start(options);
 }
 
-bool KissStation::TypeKeyByKey(std::string_view keys, int timeoutMs) {
+bool KorvianStation::TypeKeyByKey(std::string_view keys, int timeoutMs) {
   std::string typed;
   for (char key : keys) {
     typed += key;
@@ -42,13 +40,13 @@ bool KissStation::TypeKeyByKey(std::string_view keys, int timeoutMs) {
   return true;
 }
 
-std::string KissStation::ReadFile(const std::string& name) const {
+std::string KorvianStation::ReadFile(const std::string& name) const {
   std::ifstream in(dir_ / name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void KissStation::WriteFile(const std::string& name, const std::string& text) const {
-  std::ofstream(dir_ / name, std::ios::binary) << text;
+void KorvianStation::WriteFile(const std::string& name, std::string_view bytes) const {
+  std::ofstream(dir_ / name, std::ios::binary) << bytes;
 }
 
 }  // namespace support

@@ -1,0 +1,49 @@
+// The command line's line settings in the letters of the program's settings, those that
+// ALT-P takes: parity G(erade), U(ngerade), K(eine); handshake S(oftware), H(ardware),
+// K(ein).
+#include "config/run_line_settings.h"
+
+#include "core/settings.h"
+#include "platform/run_line_settings.h"
+
+namespace config {
+
+namespace {
+
+char ParityLetter(pc::LineParity parity) {
+  switch (parity) {
+    case pc::LineParity::kEven:
+      return 'G';
+    case pc::LineParity::kOdd:
+      return 'U';
+    case pc::LineParity::kNone:
+      break;
+  }
+  return 'K';
+}
+
+char HandshakeLetter(pc::LineFlow flow) {
+  switch (flow) {
+    case pc::LineFlow::kSoft:
+      return 'S';
+    case pc::LineFlow::kHard:
+      return 'H';
+    case pc::LineFlow::kNone:
+      break;
+  }
+  return 'K';
+}
+
+}  // namespace
+
+void TakeRunLineSettings() {
+  const pc::RunLineSettings& given = pc::LineSettingsForRun();
+  core::SettingsRecord& settings = core::Settings;
+  if (given.baud) settings.Baud = *given.baud;
+  if (given.dataBits) settings.DataBits = *given.dataBits;
+  if (given.parity) settings.Parity = ParityLetter(*given.parity);
+  if (given.stopBits) settings.StopBits = *given.stopBits;
+  if (given.flow) settings.Handshake = HandshakeLetter(*given.flow);
+}
+
+}  // namespace config

@@ -1,0 +1,129 @@
+// The channel estimate: air times, own transmissions and heard frames as busy intervals.
+#include "tnc/channel.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tnc {
+namespace {
+
+constexpr uint64_t kSecondUs = 1'000'000;
+constexpr uint64_t kTxDelayUnitUs = 10'000;
+constexpr int kFlagBits = 8;
+constexpr int kFcsBytes = 2;
+// Long enough for the longest T1 (FRACK 15 over eight digipeaters) to look back over.
+constexpr uint64_t kMemoryUs = 600 * kSecondUs;
+
+// The frame check sequence of HDLC (CRC-16-CCITT, bits low first, inverted).
+uint16_t Fcs(std::string_view bytes) {
+  uint16_t crc = 0xFFFF;
+  for (char c : bytes) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+  }
+  return static_cast<uint16_t>(~crc);
+}
+
+// Bits the sender stuffs: a zero after every five ones in a row, bytes sent low bit first.
+int StuffedBits(std::string_view bytes) {
+  int ones = 0;
+  int stuffed = 0;
+  for (char c : bytes) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((static_cast<uint8_t>(c) >> bit) & 1) {
+        if (++ones == 5) {
+          ++stuffed;
+          ones = 0;
+        }
+      } else {
+        ones = 0;
+      }
+    }
+  }
+  return stuffed;
+}
+
+}  // namespace
+
+uint64_t AirTimeUs(std::string_view frameBytes, int bitsPerSecond) {
+  std::string withFcs(frameBytes);
+  const uint16_t fcs = Fcs(frameBytes);
+  withFcs += static_cast<char>(fcs & 0xFF);
+  withFcs += static_cast<char>(fcs >> 8);
+  const uint64_t bits = 8 * (frameBytes.size() + kFcsBytes) + StuffedBits(withFcs) + 2 * kFlagBits;
+  return (bits * kSecondUs + bitsPerSecond - 1) / uint64_t(std::max(bitsPerSecond, 1));
+}
+
+uint64_t Channel::Transmit(std::string_view frameBytes, uint64_t nowUs) {
+  const uint64_t airUs = AirTimeUs(frameBytes, params_.Get(Param::kHBaud));
+  uint64_t startUs = nowUs;
+  if (ownUntilUs_ > nowUs) {
+    startUs = ownUntilUs_;  // keyed up already: back to back
+  } else {
+    startUs = FreeFrom(nowUs) + uint64_t(params_.Get(Param::kTxDelay)) * kTxDelayUnitUs;
+  }
+  ownUntilUs_ = startUs + airUs;
+  Add(nowUs, ownUntilUs_);
+  return ownUntilUs_;
+}
+
+void Channel::Heard(std::string_view frameBytes, uint64_t nowUs) {
+  if (params_.On(Param::kFullDup)) return;
+  const uint64_t airUs = AirTimeUs(frameBytes, params_.Get(Param::kHBaud));
+  Add(nowUs > airUs ? nowUs - airUs : 0, nowUs);
+}
+
+void Channel::ModemAway(uint64_t nowUs) {
+  if (away_) return;
+  away_ = true;
+  awaySinceUs_ = nowUs;
+}
+
+void Channel::ModemBack(uint64_t nowUs) {
+  if (!away_) return;
+  away_ = false;
+  Add(awaySinceUs_, nowUs);
+}
+
+uint64_t Channel::AwayForUs(uint64_t nowUs) const {
+  return away_ && nowUs > awaySinceUs_ ? nowUs - awaySinceUs_ : 0;
+}
+
+void Channel::Add(uint64_t fromUs, uint64_t toUs) {
+  while (!busy_.empty() && busy_.front().toUs + kMemoryUs < fromUs) busy_.pop_front();
+  // Intervals come in nearly in time order: merge from the back.
+  auto at = busy_.end();
+  while (at != busy_.begin() && std::prev(at)->fromUs > fromUs) --at;
+  at = busy_.insert(at, Busy{fromUs, toUs});
+  if (at != busy_.begin() && std::prev(at)->toUs >= at->fromUs) {
+    --at;
+    at->toUs = std::max(at->toUs, std::next(at)->toUs);
+    busy_.erase(std::next(at));
+  }
+  while (std::next(at) != busy_.end() && std::next(at)->fromUs <= at->toUs) {
+    at->toUs = std::max(at->toUs, std::next(at)->toUs);
+    busy_.erase(std::next(at));
+  }
+}
+
+uint64_t Channel::BusyUs(uint64_t fromUs, uint64_t toUs) const {
+  uint64_t total = 0;
+  // While the modem is away, all from then on is busy; the intervals count up to then.
+  const uint64_t knownUntilUs = away_ ? std::max(fromUs, std::min(toUs, awaySinceUs_)) : toUs;
+  for (const Busy& busy : busy_) {
+    const uint64_t start = std::max(busy.fromUs, fromUs);
+    const uint64_t end = std::min(busy.toUs, knownUntilUs);
+    if (start < end) total += end - start;
+  }
+  return total + (toUs - knownUntilUs);
+}
+
+uint64_t Channel::FreeFrom(uint64_t atUs) const {
+  if (away_) return std::numeric_limits<uint64_t>::max();
+  for (const Busy& busy : busy_) {
+    if (busy.fromUs <= atUs && atUs < busy.toUs) return busy.toUs;
+  }
+  return atUs;
+}
+
+}  // namespace tnc
