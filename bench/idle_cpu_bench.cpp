@@ -1,7 +1,8 @@
 // The CPU time that the idle program costs: the built binary on a pty, in its terminal
 // loop after the banner, with nothing typed and nothing received, over 10 s of wall time;
-// and the same while its line is lost for good and waited for. Reported as the share of
-// one core in percent, and as the process's wake-ups (voluntary context switches).
+// and the same while its line is lost for good and waited for, also with a typed key
+// waiting for the line. Reported as the share of one core in percent, and as the process's
+// wake-ups (voluntary context switches).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -39,8 +40,10 @@ void IdleProgramCpu(benchmark::State& state) {
   MeasureIdle(state, running);
 }
 
-// COM1's pty closes and never comes back: the program waits for the device path.
-void LostLineProgramCpu(benchmark::State& state) {
+// COM1's pty closes and never comes back: the program waits for the device path; with
+// keysTyped, a typed key waits for the line too (the held-line wait, which offers it again
+// at every wake-up).
+void LostLineProgramCpu(benchmark::State& state, const char* keysTyped) {
   bench::ProgramInPty running;
   if (!running.Ready()) {
     state.SkipWithError("the program did not reach its terminal loop");
@@ -51,11 +54,19 @@ void LostLineProgramCpu(benchmark::State& state) {
     state.SkipWithError("the loss was not shown");
     return;
   }
+  running.Program().Send(keysTyped);
   running.Program().Pump(200);
   MeasureIdle(state, running);
 }
 
 BENCHMARK(IdleProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(LostLineProgramCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(LostLineProgramCpu, NothingSent, "")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(LostLineProgramCpu, AKeyWaiting, "a")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -48,6 +48,11 @@ constexpr uint8_t kIrq1Lowest = 0xC1;  // serial lines ahead of the timer and th
 constexpr uint8_t kIrq7Lowest = 0xC7;  // the power-on priority order
 
 constexpr uint32_t kProbeWaitMs = 100;
+// How long the driver waits for the transmitter to empty. One that stays busy longer is
+// held by its line (a line that is lost takes no bytes), and the byte waits as it does
+// for the handshake. A character takes less at 150 bit/s and above; at slower speeds a
+// byte may be offered again, and still goes out once.
+constexpr uint64_t kTransmitterWaitUs = 100000;
 constexpr uint32_t kBaudClock = 115200;
 
 // The limits of what the driver programs; values beyond them are taken to the nearest
@@ -116,6 +121,16 @@ void RxInterruptPlain() {
 
 bool TransmitterFree() {
   return (In(kLsr) & kLsrThre) != 0;
+}
+
+// Waits for THRE, the host CPU resting meanwhile; false when it does not come in time.
+bool TransmitterEmpties() {
+  const uint64_t untilUs = pc::NowUs() + kTransmitterWaitUs;
+  while (!TransmitterFree()) {
+    if (pc::NowUs() >= untilUs) return false;
+    pc::Idle();
+  }
+  return true;
 }
 
 // Our own XON or XOFF for the receive flow that could not go out when it was due (the TNC
@@ -338,10 +353,9 @@ uint8_t ReadByte() {
       state.XoffOwed = false;
     } else if (state.SoftwareFlow) {
       state.XonOwed = true;
-      if (state.TxEnabled) {
-        while (!TransmitterFree()) pc::Idle();
-        SendOwedFlowByte();
-      }
+      // A transmitter that its line holds leaves the XON owed: it goes out before the next
+      // byte sent, or with the next byte received.
+      if (state.TxEnabled && TransmitterEmpties()) SendOwedFlowByte();
     }
     if (state.HardwareFlow) Out(kMcr, kMcrDtrRtsOut2);
     state.RxEnabled = true;
@@ -353,12 +367,12 @@ uint8_t ReadByte() {
 bool WriteByte(uint8_t b) {
   if (state.HardwareFlow) state.TxEnabled = (In(kMsr) & kMsrCtsDsr) == kMsrCtsDsr;
   if (!state.TxEnabled) return false;
-  // The transmitter empties within a character time; the host CPU rests meanwhile. A flow
-  // byte still owed goes first.
-  while (!TransmitterFree()) pc::Idle();
+  // The transmitter empties within a character time unless its line holds it. A flow byte
+  // still owed goes first.
+  if (!TransmitterEmpties()) return false;
   if (state.XoffOwed || state.XonOwed) {
     SendOwedFlowByte();
-    while (!TransmitterFree()) pc::Idle();
+    if (!TransmitterEmpties()) return false;
   }
   Out(kThr, b);
   return true;

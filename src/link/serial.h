@@ -31,6 +31,8 @@ bool PortIsOpen();
 bool PortPresent(uint8_t port);
 uint16_t RxCount();
 uint8_t ReadByte();
+// Sends b and reports true when the handshake lets it through and the transmitter empties
+// in time; otherwise sends nothing and reports false, and the caller offers b again.
 bool WriteByte(uint8_t b);
 void SendBreak(uint16_t ms);
 

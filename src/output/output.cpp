@@ -41,8 +41,8 @@ class HeldMark {
   bool outer_;
 };
 
-// While the TNC holds us (XOFF, or CTS/DSR off) the host CPU rests between offers, and
-// the program's held work runs at every wake-up.
+// While the line holds us (XOFF, CTS/DSR off, a transmitter that does not empty) the host
+// CPU rests between offers, and the program's held work runs at every wake-up.
 void OfferUntilSent(uint8_t ch) {
   HeldMark mark;
   while (!link::WriteByte(ch)) {

@@ -13,8 +13,9 @@ namespace output {
 void SendChar(uint8_t ch);
 // Offers the byte for at most ms milliseconds; whether it went out.
 bool SendCharWithin(uint8_t ch, uint32_t ms);
-// What the program does while the line holds a SendChar (the TNC's XOFF, or CTS or DSR
-// off): called at every wake-up of the wait, before it rests again. The work may send
+// What the program does while the line holds a SendChar (the TNC's XOFF, CTS or DSR off,
+// or a line that takes no bytes, such as a lost one): called at every wake-up of the wait,
+// before it rests again. The work may send
 // (a nested SendChar waits in its turn) and need not return.
 using HeldWork = void (*)();
 void SetHeldWork(HeldWork work);

@@ -43,7 +43,13 @@ class Line {
   virtual void SetBreak(bool on) = 0;
   virtual ModemStatus GetModemStatus() = 0;
 
-  // One byte out; a failed line drops it.
+  // Whether the line takes a byte now: false while it still holds one that the host has
+  // not taken, while its far end is lost, and once it has failed. The card's transmitter
+  // stays busy meanwhile, so that no byte is dropped. A line that wraps another passes the
+  // other's answer on.
+  virtual bool CanTakeBytes() const { return true; }
+  // One byte out. The card sends only while CanTakeBytes says so; a failed line drops what
+  // it is given all the same.
   virtual void Send(uint8_t byte) = 0;
   // Takes the next received byte, if one is waiting; never blocks. A failed line delivers
   // nothing.

@@ -21,6 +21,11 @@ void MemoryLine::SetDsr(bool on) {
   internal::TouchDevices();
 }
 
+void MemoryLine::SetTakesBytes(bool on) {
+  takesBytes_ = on;
+  internal::TouchDevices();
+}
+
 std::string MemoryLine::TakeSent() {
   std::string sent;
   sent.swap(sent_);

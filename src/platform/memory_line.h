@@ -29,6 +29,8 @@ class MemoryLine : public Line {
 
   void SetCts(bool on);
   void SetDsr(bool on);
+  // A line that takes no bytes (a lost line) until it is set to take them again.
+  void SetTakesBytes(bool on);
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
   bool InBreak() const { return inBreak_; }
@@ -39,6 +41,7 @@ class MemoryLine : public Line {
   void SetModemControl(bool dtr, bool rts) override;
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override { return modem_; }
+  bool CanTakeBytes() const override { return takesBytes_; }
   void Send(uint8_t byte) override { sent_.push_back(static_cast<char>(byte)); }
   bool Receive(uint8_t& byte) override;
   void Service(uint64_t) override {}
@@ -47,6 +50,7 @@ class MemoryLine : public Line {
   std::deque<uint8_t> toProgram_;
   std::string sent_;
   ModemStatus modem_;
+  bool takesBytes_ = true;
   bool dtr_ = false;
   bool rts_ = false;
   bool inBreak_ = false;

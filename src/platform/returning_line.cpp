@@ -34,6 +34,10 @@ ModemStatus ReturningLine::GetModemStatus() {
   return line_->GetModemStatus();
 }
 
+bool ReturningLine::CanTakeBytes() const {
+  return line_ && line_->CanTakeBytes();
+}
+
 void ReturningLine::Send(uint8_t byte) {
   if (line_) line_->Send(byte);
 }
@@ -79,7 +83,7 @@ uint64_t ReturningLine::NextEventUs() const {
 
 std::string ReturningLine::LostNotice() const {
   if (line_) return line_->LostNotice();
-  return "Verbindung verloren \u2013 Senden ins Leere, " + way_->Waiting();
+  return "Verbindung verloren \u2013 Senden wartet, " + way_->Waiting();
 }
 
 std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com) {

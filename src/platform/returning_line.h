@@ -2,8 +2,9 @@
 // that line fails it lets it go (its descriptor, lock and settings with it), reports the
 // loss, and opens it again when its way back (LineReturn) finds it there, with the
 // settings the card gave last: speed and framing, DTR and RTS, break. Meanwhile the card
-// sees a pulled cable: nothing arrives, what is sent goes nowhere, CTS and DSR are off.
-// Nothing is invented on the way: no byte, no XON.
+// sees a pulled cable: nothing arrives, CTS and DSR are off, and the line takes no bytes,
+// so that what the program sends waits in the card and goes on where it stopped once the
+// line is back. Nothing is invented on the way: no byte, no XON.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,7 @@ class ReturningLine : public Line {
   void SetModemControl(bool dtr, bool rts) override;
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override;
+  bool CanTakeBytes() const override;
   void Send(uint8_t byte) override;
   bool Receive(uint8_t& byte) override;
   uint64_t ArrivedUs(uint64_t nowUs) const override;

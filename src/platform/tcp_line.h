@@ -50,6 +50,8 @@ class TcpLine : public Line {
   void SetModemControl(bool dtr, bool rts) override;
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override { return modem_; }
+  // Data waits while the socket has not taken all that was queued (commands included).
+  bool CanTakeBytes() const override { return failure_.empty() && output_.empty(); }
   void Send(uint8_t byte) override;
   bool Receive(uint8_t& byte) override;
   void Service(uint64_t nowUs) override;

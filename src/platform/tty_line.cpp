@@ -20,7 +20,8 @@ namespace {
 // What is read from the kernel at a time: the rest stays in the kernel's buffer until the
 // card has taken these, so a slow program never makes the line drop anything.
 constexpr size_t kReadChunk = 256;
-// Output the peer does not take (a pty nobody reads) is kept up to this much, then dropped.
+// Output the peer does not take is kept up to this much, then dropped: for a writer that
+// does not ask CanTakeBytes (the frames of a KISS modem).
 constexpr size_t kMaxPendingOutput = 65536;
 
 struct SpeedCode {

@@ -2,10 +2,11 @@
 // speed; data bits, parity and stop bits; DTR/RTS and CTS/DSR through the modem control
 // ioctls (a pty has none: CTS and DSR then read as on); break. The port is held exclusively
 // (flock and TIOCEXCL) while open. A device that goes away while open (an unplugged USB
-// adapter, a pty whose other end closed) makes the line failed: it drops what is sent,
-// delivers nothing and is no longer polled (a ReturningLine around it then lets it go and
-// opens the device again when it is back). The tty's settings are kept in three copies
-// (as found at open, in force, requested next) and the ones found are restored at close.
+// adapter, a pty whose other end closed) makes the line failed: it takes no bytes (and
+// drops what it is given all the same), delivers nothing and is no longer polled (a
+// ReturningLine around it then lets it go and opens the device again when it is back). The
+// tty's settings are kept in three copies (as found at open, in force, requested next) and
+// the ones found are restored at close.
 #pragma once
 
 #include <termios.h>
@@ -31,6 +32,9 @@ class TtyLine : public Line {
   void SetModemControl(bool dtr, bool rts) override;
   void SetBreak(bool on) override;
   ModemStatus GetModemStatus() override;
+  // A byte that the kernel has not taken yet holds the next, so that a line that fails
+  // loses at most that one of its own (what the kernel has taken is the host's).
+  bool CanTakeBytes() const override { return failure_.empty() && output_.empty(); }
   void Send(uint8_t byte) override;
   bool Receive(uint8_t& byte) override;
   uint64_t ArrivedUs(uint64_t nowUs) const override;

@@ -77,7 +77,7 @@ bool Uart8250::IrqAsserted() const {
 
 uint64_t Uart8250::NextEventUs() const {
   uint64_t next = UINT64_MAX;
-  if (transmitting_) next = txDoneUs_;
+  if (sending_) next = txDoneUs_;
   if (holding_ && !dataReady_) next = std::min(next, (rxReadyNs_ + 999) / 1000);
   return next;
 }
@@ -116,11 +116,23 @@ uint64_t Uart8250::ReceiveDueNs(uint64_t arrivedUs) const {
   return std::max(earliestNs, lastLoadNs_ + CharTimeNs(Params()));
 }
 
-void Uart8250::Service(Line& line, uint64_t nowUs) {
-  if (transmitting_ && nowUs >= txDoneUs_) {
-    transmitting_ = false;
-    threInterrupt_ = true;
+// A line that cannot take bytes keeps the transmitter busy; when it takes them again, the
+// byte that waited in THR goes out and its character time starts.
+void Uart8250::Transmit(Line& line, uint64_t nowUs) {
+  const bool wasBusy = TransmitterBusy();
+  lineTakesBytes_ = line.CanTakeBytes();
+  if (thrWaiting_ && lineTakesBytes_) {
+    line.Send(thr_);
+    thrWaiting_ = false;
+    sending_ = true;
+    txDoneUs_ = nowUs + CharTimeUs();
   }
+  if (sending_ && nowUs >= txDoneUs_) sending_ = false;
+  if (wasBusy && !TransmitterBusy()) threInterrupt_ = true;
+}
+
+void Uart8250::Service(Line& line, uint64_t nowUs) {
+  Transmit(line, nowUs);
   if (!dataReady_) {
     uint8_t byte = 0;
     if (!holding_ && line.Receive(byte)) {
@@ -161,7 +173,7 @@ uint8_t Uart8250::Read(uint16_t port, Line& line) {
       return mcr_;
     case kLsr:
       return static_cast<uint8_t>((dataReady_ ? kLsrDataReady : 0) |
-                                  (transmitting_ ? 0 : kLsrTransmitterIdle));
+                                  (TransmitterBusy() ? 0 : kLsrTransmitterIdle));
     case kMsr: {
       SampleModemStatus(line);
       uint8_t value = msr_;
@@ -182,10 +194,10 @@ void Uart8250::Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs) {
         SetDivisor(static_cast<uint16_t>((divisor_ & 0xFF00) | value), line);
         return;
       }
-      line.Send(value);
-      transmitting_ = true;
-      txDoneUs_ = nowUs + CharTimeUs();
+      thr_ = value;
+      thrWaiting_ = true;
       threInterrupt_ = false;
+      Transmit(line, nowUs);
       return;
     case kIer:
       if (lcr_ & kLcrDlab) {
@@ -193,7 +205,7 @@ void Uart8250::Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs) {
         return;
       }
       // Enabling the THR-empty interrupt while THR is empty raises it at once.
-      if ((value & kIerThrEmpty) && !(ier_ & kIerThrEmpty) && !transmitting_) {
+      if ((value & kIerThrEmpty) && !(ier_ & kIerThrEmpty) && !TransmitterBusy()) {
         threInterrupt_ = true;
       }
       ier_ = value & kIerWritable;

@@ -5,7 +5,10 @@
 // Modelled, by offset from the base address:
 //   0 read   RBR, the one received byte (DLAB 0); reading it clears DR
 //   0 write  THR: the byte goes to the line; THRE and TEMT clear and set again one
-//            character time later (DLAB 0)
+//            character time later (DLAB 0). While the line cannot take bytes (a lost
+//            line, Line::CanTakeBytes) the transmitter stays busy, THRE and TEMT clear; a
+//            byte written meanwhile waits in THR and goes to the line when it takes bytes
+//            again, so that the program's polled sending waits rather than loses it
 //   0/1      DLL/DLM, the divisor latch (DLAB 1)
 //   1        IER bits 0-3: received data, THR empty, line status, modem status
 //   2 read   IIR: 01h nothing pending; by priority 04h received data, 02h THR empty
@@ -57,8 +60,9 @@ class Uart8250 {
   uint8_t Read(uint16_t port, Line& line);
   void Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs);
 
-  // Finishes what is due by now: the transmitter empties, the next byte is taken from the
-  // line when RBR is free and its character time has come.
+  // Finishes what is due by now: a byte waiting in THR goes to the line when the line
+  // takes it, the transmitter empties, the next byte is taken from the line when RBR is
+  // free and its character time has come.
   void Service(Line& line, uint64_t nowUs);
   // When the card next changes state by itself, or UINT64_MAX.
   uint64_t NextEventUs() const;
@@ -70,6 +74,8 @@ class Uart8250 {
 
  private:
   uint8_t InterruptId() const;
+  bool TransmitterBusy() const { return sending_ || thrWaiting_ || !lineTakesBytes_; }
+  void Transmit(Line& line, uint64_t nowUs);
   void ApplyParams(Line& line);
   void SetDivisor(uint16_t divisor, Line& line);
   void SampleModemStatus(Line& line);
@@ -88,8 +94,11 @@ class Uart8250 {
   uint8_t msr_ = 0;  // CTS/DSR in bits 4-5, deltas in bits 0-1
   bool modemSampled_ = false;
 
-  bool transmitting_ = false;
+  bool sending_ = false;  // a byte is on the wire until txDoneUs_
   uint64_t txDoneUs_ = 0;
+  bool thrWaiting_ = false;  // a byte written that the line has not taken yet
+  uint8_t thr_ = 0;
+  bool lineTakesBytes_ = true;  // what the line said when the card last looked
   bool threInterrupt_ = false;  // THR-empty interrupt waiting to be reported by IIR
 
   bool holding_ = false;  // a byte taken from the line, waiting for its character time

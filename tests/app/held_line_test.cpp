@@ -34,11 +34,11 @@ class HeldLineTest : public ProgramTest {
   }
   // The banner's key (F1, which does nothing), and the loop has started.
   void Started() { Steps().Extended(kF1).WaitSent(kStartBytes + kXoff + kXon); }
-  // A settings file with handshake H.
-  void UseHardwareHandshake() {
+  // A settings file with the handshake's letter.
+  void UseHandshake(char letter) {
     std::string def = ReadFixture();
     const std::string soft = "\r\nS        =";
-    def.replace(def.find(soft), soft.size(), "\r\nH        =");
+    def.replace(def.find(soft), soft.size(), std::string("\r\n") + letter + "        =");
     WriteFile("KORVIAN.DEF", def);
   }
   static std::string ReadFixture() {
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HeldCommandCase>& info) { return info.param.name; });
 
 TEST_F(HeldLineTest, UnderHandshakeHCtsOffHoldsUsAndAltXEndsTheProgram) {
-  UseHardwareHandshake();
+  UseHandshake('H');
   Steps()
       .Extended(kF1)
       .WaitSent(kStartBytes.substr(1) + kXoff + kXon)  // no XON at the opening under H
@@ -259,6 +259,73 @@ TEST_F(HeldLineTest, UnderHandshakeHCtsOffHoldsUsAndAltXEndsTheProgram) {
   EXPECT_EQ(QuitNoted(), 0);
   ExpectEndedPromptly(kStartBytes.substr(1) + kXoff + kXon);
 }
+
+// A line that takes no bytes (a lost line) holds our sending under every handshake, as the
+// TNC's stop does.
+struct HandshakeCase {
+  const char* name;
+  char letter;
+};
+
+void PrintTo(const HandshakeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LineTakesNoBytesTest : public HeldLineTest,
+                             public testing::WithParamInterface<HandshakeCase> {
+ protected:
+  void SetUp() override {
+    HeldLineTest::SetUp();
+    UseHandshake(GetParam().letter);
+  }
+  // Past the banner with the line lost: what the TNC got by then.
+  std::string StartedAndLost() {
+    // Only handshake S opens with an XON.
+    const std::string sent =
+        (GetParam().letter == 'S' ? kStartBytes : kStartBytes.substr(1)) + kXoff + kXon;
+    Steps()
+        .Extended(kF1)
+        .WaitSent(sent)
+        .Do([this] { Tnc().SetTakesBytes(false); }, "the line lost")
+        .TypeAhead();
+    return sent;
+  }
+};
+
+// Received text goes on being shown, further keys wait in the keyboard buffer, and when the
+// line takes bytes again the held key and those after it go out in order, each once.
+TEST_P(LineTakesNoBytesTest, TypedKeysWaitAndGoOutOnceWhenTheLineTakesBytesAgain) {
+  const std::string sent = StartedAndLost();
+  Steps()
+      .Keys("ab")
+      .WaitMs(3000)
+      .TncSends("Hello\r\ncmd:")
+      .WaitScreen("cmd:")
+      .Do(
+          [this, sent] {
+            EXPECT_EQ(pc::KeysWaiting(), 1u) << "b waits";
+            EXPECT_EQ(Tnc().Sent(), sent) << "a is held";
+            Tnc().SetTakesBytes(true);
+          },
+          "the line back")
+      .WaitSent(sent + "ab");
+  EXPECT_EQ(RunToQuit(), 0);
+  EXPECT_EQ(Tnc().Sent(), sent + "ab" + kQuitBytes);
+}
+
+TEST_P(LineTakesNoBytesTest, AltXEndsTheProgramAtOnce) {
+  const std::string sent = StartedAndLost();
+  Steps().Keys("a").WaitMs(1000);
+  EXPECT_EQ(QuitNoted(), 0);
+  ExpectEndedPromptly(sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshakes, LineTakesNoBytesTest,
+                         testing::Values(HandshakeCase{"None", 'K'}, HandshakeCase{"Software", 'S'},
+                                         HandshakeCase{"Hardware", 'H'}),
+                         [](const testing::TestParamInfo<HandshakeCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace app

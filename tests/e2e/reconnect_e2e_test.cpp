@@ -2,12 +2,15 @@
 // plain TCP server and on ser2net speaking RFC 2217, each of which goes away while the
 // program runs and comes back. The loss is shown over the top row at once, the line is
 // taken up again by itself, keys reach the new far end and its text shows; ALT-X while
-// the line is lost ends at once and the end report counts the loss.
+// the line is lost ends at once and the end report counts the loss; a file sent across a
+// loss waits for the line and arrives whole.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,15 +45,17 @@ class FarEnd {
   virtual ~FarEnd() = default;
   // Brings the far end up (again); false with a reason when it cannot.
   virtual bool Up(std::string& why) = 0;
+  // Takes it away; what had reached the TNC by then is kept as received.
   virtual void Down() = 0;
   // The line for KORVIAN.PRT.
   virtual std::string Line() const = 0;
   // How long it may take to be taken up again after Up.
   virtual int BackWithinMs() const = 0;
   virtual void Send(std::string_view bytes) = 0;
+  // Waits until what the far end received since it last came up contains the text.
   virtual bool WaitForReceived(std::string_view text, int timeoutMs) = 0;
-  // Everything received so far (after a wait).
-  virtual const std::string& Received() const = 0;
+  // Everything the TNC received so far, across its losses (after a wait).
+  virtual std::string Received() const = 0;
 };
 
 // A symlink in the test's folder to a pty; each Up makes a new pty.
@@ -67,6 +72,8 @@ class LinkedPty : public FarEnd {
     return true;
   }
   void Down() override {
+    pty_->Receive(0);
+    earlier_ += pty_->Received();
     pty_.reset();
     std::filesystem::remove(link_);
   }
@@ -76,11 +83,12 @@ class LinkedPty : public FarEnd {
   bool WaitForReceived(std::string_view text, int timeoutMs) override {
     return pty_->WaitForReceived(text, timeoutMs);
   }
-  const std::string& Received() const override { return pty_->Received(); }
+  std::string Received() const override { return pty_ ? earlier_ + pty_->Received() : earlier_; }
 
  private:
   std::filesystem::path link_;
   std::unique_ptr<support::PtyPeer> pty_;
+  std::string earlier_;  // what the ptys before this one received
 };
 
 // A plain TCP server that stops and listens again on the same port.
@@ -95,7 +103,11 @@ class TcpServer : public FarEnd {
     port_ = peer_->Port();
     return true;
   }
-  void Down() override { peer_.reset(); }
+  void Down() override {
+    peer_->Receive(0);
+    earlier_ += peer_->Received();
+    peer_.reset();
+  }
   std::string Line() const override { return "tcp:127.0.0.1:" + std::to_string(port_); }
   int BackWithinMs() const override { return kServerBackMs; }
   void Send(std::string_view bytes) override {
@@ -104,11 +116,12 @@ class TcpServer : public FarEnd {
   bool WaitForReceived(std::string_view text, int timeoutMs) override {
     return peer_->WaitForReceived(text, timeoutMs);
   }
-  const std::string& Received() const override { return peer_->Received(); }
+  std::string Received() const override { return peer_ ? earlier_ + peer_->Received() : earlier_; }
 
  private:
   uint16_t port_ = 0;
   std::unique_ptr<support::TcpPeer> peer_;
+  std::string earlier_;  // what the connections before this one received
 };
 
 // ser2net on the loopback address serving a pty that the test plays; stopped and started
@@ -135,7 +148,7 @@ class Rfc2217Server : public FarEnd {
   bool WaitForReceived(std::string_view text, int timeoutMs) override {
     return pty_->WaitForReceived(text, timeoutMs);
   }
-  const std::string& Received() const override { return pty_->Received(); }
+  std::string Received() const override { return pty_->Received(); }
 
  private:
   std::filesystem::path folder_;
@@ -146,16 +159,22 @@ class Rfc2217Server : public FarEnd {
 
 enum class Kind { kLinkedPty, kTcp, kRfc2217 };
 
-std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
-  switch (info.param) {
+void PrintTo(Kind kind, std::ostream* os) {
+  switch (kind) {
     case Kind::kLinkedPty:
-      return "SymlinkToAPty";
+      *os << "SymlinkToAPty";
+      return;
     case Kind::kTcp:
-      return "Tcp";
+      *os << "Tcp";
+      return;
     case Kind::kRfc2217:
-      return "Rfc2217OnSer2net";
+      *os << "Rfc2217OnSer2net";
+      return;
   }
-  return "Unknown";
+}
+
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+  return ::testing::PrintToString(info.param);
 }
 
 class ReconnectE2eBase : public ::testing::Test {
@@ -193,6 +212,18 @@ class ReconnectE2eBase : public ::testing::Test {
     ASSERT_TRUE(far_->Up(why)) << why;
     ASSERT_TRUE(program_->WaitUntil([&] { return !NoticeShown(); }, far_->BackWithinMs()))
         << Dump();
+  }
+
+  // Writes the fixture's KORVIAN.DEF into the folder, with one text in it replaced.
+  void WriteSettings(const std::string& text, const std::string& replacement) {
+    std::ifstream in(
+        std::filesystem::path(KORVIAN_SOURCE_DIR) / "tests/config/fixtures/KORVIAN.DEF",
+        std::ios::binary);
+    std::string settings((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = settings.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    settings.replace(at, text.size(), replacement);
+    std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settings;
   }
 
   // Starts the program on the far end and takes it past the banner to the terminal.
@@ -293,14 +324,7 @@ class HandshakeAfterReturnTest : public ReconnectE2eBase,
  protected:
   void SetUp() override {
     Begin(Kind::kLinkedPty);
-    std::ifstream in(
-        std::filesystem::path(KORVIAN_SOURCE_DIR) / "tests/config/fixtures/KORVIAN.DEF",
-        std::ios::binary);
-    std::string settings((std::istreambuf_iterator<char>(in)), {});
-    const size_t handshake = settings.find("S        = {Xon/Xoff}");
-    ASSERT_NE(handshake, std::string::npos);
-    settings[handshake] = GetParam();
-    std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settings;
+    WriteSettings("S        = {Xon/Xoff}", GetParam() + std::string("        = {Xon/Xoff}"));
   }
 
   // Sends the text a few bytes at a time at about 9600 bit/s, holding while the program's
@@ -362,5 +386,91 @@ INSTANTIATE_TEST_SUITE_P(Handshakes, HandshakeAfterReturnTest, ::testing::Values
                          [](const ::testing::TestParamInfo<char>& info) {
                            return std::string(info.param == 'S' ? "Software" : "Hardware");
                          });
+
+// ALT-S of a file of numbered lines at 38400 bit/s across a loss of about two seconds: the
+// transfer waits while the line is away and goes on where it stopped once it is back.
+// Every line reaches the TNC once, save at most the bytes the host had taken when the line
+// went (the kernel's buffer, the server's own), no more than one line's worth, in one piece.
+class SendAcrossALossTest : public ReconnectE2eBase, public ::testing::WithParamInterface<Kind> {
+ protected:
+  static constexpr int kLines = 1500;
+  static constexpr int kLossAtLine = 200;
+  static constexpr int kLossMs = 2000;
+  // 1500 lines of 35 bytes at 38400 bit/s take about 20 s; a loaded machine may take twice
+  // as long.
+  static constexpr int kTransferMs = 90000;
+
+  void SetUp() override {
+    Begin(GetParam());
+    WriteSettings("    9600 = BAUD", "   38400 = BAUD");
+    std::ofstream file(dir_ / "UP.TXT", std::ios::binary);
+    for (int line = 1; line <= kLines; ++line) file << Line(line) << "\r\n";
+  }
+  static std::string Line(int number) {
+    char text[40];
+    std::snprintf(text, sizeof text, "up%05d ABCDEFGHIJKLMNOPQRSTUVWXYZ", number);
+    return text;
+  }
+  // The file as the TNC gets it: each line ends in CR.
+  static std::string SentFile() {
+    std::string sent;
+    for (int line = 1; line <= kLines; ++line) sent += Line(line) + "\r";
+    return sent;
+  }
+  bool EndReportShown() {
+    return program_->Screen().Shows(
+        ">> Datei\xC3\xBC"
+        "bertragung beendet !");
+  }
+};
+
+// How many bytes of sent are missing from got when got is sent with one run of bytes left
+// out (0 when none is); npos when got is anything else (a byte doubled, changed or moved).
+size_t BytesLeftOut(const std::string& sent, const std::string& got) {
+  if (got.size() > sent.size()) return std::string::npos;
+  const size_t kept =
+      static_cast<size_t>(std::mismatch(got.begin(), got.end(), sent.begin()).first - got.begin());
+  const size_t gap = sent.size() - got.size();
+  return got.compare(kept, std::string::npos, sent, kept + gap) == 0 ? gap : std::string::npos;
+}
+
+TEST_P(SendAcrossALossTest, EveryLineReachesTheTncOnceAndTheTransferWaitsForTheLine) {
+  StartKorvian();
+  program_->Send("\x1bs");
+  ASSERT_TRUE(program_->WaitForText("[ SENDE ASCII-Text:", kStartMs)) << Dump();
+  program_->Send("UP.TXT\r");
+  ASSERT_TRUE(far_->WaitForReceived(Line(kLossAtLine), kTransferMs)) << Dump();
+
+  far_->Down();
+  ASSERT_TRUE(program_->WaitUntil([&] { return NoticeShown(); }, kWithinASecondMs)) << Dump();
+  EXPECT_NE(program_->Screen().RowText(1).find("Senden wartet"), std::string::npos)
+      << program_->Screen().RowText(1);
+  EXPECT_FALSE(program_->WaitUntil([&] { return EndReportShown(); }, kLossMs))
+      << "the transfer waits for the line\n"
+      << Dump();
+  std::string why;
+  ASSERT_TRUE(far_->Up(why)) << why;
+  ASSERT_TRUE(program_->WaitUntil([&] { return !NoticeShown(); }, far_->BackWithinMs())) << Dump();
+
+  ASSERT_TRUE(far_->WaitForReceived(Line(kLines) + "\r", kTransferMs)) << Dump();
+  ASSERT_TRUE(program_->WaitUntil([&] { return EndReportShown(); }, kStartMs)) << Dump();
+  const std::string received = far_->Received();
+  const size_t first = received.find(Line(1));
+  ASSERT_NE(first, std::string::npos);
+  const std::string last = Line(kLines) + "\r";
+  const std::string got = received.substr(first, received.find(last) + last.size() - first);
+  const size_t leftOut = BytesLeftOut(SentFile(), got);
+  ASSERT_NE(leftOut, std::string::npos) << "a line doubled, changed or out of order";
+  EXPECT_LE(leftOut, Line(1).size() + 1) << "more than the host held when the line went";
+  std::printf("%zu bytes left with the line\n", leftOut);
+
+  program_->Send("\x1bx");
+  int exitCode = -1;
+  ASSERT_TRUE(program_->WaitForExit(kStartMs, exitCode)) << Dump();
+  EXPECT_EQ(exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SendAcrossALossTest,
+                         ::testing::Values(Kind::kLinkedPty, Kind::kRfc2217), KindName);
 
 }  // namespace

@@ -123,6 +123,40 @@ TEST_F(SerialDriverTest, UnderHardwareHandshakeSendingNeedsCtsAndDsr) {
   }
 }
 
+// A line that takes no bytes (a lost one) keeps the transmitter busy: under every handshake
+// WriteByte gives up in time and sends nothing, and the byte goes once it is offered again
+// to the line that takes bytes.
+TEST_F(SerialDriverTest, ALineThatTakesNoBytesHoldsTheSenderUnderEveryHandshake) {
+  for (char handshake : {'N', 'S', 'H'}) {
+    SCOPED_TRACE(handshake);
+    Open(handshake);
+    Tnc().TakeSent();
+    Tnc().SetTakesBytes(false);
+    EXPECT_FALSE(WriteByte('x'));
+    EXPECT_EQ(Tnc().Sent(), "");
+    Tnc().SetTakesBytes(true);
+    EXPECT_TRUE(WriteByte('x'));
+    EXPECT_EQ(Tnc().TakeSent(), "x");
+    ClosePort();
+  }
+}
+
+// The XON due when the ring is emptied waits for such a line and goes out before the next
+// byte sent.
+TEST_F(SerialDriverTest, TheXonOfAnEmptiedRingWaitsForALineThatTakesNoBytes) {
+  Open('S');
+  Tnc().TakeSent();
+  Receive(Bytes(kHighWaterMark));
+  EXPECT_EQ(Tnc().TakeSent(), "\x13");
+  Tnc().SetTakesBytes(false);
+  ReadAll();
+  EXPECT_TRUE(Driver().RxEnabled);
+  EXPECT_TRUE(Driver().XonOwed);
+  Tnc().SetTakesBytes(true);
+  EXPECT_TRUE(WriteByte('x'));
+  EXPECT_EQ(Tnc().Sent(), "\x11x");
+}
+
 TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenTheRingIsEmpty) {
   for (char handshake : {'S', 'H'}) {
     SCOPED_TRACE(handshake);

@@ -104,11 +104,27 @@ TEST_F(ReturningLineTest, WhileTheLineIsLostTheCardSeesAPulledCableAndANoticeSay
   EXPECT_EQ(way_->losses, 1);
   ASSERT_EQ(pc::NoticeTexts().size(), 1u);
   EXPECT_EQ(pc::NoticeTexts()[0],
-            "COM1: Verbindung verloren \u2013 Senden ins Leere, warte aufs Ger\u00e4t \u2026");
+            "COM1: Verbindung verloren \u2013 Senden wartet, warte aufs Ger\u00e4t \u2026");
   EXPECT_EQ(pc::PortIn(kCom1 + 6) & kMsrCtsDsr, 0) << "CTS and DSR off";
-  pc::PortOut(kCom1, 'X');  // goes nowhere
   pc::Delay(5);
-  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x60) << "nothing received, the transmitter done";
+  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x00) << "nothing received, the transmitter held";
+}
+
+// A byte written in the moment the line went (after the driver saw THRE) waits in the card
+// and goes to the line that comes back, once; then the transmitter empties as usual.
+TEST_F(ReturningLineTest, AByteWrittenWhileTheLineIsLostGoesOutOnceWhenItIsBack) {
+  pc::PortOut(kCom1, 'A');
+  pc::Delay(2);
+  EXPECT_EQ(first_->Sent(), "A");
+  Lose();
+  pc::PortOut(kCom1, 'B');
+  pc::Delay(500);
+  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x00);
+  pc::MemoryLine* back = ComeBack();
+  EXPECT_EQ(back->Sent(), "B");
+  pc::Delay(2);
+  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x60);
+  EXPECT_EQ(back->Sent(), "B");
 }
 
 TEST_F(ReturningLineTest, TheLineThatComesBackGetsTheCardsSettingsAndNothingIsInvented) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -17,7 +18,9 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/device_return.h"
 #include "platform/machine.h"
+#include "platform/port_map.h"
 #include "platform/tty_speed.h"
 
 namespace {
@@ -214,8 +217,8 @@ TEST_F(TtyLineTest, AWaitRestsWhileTheKernelHoldsBytesForTheFullReceiver) {
 
 // A line wired to a card rests after a read that brought a chunk: its descriptor is not
 // polled (a timer ends the rest), a service within the least rest reads nothing, the next
-// one does, and what it brings may have come at any moment of the rest. A read of a few bytes starts no rest; nor does any read of a line
-// that was not asked to rest.
+// one does, and what it brings may have come at any moment of the rest. A read of a few bytes
+// starts no rest; nor does any read of a line that was not asked to rest.
 TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRestsStart) {
   constexpr uint64_t kRest = pc::TtyLine::kStreamRestUs;
   constexpr uint64_t kLeast = pc::TtyLine::kStreamRestLeastUs;
@@ -258,7 +261,56 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
   EXPECT_EQ(line->NextEventUs(), UINT64_MAX);
 }
 
-TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
+// The ways a device path is opened for a serial card: each gives a line that rests after
+// a chunk of a steady stream, so that such a stream wakes the host a few dozen times a
+// second rather than at every chunk of the adapter.
+struct CardLineCase {
+  const char* name;
+  std::unique_ptr<pc::Line> (*open)(const std::string& path, std::string& why);
+};
+
+void PrintTo(const CardLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CardLineTest : public TtyLineTest, public ::testing::WithParamInterface<CardLineCase> {};
+
+TEST_P(CardLineTest, RestsAfterAChunkOfASteadyStream) {
+  constexpr uint64_t kNowUs = 1000;
+  std::string why;
+  std::unique_ptr<pc::Line> line = GetParam().open(slaveName_, why);
+  ASSERT_TRUE(line) << why;
+  const std::string stream(2 * pc::TtyLine::kStreamChunk, 'a');
+  ASSERT_EQ(write(master_, stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+  // Read as the machine does when the descriptor is readable, until the line rests or the
+  // whole stream is in (a line that does not rest).
+  std::string taken;
+  while (taken.size() < stream.size() && line->PollDescriptor() >= 0) {
+    pollfd readable{line->PollDescriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 10000), 1) << "the pty passed nothing on";
+    line->DescriptorReadable();
+    line->Service(kNowUs);
+    for (uint8_t b = 0; line->Receive(b);) taken.push_back(static_cast<char>(b));
+  }
+  EXPECT_EQ(line->PollDescriptor(), -1) << "resting after " << taken.size() << " bytes";
+  EXPECT_EQ(line->NextEventUs(), kNowUs + pc::TtyLine::kStreamRestUs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, CardLineTest,
+    ::testing::Values(CardLineCase{"ByThePortMap",
+                                   [](const std::string& path, std::string& why) {
+                                     return pc::OpenLine(path, why);
+                                   }},
+                      CardLineCase{"AgainAfterALoss",
+                                   [](const std::string& path, std::string&) {
+                                     pc::DeviceReturn way(path);
+                                     way.Lost(0);
+                                     return way.TryOpen(way.NextTryUs());
+                                   }}),
+    [](const ::testing::TestParamInfo<CardLineCase>& info) { return info.param.name; });
+
+TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsTakesNoBytesAndIsNotPolledAgain) {
   pc::TtyLine* line = AttachSlave();
   ProgramCard(12, 0x03);
   close(master_);
@@ -266,9 +318,9 @@ TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsDropsSendsAndIsNotPolledAgain) {
   pc::Delay(5);
   EXPECT_FALSE(line->Failure().empty());
   EXPECT_EQ(line->PollDescriptor(), -1);
-  // The card stays present; what is sent is dropped, nothing arrives.
-  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x60);
-  pc::PortOut(kCom1, 'X');
+  // The line takes no bytes: the card's transmitter stays busy, nothing arrives.
+  EXPECT_FALSE(line->CanTakeBytes());
+  EXPECT_EQ(pc::PortIn(kCom1 + 5), 0x00);
   uint8_t byte = 0;
   EXPECT_FALSE(line->Receive(byte));
   // Waiting on a machine with a hung-up line rests instead of spinning.

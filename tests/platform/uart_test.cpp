@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/line.h"
+#include "platform/returning_line.h"
 #include "uart_transcripts/transcript.h"
 
 namespace {
@@ -68,21 +70,38 @@ class ChunkLine : public pc::Line {
   uint64_t arrivedUs_;
 };
 
+// The way back of a line that stays: a returning line around it only passes things on.
+class NoWayBack : public pc::LineReturn {
+ public:
+  void Lost(uint64_t) override {}
+  std::unique_ptr<pc::Line> TryOpen(uint64_t) override { return nullptr; }
+  int PollDescriptor() const override { return -1; }
+  uint64_t NextTryUs() const override { return UINT64_MAX; }
+  std::string Waiting() const override { return {}; }
+};
+
 // 9600 8N1 (1042 us a byte): of 40 bytes taken at 100 ms, those the line could have carried
 // since 16 ms before they reached the host are due at once, the rest keep the line's pace.
+// A line that comes back (every device path and server) dates them as the line it holds.
 TEST(UartArrival, BytesAreDatedBackFromWhenTheyReachedTheHost) {
   constexpr uint64_t kTakenUs = 100000;
   constexpr uint16_t kBase = 0x3F8;
   struct Case {
     uint64_t arrivedUs;
     int dueAtOnce;
+    bool throughAReturningLine;
   };
-  for (const Case& c :
-       {Case{kTakenUs, 16}, Case{kTakenUs - 10000, 25}, Case{kTakenUs - 30000, 40}}) {
-    SCOPED_TRACE("arrived at " + std::to_string(c.arrivedUs));
+  for (const Case& c : {Case{kTakenUs, 16, false}, Case{kTakenUs - 10000, 25, false},
+                        Case{kTakenUs - 30000, 40, false}, Case{kTakenUs - 10000, 25, true}}) {
+    SCOPED_TRACE("arrived at " + std::to_string(c.arrivedUs) +
+                 (c.throughAReturningLine ? ", through a returning line" : ""));
     pc::Uart8250 card(kBase, 4);
     card.Reset();
-    ChunkLine line(40, c.arrivedUs);
+    std::unique_ptr<pc::Line> chunk = std::make_unique<ChunkLine>(40, c.arrivedUs);
+    if (c.throughAReturningLine) {
+      chunk = std::make_unique<pc::ReturningLine>(std::move(chunk), std::make_unique<NoWayBack>());
+    }
+    pc::Line& line = *chunk;
     int taken = 0;
     for (card.Service(line, kTakenUs); card.Read(kBase + 5, line) & 0x01;
          card.Service(line, kTakenUs)) {

@@ -36,3 +36,18 @@ line1 break is on
 read 3FB is 5A
 write 1A to 3FB
 line1 break is off
+# A change that came before the modem status interrupt was enabled raises it as soon as
+# IER enables it: the machine's next look at the card, in the same moment, sees the write
+write 08 to 3FC
+write EF to 21
+line1 cts off
+read 3FA is 01
+write 08 to 3F9
+expect irq 4
+read 3FA is 00
+read 3FE is 21
+read 3FA is 01
+write 20 to 20
+write 00 to 3F9
+write 00 to 3FC
+line1 cts on
