@@ -34,6 +34,16 @@ int TransmissionOf(const support::DirewolfFrame& frame,
   return -1;
 }
 
+// The end of the transmission that carried a frame Direwolf sent: it prints the frame as it
+// keys up. 0 when no transmission fits.
+int64_t EndOfSent(const support::DirewolfFrame& frame,
+                  const std::vector<support::AirTime>& transmissions) {
+  for (const support::AirTime& transmission : transmissions) {
+    if (transmission.endMs >= frame.atMs) return transmission.endMs;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void KorvianOnDirewolf::TearDown() {
@@ -53,8 +63,8 @@ void KorvianOnDirewolf::StartAll(int modemBaud, const std::vector<std::string>& 
   ASSERT_TRUE(remote_.Open(air_.First().AgwPort(), kWaitMs));
   ASSERT_TRUE(remote_.Register(kRemote, kWaitMs));
 
-  korvian_ = std::make_unique<support::KorvianStation>(
-      "kiss:tcp:127.0.0.1:" + std::to_string(air_.Second().KissPort()));
+  korvian_ = std::make_unique<support::KorvianStation>("kiss:tcp:127.0.0.1:" +
+                                                       std::to_string(air_.Second().KissPort()));
   ASSERT_TRUE(korvian_->Start()) << korvian_->program->Error();
   ASSERT_TRUE(Shown("Universelles  Terminalprogramm")) << Dump();
   korvian_->Type("\r");
@@ -123,16 +133,30 @@ std::vector<support::DirewolfFrame> KorvianOnDirewolf::RemoteFrames() const {
 
 LinkCounts KorvianOnDirewolf::CountLink() const {
   LinkCounts counts;
+  const std::vector<support::AirTime> remoteOnAir = air_.TransmissionsOf(0);
   const std::vector<support::AirTime> korvianOnAir = air_.TransmissionsOf(1);
   int transmissionOfLastIFrame = -1;
+  // The N(S) after KORVIAN's latest I-frame (-1 before one), and when the Direwolf frame
+  // that acknowledged it was off the air (0: not yet).
+  int nextNs = -1;
+  int64_t allAckedAtMs = 0;
   for (const support::DirewolfFrame& frame : RemoteFrames()) {
     if (!frame.sent && frame.from == kKorvian) {
       const int transmission = TransmissionOf(frame, korvianOnAir);
-      if (frame.kind == "I") transmissionOfLastIFrame = transmission;
+      if (frame.kind == "I") {
+        transmissionOfLastIFrame = transmission;
+        nextNs = (frame.ns + 1) % 8;
+        allAckedAtMs = 0;
+      }
       if (support::IsPoll(frame)) {
         ++counts.pollsFromKorvian;
         if (transmission >= 0 && transmission == transmissionOfLastIFrame) {
           ++counts.pollsWhileOwnFramesOnAir;
+        }
+        if (transmission >= 0 && allAckedAtMs > 0 &&
+            korvianOnAir[static_cast<size_t>(transmission)].startMs >
+                allAckedAtMs + kHeardLatencyMs) {
+          ++counts.pollsWithAllAcknowledged;
         }
       }
       if (frame.kind == "REJ") ++counts.rejFromKorvian;
@@ -141,6 +165,9 @@ LinkCounts KorvianOnDirewolf::CountLink() const {
     if (frame.sent && frame.from == kRemote) {
       if (support::IsPoll(frame)) ++counts.pollsFromRemote;
       if (frame.kind == "REJ") ++counts.rejFromRemote;
+      if (nextNs >= 0 && frame.nr == nextNs && allAckedAtMs == 0) {
+        allAckedAtMs = EndOfSent(frame, remoteOnAir);
+      }
     }
   }
   counts.protocolErrors =

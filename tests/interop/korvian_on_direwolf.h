@@ -28,6 +28,7 @@ inline constexpr int kWaitMs = 30000;
 struct LinkCounts {
   int pollsFromKorvian = 0;
   int pollsWhileOwnFramesOnAir = 0;  // KORVIAN's polls sent on behind its own I-frames
+  int pollsWithAllAcknowledged = 0;  // sent after the air had carried the N(R) of them all
   int rejFromKorvian = 0;
   int frmrFromKorvian = 0;
   int pollsFromRemote = 0;

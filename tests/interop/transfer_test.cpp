@@ -27,6 +27,8 @@ constexpr int kTransferWaitMs = 180000;
 // at FRACK 3 take).
 constexpr int64_t kStallMs = 45000;
 constexpr int64_t kOutstandingAskMs = 500;
+// Enough of a line to know it on the screen, where a row holds less than the whole line.
+constexpr size_t kLineStartChars = 60;
 // Direwolf takes at most 2 KB in one AGW frame and cuts it into I-frames of its PACLEN; a
 // multiple of both PACLENs keeps every I-frame full.
 constexpr size_t kAgwBlockBytes = 1024;
@@ -128,7 +130,8 @@ class FileOverTheAir : public KorvianOnDirewolf,
       std::cout << "not all of the " << bytes << " bytes delivered";
     }
     std::cout << "; polls from KORVIAN " << counts.pollsFromKorvian << " ("
-              << counts.pollsWhileOwnFramesOnAir << " while its own frames were on the air)"
+              << counts.pollsWhileOwnFramesOnAir << " while its own frames were on the air, "
+              << counts.pollsWithAllAcknowledged << " with all its frames acknowledged)"
               << ", from Direwolf " << counts.pollsFromRemote << "; REJ from KORVIAN "
               << counts.rejFromKorvian << ", from Direwolf " << counts.rejFromRemote
               << "; FRMR from KORVIAN " << counts.frmrFromKorvian << "\n";
@@ -143,17 +146,19 @@ class FileOverTheAir : public KorvianOnDirewolf,
     const int64_t startMs = support::NowMs();
     int64_t deliveredMs = 0;
     korvian_->Type("K2D.TXT\r");
-    // The greeting follows the file; the sender's report comes once the TNC took it all.
+    // The greeting follows the file; the sender's report comes once the TNC has taken it
+    // all, before the TNC's echo of the last lines has scrolled it away.
+    bool reported = false;
     const bool done = WaitForTransfer(
         [&] {
           const std::string received = remote_.DataFrom(kKorvian);
           if (deliveredMs == 0 && received.find(FileLine("K2D", kLines)) != std::string::npos) {
             deliveredMs = support::NowMs();
           }
-          return received.find("73 from:") != std::string::npos &&
-                 korvian_->program->Screen().Shows(
-                     ">> Datei\xC3\xBC"
-                     "bertragung beendet !");
+          reported = reported || korvian_->program->Screen().Shows(
+                                     ">> Datei\xC3\xBC"
+                                     "bertragung beendet !");
+          return reported && received.find("73 from:") != std::string::npos;
         },
         [&] { return remote_.DataFrom(kKorvian).size(); });
     EXPECT_TRUE(done) << Dump();
@@ -178,7 +183,8 @@ class FileOverTheAir : public KorvianOnDirewolf,
     // nothing more can come.
     const bool done = WaitForTransfer(
         [&] {
-          if (deliveredMs == 0 && korvian_->program->Screen().Shows(FileLine("D2K", kLines))) {
+          if (deliveredMs == 0 && korvian_->program->Screen().Shows(
+                                      FileLine("D2K", kLines).substr(0, kLineStartChars))) {
             deliveredMs = support::NowMs();
           }
           if (deliveredMs == 0) return false;
