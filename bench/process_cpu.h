@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/proc_status.h"
+
 namespace bench {
 
 // In nanoseconds: the scheduler's run time, or user and system time where the kernel keeps
@@ -28,13 +30,7 @@ inline uint64_t CpuTimeNs(pid_t pid) {
 
 // How often the process went to sleep and was woken (its voluntary context switches).
 inline uint64_t WakeUps(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string name;
-  uint64_t count = 0;
-  while (status >> name) {
-    if (name == "voluntary_ctxt_switches:" && status >> count) return count;
-  }
-  return 0;
+  return support::ProcStatusValue(pid, "voluntary_ctxt_switches");
 }
 
 }  // namespace bench

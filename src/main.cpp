@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "platform/command_line.h"
 #include "platform/host.h"
+#include "platform/machine.h"
 #include "platform/port_map.h"
 #include "sim/sim_line.h"
 #include "tnc/kiss_line.h"
@@ -13,8 +14,11 @@ int main(int argc, char** argv) {
   });
   pc::RegisterLineFactory("kiss", tnc::OpenKissLine);
   if (const auto end = pc::TakeCommandLine(argc, argv, app::kVersion)) return *end;
+  if (pc::RefuseLineThatIsNoSerialPort(app::TncPortAddress())) {
+    return pc::ExitStatus(pc::ProgramEnd::kFatal);
+  }
   pc::StartHost();
-  int exitCode = app::RunProgram();
+  const pc::ProgramEnd end = app::RunProgram();
   pc::StopHost();
-  return exitCode;
+  return pc::ExitStatus(end);
 }

@@ -88,20 +88,26 @@ void OpenTncPortOrEnd() {
   pc::WriteNumber(core::Settings.ComPort);
   pc::WriteText(" nicht vorhanden! Programm beendet");
   pc::WriteLn();
-  pc::Halt(0);
+  pc::Halt(pc::ProgramEnd::kFatal);
 }
 
 void EndAfterMacroReadError() {
   if (core::LogOn) ops::ToggleLog();
   link::ClosePort();
-  pc::Halt(0);
+  pc::Halt(pc::ProgramEnd::kFatal);
 }
 
-int RunProgram() {
+pc::ProgramEnd RunProgram() {
   StartSequence();
   TerminalLoop();
   StopSequence();
-  return 0;
+  return pc::ProgramEnd::kOrdinary;
+}
+
+uint16_t TncPortAddress() {
+  const core::SettingsRecord settings = config::SettingsInFile();
+  const uint8_t port = settings.ComPort;
+  return port >= 1 && port <= 4 ? settings.PortBase[port] : 0;
 }
 
 }  // namespace app

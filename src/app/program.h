@@ -2,7 +2,10 @@
 // the stop sequence.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "platform/machine.h"
 
 namespace app {
 
@@ -11,14 +14,19 @@ constexpr std::string_view kVersion = "2.10";
 
 void StartSequence();
 void StopSequence();
-// Start, loop, stop; the exit code, which is 0 on every end.
-int RunProgram();
+// Start, loop, stop: an ordinary end. The fatal ends leave through pc::Halt.
+pc::ProgramEnd RunProgram();
 
 // Opens the TNC's port; where no port answers, the fatal line, and the program ends
-// without the stop sequence (the settings file is not written).
+// without the stop sequence (the settings file is not written), as a fatal end.
 void OpenTncPortOrEnd();
 // A macro file that cannot be read further ends the program after the log and the port
-// are closed; the settings file is not written.
+// are closed, as a fatal end; the settings file is not written.
 [[noreturn]] void EndAfterMacroReadError();
+
+// The address of the TNC's port as KORVIAN.DEF names it (0 for a port number without
+// one), read before the start without a word on the screen, so that the virtual PC can
+// look at the line behind it before the screen comes up.
+uint16_t TncPortAddress();
 
 }  // namespace app

@@ -162,7 +162,7 @@ bool QuitJumpsTheQueue() {
     if (core::LogOn) ops::LogWriteByte(b);
   }
   StopSequence();
-  pc::Halt(0);
+  pc::Halt(pc::ProgramEnd::kOrdinary);
 }
 
 // While the line holds a byte of ours. Inside a command the received bytes are left to the

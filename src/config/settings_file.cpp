@@ -2,9 +2,12 @@
 // written whole at the stop and read over the defaults at start. Numbers are read by the
 // program's number syntax after skipping blanks and line ends. A field that the file does
 // not give keeps the value it had, the default: one beyond the end of the file, and one
-// that is faulty (text where a number belongs), after which the reader goes on with the
-// next line, so that a slip on one line costs no other setting. A read that fails takes
-// nothing more from the file. So a damaged file never leaves a setting unusable.
+// that is faulty (text where a number belongs, a speed beyond 16 bits), after which the
+// reader goes on with the next line, so that a slip on one line costs no other setting. A
+// read that fails takes nothing more from the file. So a damaged file never leaves a
+// setting unusable. The reader takes the first 255 characters of a line and no line
+// after the eighteenth, and numbers never run on past the number lines, so that a huge
+// file costs no more than reading its first eighteen lines.
 //
 // What is written reads back the same: a number that fills its columns gets a blank
 // before it when it follows another value on its line, the character fields hold ASCII
@@ -53,7 +56,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kWideNumberColumns = 8;
 constexpr int kIrqColumns = 5;
 constexpr int kColorColumns = 4;
-constexpr int kNumberLines = 13;  // lines 1 to 13 hold numbers and letters, 14 to 18 texts
+constexpr int kNumberLines = 13;    // lines 1 to 13 hold numbers and letters, 14 to 18 texts
+constexpr size_t kLineChars = 255;  // what is taken of a line; the rest is skipped
 
 // Every code below the blank, and DEL: none of them belongs in a line of the file.
 bool IsControlCode(uint8_t ch) {
@@ -155,6 +159,7 @@ struct SettingsReader {
   int error = pc::kDosOk;  // a failed read: the reader stops
   int fault = pc::kDosOk;  // the first faulty field: the reader goes on
   int linesPassed = 0;     // the line ends that the number fields have passed
+  size_t column = 0;       // the characters taken of the current line
   uint8_t previousTaken = 0;
 
   bool Failed() const { return error != pc::kDosOk; }
@@ -163,18 +168,32 @@ struct SettingsReader {
   void Note(int result) {
     if (!Failed()) error = result;
   }
+  void NoteFault() {
+    if (fault == pc::kDosOk) fault = pc::kDosInvalidNumber;
+  }
 
-  // The next character, left in place; false at the end of the file or after a failure.
+  // The next character of the number lines, left in place; false at the end of the file,
+  // after a failure, past the number lines and past the part of a line that is taken.
   bool Peek(uint8_t& ch) {
-    if (Failed() || pc::DosEof(file)) return false;
+    if (Failed() || linesPassed >= kNumberLines || column >= kLineChars || pc::DosEof(file)) {
+      return false;
+    }
     Note(pc::DosPeekChar(file, ch));
     return !Failed();
   }
   void Take() {
     uint8_t ch = 0;
     Note(pc::DosReadChar(file, ch));
-    if (ch == core::kCr || (ch == core::kLf && previousTaken != core::kCr)) ++linesPassed;
+    if (ch == core::kCr || (ch == core::kLf && previousTaken != core::kCr)) {
+      NewLine();
+    } else if (ch != core::kLf) {
+      ++column;
+    }
     previousTaken = ch;
+  }
+  void NewLine() {
+    ++linesPassed;
+    column = 0;
   }
 
   // Skips blanks, control codes and line ends, then takes one number. The end of the file
@@ -189,7 +208,7 @@ struct SettingsReader {
     }
     if (Failed() || token.empty()) return false;
     if (!core::ParseNumber(token, value)) {
-      if (fault == pc::kDosOk) fault = pc::kDosInvalidNumber;
+      NoteFault();
       return false;
     }
     return true;
@@ -198,6 +217,17 @@ struct SettingsReader {
   void NumberInto(Field& field) {
     int64_t value = 0;
     if (Number(value)) field = static_cast<Field>(value);
+  }
+  // A number that the field cannot hold is as faulty as text: it would otherwise be cut
+  // to another value.
+  void SixteenBitNumberInto(uint16_t& field) {
+    int64_t value = 0;
+    if (!Number(value)) return;
+    if (value < 0 || value > UINT16_MAX) {
+      NoteFault();
+      return;
+    }
+    field = static_cast<uint16_t>(value);
   }
 
   // The character where the reader stands, when it is a letter. It is left in place, so
@@ -212,7 +242,7 @@ struct SettingsReader {
     std::string rest;
     if (Failed()) return;
     Note(pc::DosReadLine(file, rest, 0));
-    ++linesPassed;
+    NewLine();
     previousTaken = 0;
   }
 
@@ -234,7 +264,7 @@ struct SettingsReader {
   bool TextLineInto(core::BoundedText<Capacity>& field) {
     if (Failed() || pc::DosEof(file)) return false;
     std::string line;
-    Note(pc::DosReadLine(file, line, std::string::npos));
+    Note(pc::DosReadLine(file, line, kLineChars));
     if (Failed()) return false;
     field = WithoutControlCodes(line);
     return true;
@@ -270,14 +300,14 @@ core::Text BbsEndOf(core::Text line) {
   return word;
 }
 
-void ReadAllLines(SettingsReader& in) {
-  core::SettingsRecord& s = core::Settings;
+void ReadAllLines(SettingsReader& in, core::SettingsRecord& s) {
   for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortIrq[port]);
   in.SkipLine();
   for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortBase[port]);
   in.SkipLine();
   ReadNumberLine(in, s.ComPort);
-  ReadNumberLine(in, s.Baud);
+  in.SixteenBitNumberInto(s.Baud);
+  in.SkipLine();
   ReadNumberLine(in, s.DataBits);
   ReadLetterLine(in, s.Parity);
   ReadNumberLine(in, s.StopBits);
@@ -328,6 +358,15 @@ core::Text WriteSettingsFile() {
   return message;
 }
 
+core::SettingsRecord SettingsInFile() {
+  core::SettingsRecord settings;
+  SettingsReader in;
+  if (pc::DosReset(in.file, kFileName) != pc::kDosOk) return settings;
+  ReadAllLines(in, settings);
+  pc::DosClose(in.file);
+  return settings;
+}
+
 void ReadSettingsFile() {
   SettingsReader in;
   int openError = pc::DosReset(in.file, kFileName);
@@ -340,7 +379,7 @@ void ReadSettingsFile() {
     pc::Delay(kMessagePauseMs);
     return;
   }
-  ReadAllLines(in);
+  ReadAllLines(in, core::Settings);
   in.Note(pc::DosClose(in.file));
   if (in.Reported() != pc::kDosOk) {
     pc::WriteNumber(in.Reported());

@@ -199,8 +199,9 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
       break;
   }
   if (!commandLine.folder.empty() && chdir(commandLine.folder.c_str()) != 0) {
-    std::fprintf(stderr, "korvian: Stationsordner \"%s\": %s\n", commandLine.folder.c_str(),
-                 FolderProblem(errno).c_str());
+    const std::string problem = FolderProblem(errno);
+    std::fprintf(stderr, "korvian: Stationsordner \"%s\": %s\n",
+                 ShowControls(commandLine.folder).c_str(), problem.c_str());
     return 1;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

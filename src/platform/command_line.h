@@ -32,7 +32,8 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
 // that standard input and output are a terminal (a message, 1), then connects the ports
 // from KORVIAN.PRT there, puts LINE on the port in use and keeps the line settings for the
 // program (LineSettingsForRun). Returns the exit code when the program is not to run;
-// nothing is written into any folder before the program runs.
+// nothing is written into any folder before the program runs. An argument quoted in a
+// message has its control characters shown as \xNN.
 std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view version);
 
 }  // namespace pc

@@ -20,7 +20,7 @@ constexpr uint64_t kLeastGapUs = 50000;
 
 }  // namespace
 
-void DeviceReturn::Lost(uint64_t nowUs) {
+void DeviceReturn::Lost(uint64_t nowUs, bool /*heardFrom*/) {
   watch_.Arm();
   nextTryUs_ = nowUs + kFallbackUs;
   quickUntilUs_ = 0;

@@ -18,7 +18,7 @@ class DeviceReturn : public LineReturn {
  public:
   explicit DeviceReturn(std::string path) : path_(path), watch_(std::move(path)) {}
 
-  void Lost(uint64_t nowUs) override;
+  void Lost(uint64_t nowUs, bool heardFrom) override;
   std::unique_ptr<Line> TryOpen(uint64_t nowUs) override;
   int PollDescriptor() const override { return watch_.Descriptor(); }
   uint64_t NextTryUs() const override { return nextTryUs_; }

@@ -222,7 +222,7 @@ void OnHostIdle() {
   const uint64_t now = RealNowUs();
   if (quitSignalled) {
     if (host.quitSeenUs == 0) host.quitSeenUs = now;
-    if (now - host.quitSeenUs > kQuitGraceUs) ForceEnd(0);
+    if (now - host.quitSeenUs > kQuitGraceUs) ForceEnd(ProgramEnd::kOrdinary);
   }
   if (!host.taken) return;
   if (host.decoder.Pending() && now - host.lastInputUs >= host.decoder.FlushDelayUs()) {

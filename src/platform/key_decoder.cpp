@@ -21,6 +21,7 @@
 //   other bytes 01h..7Eh                                themselves (Ctrl-letters 1..26)
 //   ESC alone (given out by Flush)                      27
 //   ESC ESC                                             27, after the short rest
+//   ESC, then ESC letter in a read of its own           27, then ALT-letter
 //
 // Timing: a lone ESC waits about a second for its letter, since people type ALT-letter
 // as Esc and then the letter; the rest of a sequence (ESC [, ESC O, UTF-8) comes from the
@@ -384,6 +385,13 @@ void KeyDecoder::DecodeBuffered(bool flushing, std::vector<uint8_t>& codes) {
 }
 
 void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes) {
+  // A lone ESC still waiting for its letter, then a sequence that a terminal sends whole
+  // (ALT-X as ESC x): the waiting ESC was the Esc key. Esc Esc typed by hand comes as two
+  // single bytes and stays one Esc.
+  if (pending_.size() == 1 && pending_[0] == kEscape && count >= 2 && bytes[0] == kEscape) {
+    codes.push_back(kEscape);
+    pending_.clear();
+  }
   pending_.insert(pending_.end(), bytes, bytes + count);
   DecodeBuffered(false, codes);
 }

@@ -3,8 +3,10 @@
 // a line knows the host. Lines never see registers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -25,6 +27,12 @@ inline uint64_t CharTimeNs(const LineParams& params) {
 }
 inline uint64_t CharTimeUs(const LineParams& params) {
   return (CharTimeNs(params) + 999) / 1000;
+}
+
+// Whether a piece of bytes may join the output waiting in a line (SendWhole): always while
+// nothing waits, otherwise while no more than mostWaitingBytes would then wait.
+inline bool FitsWhole(size_t waitingBytes, size_t bytes, size_t mostWaitingBytes) {
+  return waitingBytes == 0 || waitingBytes + bytes <= mostWaitingBytes;
 }
 
 struct ModemStatus {
@@ -51,6 +59,16 @@ class Line {
   // One byte out. The card sends only while CanTakeBytes says so; a failed line drops what
   // it is given all the same.
   virtual void Send(uint8_t byte) = 0;
+  // The bytes out in one piece, or none of them (false), so that a frame of a protocol
+  // never goes out cut: refused while the line is failed or lost, and while more than
+  // mostWaitingBytes would then wait in the line for the host to take them. While nothing
+  // waits they go to the host at once, in one write, and what the host does not take of
+  // them waits. A line that holds nothing back sends them one by one while it takes bytes.
+  virtual bool SendWhole(std::string_view bytes, size_t /*mostWaitingBytes*/) {
+    if (!CanTakeBytes()) return false;
+    for (char c : bytes) Send(static_cast<uint8_t>(c));
+    return true;
+  }
   // Takes the next received byte, if one is waiting; never blocks. A failed line delivers
   // nothing.
   virtual bool Receive(uint8_t& byte) = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/device_kind.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host_message.h"
@@ -28,6 +29,8 @@ constexpr uint64_t kOpenRetryUs = 1000000;
 // Reading a host descriptor at every port access would cost a system call per access in
 // the program's polled loops; lines are read this often at most, and at every wait.
 constexpr uint64_t kLineServiceIntervalUs = 50;
+constexpr const char* kWhereTheMapIs =
+    " Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.";
 
 struct SerialCard {
   SerialCard(uint16_t base, uint8_t irq) : uart(base, irq) {}
@@ -187,9 +190,7 @@ void PrintAbsentPort() {
   std::string why = card.openFailure;
   if (why.empty()) why = "keine Leitung angeschlossen";
   std::string message = PortName(M().absentCom) + " ist nicht verf\u00fcgbar: " + why + ".";
-  if (card.fromPortMap) {
-    message += " Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.";
-  }
+  if (card.fromPortMap) message += kWhereTheMapIs;
   PrintHostMessage(message);
 }
 
@@ -389,17 +390,38 @@ void SetForcedEndWork(ForcedEndWork work) {
   M().forcedEndWork = work;
 }
 
-void ForceEnd(int exitCode) {
-  if (M().forcedEndWork) M().forcedEndWork();
-  Halt(exitCode);
+int ExitStatus(ProgramEnd end) {
+  return end == ProgramEnd::kFatal ? 1 : 0;
 }
 
-void Halt(int exitCode) {
-  if (M().haltHandler) M().haltHandler(exitCode);
+void ForceEnd(ProgramEnd end) {
+  if (M().forcedEndWork) M().forcedEndWork();
+  Halt(end);
+}
+
+void Halt(ProgramEnd end) {
+  const int exitStatus = ExitStatus(end);
+  if (M().haltHandler) M().haltHandler(exitStatus);
   FlushOpenFiles();
   StopHost();
   PrintAbsentPort();
-  std::exit(exitCode);
+  std::exit(exitStatus);
+}
+
+bool RefuseLineThatIsNoSerialPort(uint16_t portAddress) {
+  int com = 0;
+  const SerialCard* card = CardAt(portAddress, &com);
+  if (!card) return false;
+  const bool fromCommandLine = M().portInUseOpener != nullptr;
+  const std::string& device = fromCommandLine ? M().portInUseDevice : card->device;
+  if (device.empty() || device[0] != '/') return false;
+  const std::string instead = WhatIsNoSerialPort(device);
+  if (instead.empty()) return false;
+  std::string message = "COM" + std::to_string(com) + " (" + device +
+                        ") ist keine serielle Schnittstelle, sondern " + instead + ".";
+  if (!fromCommandLine) message += kWhereTheMapIs;
+  PrintHostMessage(message);
+  return true;
 }
 
 }  // namespace pc

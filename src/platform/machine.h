@@ -5,6 +5,7 @@
 // without a working line is absent: its addresses read FFh.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,12 +46,18 @@ void SetIdleHook(std::function<void()> hook);
 // given back.
 void PrintLostLines();
 
+// How the program ended, as it reports it; the virtual PC turns it into the exit status
+// the host sees: 0 for an ordinary end (ALT-X, an end the host asked for), 1 for an end
+// after the program's fatal line (no port to serve, a macro file that cannot be read).
+enum class ProgramEnd : uint8_t { kOrdinary, kFatal };
+int ExitStatus(ProgramEnd end);
+
 // Ends the program: restores the host terminal, leaves the last screen readable on it,
 // prints the host messages (a line lost while running; an absent port's device and why
-// it failed), flushes open files and exits with the code. Tests install a handler that
-// leaves by other means.
-[[noreturn]] void Halt(int exitCode);
-using HaltHandler = void (*)(int exitCode);
+// it failed), flushes open files and exits with the status of the end. Tests install a
+// handler that leaves by other means; it gets the exit status.
+[[noreturn]] void Halt(ProgramEnd end);
+using HaltHandler = void (*)(int exitStatus);
 void SetHaltHandler(HaltHandler handler);
 
 // Ends the program from below, where it cannot return to its top floor (the host's forced
@@ -58,6 +65,14 @@ void SetHaltHandler(HaltHandler handler);
 // then Halt.
 using ForcedEndWork = void (*)();
 void SetForcedEndWork(ForcedEndWork work);
-[[noreturn]] void ForceEnd(int exitCode);
+[[noreturn]] void ForceEnd(ProgramEnd end);
+
+// Before the program starts, with the address of the port its settings name: when the
+// line that is to back the card there (LINE from the command line, else the port map's)
+// is a path that can be no serial port (a regular file, a FIFO, a folder, /dev/null), a
+// host message says why and true is returned: the program is not to start. What can only
+// be told by opening the line (a missing device, one that another program holds) is left
+// to the program's own port check.
+bool RefuseLineThatIsNoSerialPort(uint16_t portAddress);
 
 }  // namespace pc

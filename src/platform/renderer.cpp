@@ -251,6 +251,7 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
       }
       PutCell(column, row, cells[at], cells[at + 1]);
       ++changed;
+      ++cellsWritten_;
     }
   }
   std::memcpy(shown_, cells, kVideoBytes);

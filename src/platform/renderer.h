@@ -58,6 +58,9 @@ class Renderer {
   // cells changed on the terminal: those written, and those that a scroll moved.
   int Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
            uint64_t bells);
+  // The cells handed to ncurses one by one so far: what a scroll moves as a whole is not
+  // among them, which is what the scroll detection saves.
+  uint64_t CellsWritten() const { return cellsWritten_; }
   // The next Draw repaints every cell (after a resize or a child program).
   void Invalidate();
   // The terminal's new size: what fits of the 80x25 screen is shown.
@@ -94,6 +97,7 @@ class Renderer {
   int shownCursorRow_ = -1;
   bool shownCursorVisible_ = false;
   uint64_t bellsRung_ = 0;
+  uint64_t cellsWritten_ = 0;
   std::vector<std::string> shownNotices_;
 };
 

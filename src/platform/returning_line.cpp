@@ -9,7 +9,7 @@
 namespace pc {
 
 ReturningLine::ReturningLine(std::unique_ptr<Line> line, std::unique_ptr<LineReturn> way)
-    : line_(std::move(line)), way_(std::move(way)) {}
+    : line_(std::move(line)), way_(std::move(way)), opening_(!line_) {}
 
 void ReturningLine::Apply(const LineParams& params) {
   paramsGiven_ = true;
@@ -42,8 +42,14 @@ void ReturningLine::Send(uint8_t byte) {
   if (line_) line_->Send(byte);
 }
 
+bool ReturningLine::SendWhole(std::string_view bytes, size_t mostWaitingBytes) {
+  return line_ && line_->SendWhole(bytes, mostWaitingBytes);
+}
+
 bool ReturningLine::Receive(uint8_t& byte) {
-  return line_ && line_->Receive(byte);
+  if (!line_ || !line_->Receive(byte)) return false;
+  heardFrom_ = true;
+  return true;
 }
 
 uint64_t ReturningLine::ArrivedUs(uint64_t nowUs) const {
@@ -53,13 +59,18 @@ uint64_t ReturningLine::ArrivedUs(uint64_t nowUs) const {
 void ReturningLine::Service(uint64_t nowUs) {
   if (!line_) {
     line_ = way_->TryOpen(nowUs);
-    if (!line_) return;
+    if (!line_) {
+      opening_ = opening_ && way_->Trying();
+      return;
+    }
+    opening_ = false;
+    heardFrom_ = false;
     Replay();
   }
   line_->Service(nowUs);
   if (line_->Failure().empty()) return;
   line_.reset();
-  way_->Lost(nowUs);
+  way_->Lost(nowUs, heardFrom_);
 }
 
 void ReturningLine::Replay() {
@@ -83,21 +94,43 @@ uint64_t ReturningLine::NextEventUs() const {
 
 std::string ReturningLine::LostNotice() const {
   if (line_) return line_->LostNotice();
+  if (opening_) return {};
   return "Verbindung verloren \u2013 Senden wartet, " + way_->Waiting();
 }
+
+namespace {
+
+// The way back of a device path or a server; nullptr for any other line, and with the
+// reason for a server whose host is not found.
+std::unique_ptr<LineReturn> WayBackFor(const std::string& device, std::string& why) {
+  if (device[0] == '/') return std::make_unique<DeviceReturn>(device);
+  if (device.rfind("tcp:", 0) == 0) return ServerReturn::For(device.substr(4), false, why);
+  if (device.rfind("rfc2217:", 0) == 0) return ServerReturn::For(device.substr(8), true, why);
+  return nullptr;
+}
+
+}  // namespace
 
 std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com) {
   std::unique_ptr<Line> line = OpenLine(device, why, com);
   if (!line) return nullptr;
-  std::unique_ptr<LineReturn> way;
-  if (device[0] == '/') {
-    way = std::make_unique<DeviceReturn>(device);
-  } else if (device.rfind("tcp:", 0) == 0) {
-    way = ServerReturn::For(device.substr(4), false);
-  } else if (device.rfind("rfc2217:", 0) == 0) {
-    way = ServerReturn::For(device.substr(8), true);
-  }
+  std::unique_ptr<LineReturn> way = WayBackFor(device, why);
   if (!way) return line;
+  return std::make_unique<ReturningLine>(std::move(line), std::move(way));
+}
+
+std::unique_ptr<ReturningLine> AwaitReturningLine(const std::string& device, uint64_t nowUs,
+                                                  std::string& why) {
+  std::unique_ptr<LineReturn> way = device.empty() ? nullptr : WayBackFor(device, why);
+  if (!way) {
+    if (why.empty()) why = "\"" + device + "\" ist weder Ger\u00e4tepfad noch Server";
+    return nullptr;
+  }
+  std::unique_ptr<Line> line;
+  if (device[0] == '/') {
+    line = OpenLine(device, why);
+    if (!line) way->Lost(nowUs, false);  // waited for as when it is lost
+  }
   return std::make_unique<ReturningLine>(std::move(line), std::move(way));
 }
 

@@ -20,18 +20,23 @@ namespace pc {
 class LineReturn {
  public:
   virtual ~LineReturn() = default;
-  // The line was lost at nowUs.
-  virtual void Lost(uint64_t nowUs) = 0;
+  // The line was lost at nowUs; heardFrom: its far end had sent something since it was
+  // taken up (a far end that accepts and hangs up at once has not).
+  virtual void Lost(uint64_t nowUs, bool heardFrom) = 0;
   // Tries to open the line when a try is due; nullptr while it is not back.
   virtual std::unique_ptr<Line> TryOpen(uint64_t nowUs) = 0;
   virtual int PollDescriptor() const = 0;
   virtual uint64_t NextTryUs() const = 0;
   // What the notice says is waited for (the device, the server).
   virtual std::string Waiting() const = 0;
+  // A try is under way whose outcome is not known yet (a connection being made).
+  virtual bool Trying() const { return false; }
 };
 
 class ReturningLine : public Line {
  public:
+  // Without a line (nullptr) the line is being opened: its way back looks for it from the
+  // first service on, and no loss is reported until a first try has failed.
   ReturningLine(std::unique_ptr<Line> line, std::unique_ptr<LineReturn> way);
 
   void Apply(const LineParams& params) override;
@@ -40,6 +45,7 @@ class ReturningLine : public Line {
   ModemStatus GetModemStatus() override;
   bool CanTakeBytes() const override;
   void Send(uint8_t byte) override;
+  bool SendWhole(std::string_view bytes, size_t mostWaitingBytes) override;
   bool Receive(uint8_t& byte) override;
   uint64_t ArrivedUs(uint64_t nowUs) const override;
   void Service(uint64_t nowUs) override;
@@ -47,12 +53,16 @@ class ReturningLine : public Line {
   void DescriptorReadable() override;
   uint64_t NextEventUs() const override;
   std::string LostNotice() const override;
+  // Whether it holds a line now (false while lost or still being opened).
+  bool Holds() const { return line_ != nullptr; }
 
  private:
   void Replay();
 
   std::unique_ptr<Line> line_;
   std::unique_ptr<LineReturn> way_;
+  bool opening_ = false;  // no line yet, and no try has failed
+  bool heardFrom_ = false;
   bool paramsGiven_ = false;
   LineParams params_;
   bool controlGiven_ = false;
@@ -64,5 +74,10 @@ class ReturningLine : public Line {
 // The line a device text names, opened now for card com (nullptr with the reason, as
 // OpenLine), and made to come back when it is a device path or a server.
 std::unique_ptr<Line> OpenReturningLine(const std::string& device, std::string& why, int com = 0);
+// The same for a device path or a server, without waiting for it: a server is connected to
+// by the way back, and a device path that is not there is waited for as when it is lost.
+// nullptr with the reason only for another kind of line or a host that is not found.
+std::unique_ptr<ReturningLine> AwaitReturningLine(const std::string& device, uint64_t nowUs,
+                                                  std::string& why);
 
 }  // namespace pc

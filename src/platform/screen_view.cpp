@@ -32,12 +32,17 @@ constexpr char kMoreArrived[] = " \x19neu";
 void ScreenView::SetTerminalSize(int rows, int columns, uint64_t nowUs) {
   rows_ = rows;
   columns_ = columns;
-  if (noticeGiven_ || (rows >= kScreenRows && columns >= kScreenColumns)) return;
+  if (rows >= kScreenRows && columns >= kScreenColumns) {
+    noticeShown_ = false;  // nothing is left to tell
+    return;
+  }
+  // A notice on the terminal names the size it has now.
+  notice_ = " Terminal kleiner als 80x25 (" + std::to_string(columns) + "x" + std::to_string(rows) +
+            "): nicht alles ist zu sehen ";
+  if (noticeGiven_) return;
   noticeGiven_ = true;
   noticeShown_ = true;
   noticeUntilUs_ = nowUs + kNoticeUs;
-  notice_ = " Terminal kleiner als 80x25 (" + std::to_string(columns) + "x" + std::to_string(rows) +
-            "): nicht alles ist zu sehen ";
 }
 
 int ScreenView::ShownRows() const {

@@ -56,7 +56,9 @@ struct Frame {
 
 class ScreenView {
  public:
-  // The host terminal's size. The first time it is smaller than 80x25 the notice is shown.
+  // The host terminal's size. The first time it is smaller than 80x25 the notice is shown;
+  // while it is shown it names the size the terminal has now, and it goes once the
+  // terminal is large enough.
   void SetTerminalSize(int rows, int columns, uint64_t nowUs);
 
   // Takes the view's own keys out of decoded key codes and acts on them, in order; while

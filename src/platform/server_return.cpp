@@ -18,7 +18,7 @@ constexpr uint64_t kFirstCheckUs = 2000;
 constexpr uint64_t kLongestCheckUs = 200000;
 constexpr uint64_t kConnectTimeoutUs = 3000000;
 // A connection that lasted this long counts as back for good: the next loss starts the
-// backoff from its beginning.
+// backoff from its beginning (as it does after one that brought something).
 constexpr uint64_t kSteadyUs = 10000000;
 
 uint64_t BackoffUs(int tries) {
@@ -29,20 +29,25 @@ uint64_t BackoffUs(int tries) {
 
 }  // namespace
 
-std::unique_ptr<ServerReturn> ServerReturn::For(const std::string& hostPort, bool rfc2217) {
+std::unique_ptr<ServerReturn> ServerReturn::For(const std::string& hostPort, bool rfc2217,
+                                                std::string& why) {
   std::string host;
   uint16_t port = 0;
   std::vector<ServerAddress> addresses;
-  std::string why;
-  if (!ParseHostPort(hostPort, host, port) || !ResolveServer(host, port, addresses, why) ||
-      addresses.empty()) {
+  if (!ParseHostPort(hostPort, host, port)) {
+    why = "\"" + hostPort + "\" ist nicht HOST:PORT";
     return nullptr;
   }
+  if (!ResolveServer(host, port, addresses, why)) return nullptr;
   return std::make_unique<ServerReturn>(std::move(addresses), rfc2217);
 }
 
-void ServerReturn::Lost(uint64_t nowUs) {
-  if (backSinceUs_ == 0 || nowUs - backSinceUs_ >= kSteadyUs) tries_ = 0;
+void ServerReturn::Lost(uint64_t nowUs, bool heardFrom) {
+  if (backSinceUs_ == 0 || heardFrom || nowUs - backSinceUs_ >= kSteadyUs) {
+    tries_ = 0;
+  } else {
+    ++tries_;  // taken and dropped at once: as a refusal
+  }
   connect_.Abandon();
   nextTryUs_ = nowUs + BackoffUs(tries_);
 }

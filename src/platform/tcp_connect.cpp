@@ -52,11 +52,8 @@ bool ResolveServer(const std::string& host, uint16_t port, std::vector<ServerAdd
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* list = nullptr;
-  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) {
-    why = "Rechner \"" + host + "\" nicht gefunden";
-    return false;
-  }
   found.clear();
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0) list = nullptr;
   for (addrinfo* a = list; a; a = a->ai_next) {
     if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
     ServerAddress address;
@@ -65,8 +62,9 @@ bool ResolveServer(const std::string& host, uint16_t port, std::vector<ServerAdd
     address.family = a->ai_family;
     found.push_back(address);
   }
-  freeaddrinfo(list);
-  return true;
+  if (list) freeaddrinfo(list);
+  if (found.empty()) why = "Rechner \"" + host + "\" nicht gefunden";
+  return !found.empty();
 }
 
 int ConnectNow(const std::vector<ServerAddress>& addresses, const std::string& what,

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -264,6 +265,22 @@ void TcpLine::Send(uint8_t byte) {
   } else {
     Queue({byte});
   }
+}
+
+bool TcpLine::SendWhole(std::string_view bytes, size_t mostWaitingBytes) {
+  if (!failure_.empty()) return false;
+  std::vector<uint8_t> escaped;
+  escaped.reserve(bytes.size());
+  for (char c : bytes) {
+    escaped.push_back(static_cast<uint8_t>(c));
+    if (rfc2217_ && escaped.back() == kIac) escaped.push_back(kIac);
+  }
+  if (!FitsWhole(output_.size(), escaped.size(), std::min(mostWaitingBytes, kMaxPendingOutput))) {
+    return false;
+  }
+  output_.insert(output_.end(), escaped.begin(), escaped.end());
+  FlushOutput();
+  return true;
 }
 
 void TcpLine::Queue(const std::vector<uint8_t>& bytes) {

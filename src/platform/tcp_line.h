@@ -53,6 +53,7 @@ class TcpLine : public Line {
   // Data waits while the socket has not taken all that was queued (commands included).
   bool CanTakeBytes() const override { return failure_.empty() && output_.empty(); }
   void Send(uint8_t byte) override;
+  bool SendWhole(std::string_view bytes, size_t mostWaitingBytes) override;
   bool Receive(uint8_t& byte) override;
   void Service(uint64_t nowUs) override;
   // Polled only while the line wants input: bytes read but not yet taken by the card wait

@@ -21,7 +21,7 @@ namespace {
 // card has taken these, so a slow program never makes the line drop anything.
 constexpr size_t kReadChunk = 256;
 // Output the peer does not take is kept up to this much, then dropped: for a writer that
-// does not ask CanTakeBytes (the frames of a KISS modem).
+// does not ask CanTakeBytes (the frames of a KISS modem, each of them whole or not at all).
 constexpr size_t kMaxPendingOutput = 65536;
 
 struct SpeedCode {
@@ -185,6 +185,16 @@ void TtyLine::Send(uint8_t byte) {
   if (!failure_.empty()) return;
   if (output_.size() < kMaxPendingOutput) output_.push_back(byte);
   FlushOutput();
+}
+
+bool TtyLine::SendWhole(std::string_view bytes, size_t mostWaitingBytes) {
+  if (!failure_.empty() ||
+      !FitsWhole(output_.size(), bytes.size(), std::min(mostWaitingBytes, kMaxPendingOutput))) {
+    return false;
+  }
+  output_.insert(output_.end(), bytes.begin(), bytes.end());
+  FlushOutput();
+  return true;
 }
 
 bool TtyLine::Receive(uint8_t& byte) {

@@ -36,6 +36,7 @@ class TtyLine : public Line {
   // loses at most that one of its own (what the kernel has taken is the host's).
   bool CanTakeBytes() const override { return failure_.empty() && output_.empty(); }
   void Send(uint8_t byte) override;
+  bool SendWhole(std::string_view bytes, size_t mostWaitingBytes) override;
   bool Receive(uint8_t& byte) override;
   uint64_t ArrivedUs(uint64_t nowUs) const override;
   void Service(uint64_t nowUs) override;

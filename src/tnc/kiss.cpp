@@ -24,6 +24,13 @@ std::string KissEncode(KissCommand command, std::string_view bytes) {
   return out;
 }
 
+void KissDecoder::Forget() {
+  frame_.clear();
+  inFrame_ = false;
+  escape_ = false;
+  brokenFrame_ = false;
+}
+
 bool KissDecoder::Take(uint8_t byte) {
   if (byte == kFend) {
     const bool broken = brokenFrame_ || escape_;

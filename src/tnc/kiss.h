@@ -28,9 +28,9 @@ enum class KissCommand : uint8_t {
 std::string KissEncode(KissCommand command, std::string_view bytes);
 
 // The receiving half: keeps its state between calls, so a frame split across reads
-// decodes as one. Frames longer than the limit, and frames with an FESC not followed by
-// TFEND or TFESC, are dropped whole and counted; frames for other ports and other
-// commands are ignored and counted.
+// decodes as one (until Forget). Frames longer than the limit, and frames with an FESC not
+// followed by TFEND or TFESC, are dropped whole and counted; frames for other ports and
+// other commands are ignored and counted.
 class KissDecoder {
  public:
   explicit KissDecoder(size_t maxFrameBytes) : maxFrameBytes_(maxFrameBytes) {}
@@ -44,6 +44,11 @@ class KissDecoder {
       frame_.clear();
     }
   }
+
+  // Forgets a frame begun and not ended: its bytes came over a connection that is gone, and
+  // KISS carries no checksum to tell a piece from a whole frame. The next frame starts at
+  // the next FEND.
+  void Forget();
 
   size_t Broken() const { return broken_; }
   size_t Ignored() const { return ignored_; }

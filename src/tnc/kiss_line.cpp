@@ -1,11 +1,14 @@
-// The built-in TNC wired to a serial card, with a KISS modem behind it.
+// The device texts "kiss:…" and the TNC device they open.
 #include "tnc/kiss_line.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/returning_line.h"
 #include "platform/tcp_line.h"
+#include "tnc/kiss_modem.h"
+#include "tnc/parameter_store.h"
+#include "tnc/tnc_device.h"
 
 namespace tnc {
 namespace {
@@ -14,10 +17,6 @@ constexpr const char* kPrefix = "kiss:";
 constexpr const char* kTcpPrefix = "tcp:";
 constexpr const char* kDefaultTcpPort = "8001";
 constexpr uint32_t kMaxSpeed = 4'000'000;
-// A modem that does not answer is tried again after 3 s, then after ever longer pauses up
-// to a minute: opening a TCP connection to a host that is away waits for its time-out.
-constexpr uint64_t kFirstReopenUs = 3'000'000;
-constexpr uint64_t kLongestReopenUs = 60'000'000;
 
 TncConfig KissTncConfig(std::shared_ptr<ParameterStore> memory) {
   TncConfig config;
@@ -74,105 +73,17 @@ bool ParseKissDevice(const std::string& device, ModemAddress& address, std::stri
   return true;
 }
 
-// A card comes out of reset with RTS off: the sign-on waits until a driver raises it.
-KissLine::KissLine(const ModemAddress& address, uint64_t nowUs,
-                   std::shared_ptr<ParameterStore> memory)
-    : address_(address),
-      tnc_(
-          KissTncConfig(std::move(memory)),
-          [this](const RadioContext& context) {
-            ModemPort& modem = *this;
-            auto radio = std::make_unique<KissRadio>(context, modem);
-            radio_ = radio.get();
-            return radio;
-          },
-          nowUs) {
-  tnc_.SetRts(false);
-  OpenModem(nowUs);
-}
-
-KissLine::~KissLine() = default;
-
-void KissLine::Apply(const pc::LineParams& params) {
-  tnc_.SetLineFormat(LineFormat{0, params.dataBits});
-}
-
-void KissLine::SetModemControl(bool /*dtr*/, bool rts) {
-  tnc_.SetRts(rts);
-}
-
-void KissLine::SetBreak(bool on) {
-  tnc_.SetBreak(on, pc::NowUs());
-}
-
-pc::ModemStatus KissLine::GetModemStatus() {
-  return pc::ModemStatus{tnc_.Cts(), true};
-}
-
-void KissLine::Send(uint8_t byte) {
-  tnc_.Feed(byte, pc::NowUs());
-}
-
-bool KissLine::Receive(uint8_t& byte) {
-  return tnc_.Poll(pc::NowUs(), byte);
-}
-
-void KissLine::Service(uint64_t nowUs) {
-  tnc_.Advance(nowUs);
-  if (!modem_) {
-    if (nowUs >= reopenUs_) OpenModem(nowUs);
-    return;
-  }
-  const std::string bytes = modem_->Read(nowUs);
-  if (!modem_->Failure().empty()) {
-    ModemLost(nowUs);
-    return;
-  }
-  if (!bytes.empty()) radio_->FromModem(bytes);
-}
-
-int KissLine::PollDescriptor() const {
-  return modem_ ? modem_->PollDescriptor() : -1;
-}
-
-uint64_t KissLine::NextEventUs() const {
-  return std::min(tnc_.NextTimerUs(), modem_ ? UINT64_MAX : reopenUs_);
-}
-
-std::string KissLine::LostNotice() const {
-  return trouble_.empty() ? std::string() : trouble_ + " \u2013 warte aufs Modem \u2026";
-}
-
-void KissLine::Write(std::string_view bytes) {
-  if (modem_) modem_->Write(bytes);
-}
-
-void KissLine::OpenModem(uint64_t nowUs) {
-  std::string why;
-  modem_ = address_.tcp ? pc::ByteStream::OpenTcp(address_.where, why)
-                        : pc::ByteStream::OpenSerial(address_.where, address_.speed, why);
-  if (!modem_) {
-    trouble_ = "Modem " + address_.where + ": " + why;
-    reopenUs_ = nowUs + reopenPauseUs_;
-    reopenPauseUs_ = std::min(2 * reopenPauseUs_, kLongestReopenUs);
-    return;
-  }
-  trouble_.clear();
-  reopenPauseUs_ = kFirstReopenUs;
-  radio_->ModemUp();
-}
-
-void KissLine::ModemLost(uint64_t nowUs) {
-  trouble_ = "Modem " + address_.where + ": " + modem_->Failure();
-  modem_.reset();
-  radio_->ModemDown();
-  reopenUs_ = nowUs + kFirstReopenUs;
-}
-
 std::unique_ptr<pc::Line> OpenKissLine(const std::string& device, std::string& why, int com) {
   ModemAddress address;
   if (!ParseKissDevice(device, address, why)) return nullptr;
-  return std::make_unique<KissLine>(address, pc::NowUs(), StationParameterFile(com));
+  const uint64_t nowUs = pc::NowUs();
+  std::unique_ptr<pc::ReturningLine> line =
+      pc::AwaitReturningLine(address.tcp ? kTcpPrefix + address.where : address.where, nowUs, why);
+  if (!line) return nullptr;
+  line->Apply(pc::LineParams{address.speed, 8, 'N', 1});  // a serial modem: 8N1
+  line->SetModemControl(true, true);
+  return std::make_unique<TncDevice>(KissTncConfig(StationParameterFile(com)),
+                                     std::make_unique<KissModem>(std::move(line)), nowUs);
 }
 
 }  // namespace tnc

@@ -44,6 +44,7 @@ RadioCounts KissRadio::Counts() const {
 
 void KissRadio::ModemUp() {
   modemUp_ = true;
+  decoder_.Forget();
   channel_.ModemBack(scheduler_.NowUs());
   SendParameters();
   for (WaitingFrame& frame : waiting_) {
@@ -64,6 +65,7 @@ void KissRadio::SendParameters() {
 
 void KissRadio::ModemDown() {
   modemUp_ = false;
+  decoder_.Forget();
   channel_.ModemAway(scheduler_.NowUs());
 }
 

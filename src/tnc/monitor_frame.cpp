@@ -93,4 +93,9 @@ std::string FormatMonitorFrame(const MonitorFrame& frame, const MonitorStyle& st
   return line + (style.headerLine ? ":\r" : ":") + frame.text + "\r";
 }
 
+std::string LeftOutText(size_t frames) {
+  return "*** monitor: " + std::to_string(frames) + (frames == 1 ? " frame" : " frames") +
+         " left out\r";
+}
+
 }  // namespace tnc

@@ -43,4 +43,8 @@ struct MonitorStyle {
 // text ending in CR leaves an empty line after it.
 std::string FormatMonitorFrame(const MonitorFrame& frame, const MonitorStyle& style);
 
+// The line that stands for frames the monitor left out because the terminal could not take
+// them in time: "*** monitor: 17 frames left out", ended by CR.
+std::string LeftOutText(size_t frames);
+
 }  // namespace tnc

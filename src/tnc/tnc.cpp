@@ -43,7 +43,7 @@ void Tnc::Advance(uint64_t nowUs) {
 bool Tnc::Poll(uint64_t nowUs, uint8_t& byte) {
   Advance(nowUs);
   if (!port_.Take(nowUs, byte)) return false;
-  if (terminalFull_ && port_.QueuedBytes() <= config_.terminalBufferBytes / 2) {
+  if (terminalFull_ && TerminalWaitingBytes() <= config_.terminalBufferBytes / 2) {
     terminalFull_ = false;
     radio_->TerminalRoom();
   }
@@ -400,6 +400,11 @@ void Tnc::Heard(const MonitorFrame& frame) {
       if (radio_->State(stream) == LinkState::kConnected) return;
     }
   }
+  if (TerminalWaitingBytes() >= config_.monitorRoomBytes) {  // the terminal is behind
+    ++monitorLeftOut_;
+    return;
+  }
+  if (monitorLeftOut_ > 0) Async(-1, LeftOutText(std::exchange(monitorLeftOut_, 0)));
   MonitorStyle style;
   style.digipeaters = params_.On(Param::kMrpt);
   style.control = params_.On(Param::kMcom);
@@ -419,8 +424,13 @@ void Tnc::BufferDrained() {
 }
 
 bool Tnc::TerminalFull() {
-  if (port_.QueuedBytes() >= config_.terminalBufferBytes) terminalFull_ = true;
+  if (TerminalWaitingBytes() >= config_.terminalBufferBytes) terminalFull_ = true;
   return terminalFull_;
+}
+
+// Output on its way to the terminal: in the port, and held while a line is typed.
+size_t Tnc::TerminalWaitingBytes() const {
+  return port_.QueuedBytes() + heldBytes_;
 }
 
 }  // namespace tnc

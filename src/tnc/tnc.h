@@ -32,8 +32,13 @@
 namespace tnc {
 
 struct TncConfig {
-  size_t bufferBytes = 1024;          // the TNC's buffer for data on its way to the air
-  size_t terminalBufferBytes = 2048;  // its buffer for output the terminal holds up
+  size_t bufferBytes = 1024;  // the TNC's buffer for data on its way to the air
+  // Its buffer for output the terminal holds up: once this much waits, links take no more
+  // I-frames (RNR) until half of it has gone.
+  size_t terminalBufferBytes = 2048;
+  // The monitor's share of it: a frame heard while this much waits is left out, so that the
+  // monitor never holds a link.
+  size_t monitorRoomBytes = 512;
   // The product line of the sign-on.
   std::string product = "TNC-2 simulator for KORVIAN";
   std::string release = "Release 1.1.8 (simulated) - 32K RAM";
@@ -131,6 +136,7 @@ class Tnc final : private RadioListener {
   void ChannelActive();
   size_t BufferedBytes() const;
   void UpdateFill();
+  size_t TerminalWaitingBytes() const;
 
   // Commands (commands.cpp).
   void RunCommandLine(const std::string& line);
@@ -174,7 +180,8 @@ class Tnc final : private RadioListener {
 
   std::vector<Chunk> held_;  // async output held by FLOW while a line is typed
   size_t heldBytes_ = 0;
-  bool executing_ = false;  // a command runs: its async output follows its answer
+  size_t monitorLeftOut_ = 0;  // frames left out since the monitor last showed one
+  bool executing_ = false;     // a command runs: its async output follows its answer
   std::vector<Chunk> deferred_;
 
   std::string transparentData_;

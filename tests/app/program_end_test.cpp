@@ -1,5 +1,5 @@
 // The ends that skip the stop sequence: a TNC port that cannot be served ends the program
-// with the fatal line, and the port is released first.
+// with the fatal line and exit status 1, and the port is released first.
 #include <gtest/gtest.h>
 
 #include "app/program.h"
@@ -17,7 +17,7 @@ class ProgramEndTest : public support::MachineTest {
     link::ClosePort();
     support::MachineTest::TearDown();
   }
-  // OpenTncPortOrEnd, and the exit code when it ended the program (-1 when it did not).
+  // OpenTncPortOrEnd, and the exit status when it ended the program (-1 when it did not).
   int OpenOrEnd() {
     try {
       app::OpenTncPortOrEnd();
@@ -46,7 +46,7 @@ TEST_F(ProgramEndTest, APortThatCannotBeServedEndsTheProgramWithTheFatalLine) {
     core::Settings.ComPort = c.comPort;
     if (c.comPort >= 1 && c.comPort <= 4) core::Settings.PortIrq[c.comPort] = c.irq;
     pc::ClrScr();
-    EXPECT_EQ(OpenOrEnd(), 0) << c.line;
+    EXPECT_EQ(OpenOrEnd(), 1) << c.line;
     EXPECT_EQ(RowText(1).substr(0, 62), c.line);
     EXPECT_FALSE(link::PortIsOpen());
   }
@@ -58,7 +58,7 @@ TEST_F(ProgramEndTest, TheFatalLineStartsOnARowOfItsOwn) {
   pc::WriteText(
       "2KORVIAN.DEF nicht zu \x94"
       "ffnen - Arbeite mit Standardparametern");
-  EXPECT_EQ(OpenOrEnd(), 0);
+  EXPECT_EQ(OpenOrEnd(), 1);
   EXPECT_EQ(RowText(1).substr(0, 10), "2KORVIAN.D");
   EXPECT_EQ(RowText(2).substr(0, 62),
             "KORVIAN Fataler Fehler: COM2 nicht vorhanden! Programm beendet");
@@ -68,7 +68,7 @@ TEST_F(ProgramEndTest, APortGoneWhenReopenedIsReleasedBeforeTheEnd) {
   ASSERT_EQ(OpenOrEnd(), -1);
   ASSERT_TRUE(link::PortIsOpen());
   core::Settings.PortIrq[1] = 9;
-  EXPECT_EQ(OpenOrEnd(), 0);
+  EXPECT_EQ(OpenOrEnd(), 1);
   EXPECT_FALSE(link::PortIsOpen());
   EXPECT_EQ(pc::GetVector(0x0C), nullptr);
 }

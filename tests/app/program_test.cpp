@@ -51,7 +51,7 @@ TEST_F(ProgramTest, AltXLeavesTheClosingScreenAndEndsWithExitCodeZero) {
 
 TEST_F(ProgramTest, AMissingPortEndsWithTheFatalLineBeforeAnythingIsSent) {
   pc::DetachLine(1);
-  EXPECT_EQ(Steps().RunProgram(), 0);
+  EXPECT_EQ(Steps().RunProgram(), 1);
   // on the row below the settings file's message (which has no line end of its own)
   int messageRow = 0;
   for (int row = 1; row <= 24 && messageRow == 0; ++row) {
@@ -61,6 +61,26 @@ TEST_F(ProgramTest, AMissingPortEndsWithTheFatalLineBeforeAnythingIsSent) {
   EXPECT_EQ(RowText(messageRow + 1).substr(0, 62),
             "KORVIAN Fataler Fehler: COM1 nicht vorhanden! Programm beendet");
   EXPECT_FALSE(FileExists("KORVIAN.DEF"));
+}
+
+// Looked up before the start for the virtual PC's look at the port's line: the port and
+// the base address that KORVIAN.DEF gives, the settings in force left as they are.
+TEST_F(ProgramTest, TheTncPortAddressIsTheOneTheSettingsFileNames) {
+  const struct {
+    const char* file;
+    uint16_t address;
+  } cases[] = {
+      {"", 0x3F8},
+      {"4 3 5 2\r\n$3F8 $2F8 $3E8 $2E8\r\n 2\r\n", 0x2F8},
+      {"4 3 5 2\r\n$2E8 $2F8 $3E8 $3F8\r\n 1\r\n", 0x2E8},
+      {"4 3 5 2\r\n$3F8 $2F8 $3E8 $2E8\r\n 5\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    WriteFile("KORVIAN.DEF", c.file);
+    core::Settings.ComPort = 3;
+    EXPECT_EQ(TncPortAddress(), c.address) << c.file;
+    EXPECT_EQ(core::Settings.ComPort, 3);
+  }
 }
 
 TEST_F(ProgramTest, EveryStartHasTheEchoOffTheBellOnAndRemoteModeOff) {

@@ -103,6 +103,10 @@ struct DamagedFileCase {
   std::string file;
 };
 
+void PrintTo(const DamagedFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class DamagedFileTest : public SettingsAcrossRunsTest,
                         public ::testing::WithParamInterface<DamagedFileCase> {};
 
@@ -137,6 +141,10 @@ struct UnwritableCase {
   bool fullDisk;  // else a folder stands in the file's place
   const char* message;
 };
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnwritableFileTest : public SettingsAcrossRunsTest,
                            public ::testing::WithParamInterface<UnwritableCase> {};

@@ -41,6 +41,23 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return file;
 }
 
+// The speed as line 4 holds it: right-aligned in eight columns.
+std::string RightAlignedBaud(uint16_t baud) {
+  const std::string digits = std::to_string(baud);
+  return std::string(8 - digits.size(), ' ') + digits;
+}
+
+// What this process has read from files so far (the kernel's count of read bytes).
+uint64_t BytesReadByThisProcess() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
 class SettingsFileTest : public support::MachineTest {
  protected:
   // Reads the file and returns the virtual time the reader took.
@@ -255,6 +272,61 @@ TEST_F(SettingsFileTest, ANonNumberIsReportedWith106AndKeepsItsDefaultWhileTheOt
   EXPECT_EQ(pc::ConsoleBellCount(), 0);
 }
 
+// A speed beyond 16 bits would wrap to another one (115200 to 49664): it is faulty, the
+// default stays, and the file is written whole again. 0 to 3 are speeds as before (0 keeps
+// the line's speed).
+TEST_F(SettingsFileTest, ASpeedBeyondSixteenBitsIsAFaultyNumberAndKeepsTheDefault) {
+  const struct {
+    const char* line;
+    uint16_t baud;
+    bool faulty;
+  } cases[] = {
+      {"  115200 = BAUD", 9600, true},   {"   76800 = BAUD", 9600, true},
+      {"   65536 = BAUD", 9600, true},   {"      -1 = BAUD", 9600, true},
+      {"   65535 = BAUD", 65535, false}, {"   $FFFF = BAUD", 65535, false},
+      {"       0 = BAUD", 0, false},     {"       3 = BAUD", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    core::SetDefaults();
+    pc::ClrScr();
+    std::vector<std::string> lines = DefaultLinesWith(4, c.line);
+    lines[4] = "       8 = DataBits";
+    WriteFile("KORVIAN.DEF", JoinLines(lines));
+    ReadSettingsFile();
+    EXPECT_EQ(core::Settings.Baud, c.baud);
+    EXPECT_EQ(core::Settings.DataBits, 8) << "the next line is read as usual";
+    EXPECT_EQ(ScreenShows("106DEF nicht zu lesen - Fehler in der Datei"), c.faulty);
+    WriteSettingsFile();
+    EXPECT_EQ(SplitLines(ReadFile("KORVIAN.DEF")).at(3), RightAlignedBaud(c.baud) + " = BAUD");
+  }
+}
+
+// Of a line, the first 255 characters are taken, and numbers run on over line ends only
+// within the thirteen number lines: a long line or a file of blank lines is not read on
+// in search of a number.
+TEST_F(SettingsFileTest, TheReaderTakesNoMoreThanTheLinesItUses) {
+  std::vector<std::string> lines = DefaultLinesWith(3, std::string(255, ' ') + "2");
+  lines[3] = std::string(254, ' ') + "19200";  // cut to "1" at the 255th character
+  WriteFile("KORVIAN.DEF", JoinLines(lines));
+  ReadSettingsFile();
+  EXPECT_EQ(core::Settings.ComPort, 1) << "past the 255th character";
+  EXPECT_EQ(core::Settings.Baud, 1);
+  EXPECT_EQ(core::Settings.DataBits, 7) << "the next line is read as usual";
+
+  constexpr size_t kBlankLines = 100000;
+  std::string blankLines;
+  for (size_t i = 0; i < kBlankLines; ++i) blankLines += " \r\n";
+  WriteFile("KORVIAN.DEF", blankLines);
+  core::SetDefaults();
+  const uint64_t readBefore = BytesReadByThisProcess();
+  ReadSettingsFile();
+  EXPECT_LT(BytesReadByThisProcess() - readBefore, blankLines.size() / 10);
+  EXPECT_EQ(core::Settings.PortIrq[1], 4);
+  EXPECT_EQ(core::Settings.LogName.Str(), " ") << "line 17 holds a blank";
+  EXPECT_FALSE(ScreenShows("DEF")) << "no fault";
+}
+
 TEST_F(SettingsFileTest, AnEmptyNumberLineShiftsTheFollowingNumbersButNotTheTexts) {
   std::vector<std::string> lines = DefaultLinesWith(9, "");
   lines[15] = "/var/log/";
@@ -285,6 +357,10 @@ struct FullColumnsCase {
   size_t lineNumber;
   const char* line;
 };
+
+void PrintTo(const FullColumnsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FullColumnsTest : public SettingsFileTest,
                         public ::testing::WithParamInterface<FullColumnsCase> {};
@@ -382,6 +458,10 @@ struct CharacterFieldCase {
   char parity;
   char handshake;
 };
+
+void PrintTo(const CharacterFieldCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CharacterFieldTest : public SettingsFileTest,
                            public ::testing::WithParamInterface<CharacterFieldCase> {};

@@ -156,6 +156,33 @@ TEST(CommandLineE2e, TheSimulatorToolAnswersHelpAndTheSameVersion) {
   std::filesystem::remove_all(dir);
 }
 
+// An argument that holds a terminal command (here: set the window title) is quoted in the
+// message with its control characters as \\xNN, by both programs, so that it cannot reach
+// the terminal that shows the message.
+TEST(CommandLineE2e, AnArgumentHoldingATerminalCommandIsShownAndNeverObeyed) {
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-cl");
+  const std::string title = "\x1b]0;PWNED\x07";
+  const std::string shown = "\\x1B]0;PWNED\\x07";
+  const std::vector<std::vector<std::string>> calls = {
+      {KORVIAN_BINARY, "x" + title},
+      {KORVIAN_BINARY, "--dir=" + title},
+      {KORVIAN_BINARY, "-d", title, "sim"},
+      {KORVIAN_BINARY, "--" + title},
+      {KORVIAN_BINARY, "sim", title},
+      {KORVIAN_TNC_BINARY, "--tcp", title},
+      {KORVIAN_TNC_BINARY, "--record-sent", "/nonexistent/" + title},
+  };
+  for (const auto& call : calls) {
+    const support::CommandResult result = support::RunCommand(call, dir);
+    SCOPED_TRACE(::testing::PrintToString(call));  // escaped, as the programs must
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find(shown), std::string::npos) << ::testing::PrintToString(result.err);
+    EXPECT_EQ(result.err.find_first_of("\x1b\x07"), std::string::npos)
+        << ::testing::PrintToString(result.err);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // The station folder's map sends COM1 nowhere; the command line's relative LINE (a link to
 // the test's TNC pty in the start folder) backs it instead.
 TEST(CommandLineE2e, ALineFromTheStartFolderBacksThePortOfAnotherStationFolder) {

@@ -1,9 +1,11 @@
 // The built program on a real pty: failures that must be seen on the host terminal. A
 // KORVIAN.DEF that cannot be written at ALT-X is reported under the closing lines that
-// stay there after the end, and a port map line holding a terminal command is shown, never
-// obeyed.
+// stay there after the end, a port map line holding a terminal command is shown, never
+// obeyed, and a line that can be no serial port is refused before the screen comes up,
+// with exit status 1, as the end after the fatal line has.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -87,6 +89,96 @@ TEST_F(FailuresE2eTest, AMapLineHoldingATitleSequenceIsShownAndDoesNotRetitleThe
       written.find("KORVIAN: KORVIAN.PRT, Zeile 1: unbekannte Leitung \"\\x1B]0;owned\\x07\""),
       std::string::npos)
       << written;
+}
+
+// A line that can be no serial port, on the command line or in the port map for COM1, the
+// port in use. The folder holds a regular file "file" and a FIFO "fifo".
+struct RefusedLine {
+  const char* name;
+  const char* line;  // a name in the folder, or an absolute path
+  bool inMap;
+  const char* instead;
+};
+
+void PrintTo(const RefusedLine& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedLineE2eTest : public ::testing::TestWithParam<RefusedLine> {
+ protected:
+  void SetUp() override {
+    dir_ = support::MakeTempFolder("korvian-refused");
+    ASSERT_FALSE(dir_.empty());
+    std::ofstream(dir_ / "file") << "not a port\n";
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Path() const {
+    const std::string line = GetParam().line;
+    return line[0] == '/' ? line : (dir_ / line).string();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_P(RefusedLineE2eTest, IsRefusedBeforeTheScreenWithOneLineAndStatus1) {
+  const RefusedLine& c = GetParam();
+  support::PtyOptions options;
+  options.binary = KORVIAN_BINARY;
+  options.workDir = dir_.string();
+  if (c.inMap) {
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << Path() << "\n";
+  } else {
+    options.args = {c.line};
+  }
+  support::PtyProgram program;
+  ASSERT_TRUE(program.Start(options)) << program.Error();
+  int exitCode = -1;
+  ASSERT_TRUE(program.WaitForExit(kTimeoutMs, exitCode)) << program.Screen().Dump();
+  EXPECT_EQ(exitCode, 1);
+  program.Pump(100);
+  std::string expected =
+      "KORVIAN: COM1 (" + Path() + ") ist keine serielle Schnittstelle, sondern " + c.instead + ".";
+  if (c.inMap) expected += " Welche Leitung an welchem Port h\u00e4ngt, steht in KORVIAN.PRT.";
+  EXPECT_EQ(program.Output(), expected + "\r\n") << "one line, and no screen before it";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "KORVIAN.DEF"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RefusedLineE2eTest,
+    ::testing::Values(
+        RefusedLine{"RegularFileOnTheCommandLine", "file", false, "eine gew\u00f6hnliche Datei"},
+        RefusedLine{"FifoOnTheCommandLine", "fifo", false, "eine Pipe (FIFO)"},
+        RefusedLine{"DevNullOnTheCommandLine", "/dev/null", false, "ein Ger\u00e4t der Klasse mem"},
+        RefusedLine{"FolderOnTheCommandLine", "/", false, "ein Ordner"},
+        RefusedLine{"DevNullInTheMap", "/dev/null", true, "ein Ger\u00e4t der Klasse mem"},
+        RefusedLine{"FifoInTheMap", "fifo", true, "eine Pipe (FIFO)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What only an open can tell (no such device) is the program's to find: it ends after its
+// fatal line, with exit status 1; the map's line of a port that is not in use is not
+// looked at.
+TEST(FatalEndE2eTest, ADeviceThatIsNotThereEndsAfterTheFatalLineWithStatus1) {
+  const std::filesystem::path dir = support::MakeTempFolder("korvian-fatal");
+  std::ofstream(dir / "KORVIAN.PRT") << "COM2 /dev/null\n";
+  support::PtyProgram program;
+  support::PtyOptions options;
+  options.binary = KORVIAN_BINARY;
+  options.args = {"/dev/ttyNOPE"};
+  options.workDir = dir.string();
+  ASSERT_TRUE(program.Start(options)) << program.Error();
+  int exitCode = -1;
+  ASSERT_TRUE(program.WaitForExit(kTimeoutMs, exitCode)) << program.Screen().Dump();
+  EXPECT_EQ(exitCode, 1);
+  program.Pump(100);
+  EXPECT_TRUE(program.Screen().Shows("KORVIAN Fataler Fehler: COM1 nicht vorhanden!"))
+      << program.Screen().Dump();
+  EXPECT_TRUE(
+      program.Screen().Shows("KORVIAN: COM1 (/dev/ttyNOPE) ist nicht verf\u00fcgbar: "
+                             "Ger\u00e4t nicht gefunden."))
+      << program.Screen().Dump();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class HostTerminalTest : public support::PtyStationTest {
   }
 
   // The TNC holds a typed key with its XOFF; its text is still shown; the quit ends the
-  // program in order within two seconds, and the held key never goes out.
+  // program in order without waiting for the TNC, and the held key never goes out.
   void QuitWhileHeld(const std::function<void()>& quit) {
     StartToTerminal();
     tnc_.Send("Hello\r\ncmd:\x13");
@@ -43,7 +43,9 @@ class HostTerminalTest : public support::PtyStationTest {
     const auto start = std::chrono::steady_clock::now();
     quit();
     EXPECT_EQ(ExitCode(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // Without waiting for the TNC, which never lets go here: its half second for the
+    // closing bytes, and room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "KORVIAN.DEF")) << "the stop sequence ran";
     tnc_.Receive(200);
     EXPECT_EQ(tnc_.Received().substr(before), "") << "the held key never went out";
@@ -90,8 +92,7 @@ TEST_F(HostTerminalTest, ControlKeysReachTheTncInsteadOfActingOnTheTerminal) {
 TEST_F(HostTerminalTest, EscAndALetterAtAPersonsPaceAreAnAltCommand) {
   StartToTerminal();
   const size_t before = tnc_.Received().size();
-  program_.Send("\x1b");
-  usleep(400000);
+  ASSERT_TRUE(program_.SendAndWaitUntilRead("\x1b", kTimeoutMs)) << "the Esc, read on its own";
   program_.Send("h");
   ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
   EXPECT_EQ(tnc_.Received().find('h', before), std::string::npos) << "no h for the TNC";
@@ -113,6 +114,23 @@ TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
   EXPECT_EQ(tnc_.Received().substr(before), "\x1b\x1bq");
   program_.Send("\x1bx");
   EXPECT_EQ(ExitCode(), 0);
+}
+
+// Esc, and ALT-X as the terminal sends it (ESC x) before the Esc's wait is over: the
+// pending Esc is a key of its own, and ESC x is ALT-X, not a plain x after Esc Esc.
+TEST_F(HostTerminalTest, EscThenAltXWithinTheEscsWaitClosesTheHelpAndEnds) {
+  StartToTerminal();
+  tnc_.Send("Zeile vor der Hilfe\r\n");
+  ASSERT_TRUE(program_.WaitForText("Zeile vor der Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  const size_t before = tnc_.Received().size();
+  program_.Send("\x1bh");
+  ASSERT_TRUE(program_.WaitForText("- Hilfe", kTimeoutMs)) << program_.Screen().Dump();
+  ASSERT_TRUE(program_.SendAndWaitUntilRead("\x1b", kTimeoutMs));
+  program_.Send("\x1bx");
+  EXPECT_EQ(ExitCode(), 0) << program_.Screen().Dump();
+  tnc_.Receive(200);
+  EXPECT_EQ(tnc_.Received().find('x', before), std::string::npos)
+      << ::testing::PrintToString(tnc_.Received().substr(before));
 }
 
 TEST_F(HostTerminalTest, APasteLongerThanTheKeyBufferReachesTheTncWhole) {
@@ -156,11 +174,11 @@ TEST_F(HostTerminalTest, SigtermWhileTheHelpWindowIsOpenStillEndsInOrder) {
   EXPECT_EQ(tnc_.Received().substr(before), "\x13\x11\x13");
 }
 
-TEST_F(HostTerminalTest, SigtermWhileTheTncHoldsATypedKeyEndsInOrderWithinTwoSeconds) {
+TEST_F(HostTerminalTest, SigtermWhileTheTncHoldsATypedKeyEndsInOrderAtOnce) {
   QuitWhileHeld([this] { program_.Signal(SIGTERM); });
 }
 
-TEST_F(HostTerminalTest, AltXWhileTheTncHoldsATypedKeyEndsInOrderWithinTwoSeconds) {
+TEST_F(HostTerminalTest, AltXWhileTheTncHoldsATypedKeyEndsInOrderAtOnce) {
   QuitWhileHeld([this] { program_.Send("\x1bx"); });
 }
 

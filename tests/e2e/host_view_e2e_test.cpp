@@ -172,11 +172,37 @@ TEST_F(HostViewE2eTest, AResizeWhilePagingKeepsTheViewAndTheStatusLine) {
   ASSERT_TRUE(WaitForRow(18, Numbered(100))) << program_.Screen().Dump();
 }
 
+// Resizes within the notice's eight seconds: the notice names each size as it comes and
+// is gone once the terminal is 80x25 again.
+TEST_F(HostViewE2eTest, TheSizeNoticeFollowsResizesAndGoesAtFullSize) {
+  Start(25, 80);
+  EnterTerminal();
+  const struct {
+    int rows;
+    int columns;
+  } sizes[] = {{24, 80}, {20, 80}, {20, 70}};
+  for (const auto& size : sizes) {
+    program_.Resize(size.rows, size.columns);
+    const std::string named =
+        "(" + std::to_string(size.columns) + "x" + std::to_string(size.rows) + ")";
+    EXPECT_TRUE(WaitForRow(1, "Terminal kleiner als 80x25 " + named)) << program_.Screen().Dump();
+  }
+  program_.Resize(25, 80);
+  EXPECT_TRUE(
+      program_.WaitUntil([&] { return !program_.Screen().Shows("kleiner als"); }, kTimeoutMs))
+      << program_.Screen().Dump();
+  EXPECT_TRUE(RowShows(25, kStatusLineStart)) << program_.Screen().Dump();
+}
+
 struct SmallTerminalCase {
   const char* name;
   int rows;
   int columns;
 };
+
+void PrintTo(const SmallTerminalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SmallTerminalE2eTest : public HostViewE2eTest,
                              public ::testing::WithParamInterface<SmallTerminalCase> {};

@@ -1,8 +1,8 @@
 // Two KORVIANs, each with COM1 on the built-in TNC and a kiss:tcp: line to the KISS hub of
 // korvian-tnc (--kiss-hub), as two stations on one channel: connect, text both ways, a file
 // sent with ALT-S, a remote request answered over the link, disconnect; text that arrives
-// whole and in order although the hub loses frames; and the monitor of a beacon and an
-// unconnected line.
+// whole and in order although the hub loses frames, or although it is restarted meanwhile;
+// and the monitor of a beacon and an unconnected line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,6 +30,19 @@ struct HubCounts {
   size_t lost = 0;
 };
 
+// The lines "PREFIX1" to "PREFIXcount" each on a row of their own of the screen, once each
+// and in order.
+void ExpectEachLineOnceInOrder(const std::string& shown, const std::string& prefix, int count) {
+  size_t at = 0;
+  for (int i = 1; i <= count; ++i) {
+    const std::string line = prefix + std::to_string(i) + "\n";
+    const size_t found = shown.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << shown;
+    EXPECT_EQ(shown.find(line, found + line.size()), std::string::npos) << line << " twice";
+    at = found + line.size();
+  }
+}
+
 class TwoStationsOnKiss : public ::testing::Test {
  protected:
   // Starts the hub with the options and both programs on it, past the banner, with their
@@ -37,9 +50,9 @@ class TwoStationsOnKiss : public ::testing::Test {
   void StartBoth(const std::vector<std::string>& hubOptions = {}) {
     std::vector<std::string> args = {"--kiss-hub", "0"};
     args.insert(args.end(), hubOptions.begin(), hubOptions.end());
-    ASSERT_TRUE(hub_.Start(args)) << hub_.Error();
-    a_ = std::make_unique<Station>("N0AAA", hub_.Endpoint());
-    b_ = std::make_unique<Station>("N0BBB", hub_.Endpoint());
+    ASSERT_TRUE(hub_->Start(args)) << hub_->Error();
+    a_ = std::make_unique<Station>("N0AAA", hub_->Endpoint());
+    b_ = std::make_unique<Station>("N0BBB", hub_->Endpoint());
     for (Station* station : {a_.get(), b_.get()}) {
       ASSERT_TRUE(station->Start()) << station->program->Error();
       ASSERT_TRUE(Shown(*station, "Universelles  Terminalprogramm"));
@@ -49,7 +62,7 @@ class TwoStationsOnKiss : public ::testing::Test {
       station->Type("MYCALL " + station->call + "\r");
       ASSERT_TRUE(Shown(*station, "MYCALL   was NOCALL")) << station->Dump();
     }
-    ASSERT_TRUE(hub_.WaitForOutput("2 on the channel", kWaitMs)) << hub_.Output();
+    ASSERT_TRUE(hub_->WaitForOutput("2 on the channel", kWaitMs)) << hub_->Output();
   }
 
   // Waits until the condition holds for the station, reading the other station's screen
@@ -68,6 +81,21 @@ class TwoStationsOnKiss : public ::testing::Test {
         station, [&] { return station.program->Screen().Shows(text); }, timeoutMs);
   }
 
+  // The hub ends and starts again on its port, as a modem restarted; each station shows
+  // that its modem is missing in between.
+  void RestartHub() {
+    const std::string endpoint = hub_->Endpoint();
+    int exitCode = -1;
+    ASSERT_TRUE(hub_->Stop(kWaitMs, exitCode));
+    for (Station* station : {a_.get(), b_.get()}) {
+      ASSERT_TRUE(Shown(*station, "Modem fehlt")) << station->Dump();
+    }
+    hub_ = std::make_unique<support::TncTool>();
+    ASSERT_TRUE(hub_->Start({"--kiss-hub", endpoint.substr(endpoint.rfind(':') + 1)}))
+        << hub_->Error();
+    ASSERT_EQ(hub_->Endpoint(), endpoint);
+  }
+
   void Connect() {
     a_->Type("C N0BBB\r");
     ASSERT_TRUE(Shown(*a_, "*** CONNECTED to N0BBB")) << a_->Dump();
@@ -83,20 +111,20 @@ class TwoStationsOnKiss : public ::testing::Test {
       EXPECT_EQ(exitCode, 0);
     }
     int exitCode = -1;
-    EXPECT_TRUE(hub_.Stop(kWaitMs, exitCode));
+    EXPECT_TRUE(hub_->Stop(kWaitMs, exitCode));
     EXPECT_EQ(exitCode, 0);
     HubCounts counts;
-    EXPECT_TRUE(hub_.WaitForOutput(" dropped\n", kWaitMs)) << hub_.Output();
-    const size_t at = hub_.Output().find("frames: ");
-    EXPECT_NE(at, std::string::npos) << hub_.Output();
+    EXPECT_TRUE(hub_->WaitForOutput(" dropped\n", kWaitMs)) << hub_->Output();
+    const size_t at = hub_->Output().find("frames: ");
+    EXPECT_NE(at, std::string::npos) << hub_->Output();
     if (at != std::string::npos) {
-      std::sscanf(hub_.Output().c_str() + at, "frames: %zu carried, %zu lost", &counts.carried,
+      std::sscanf(hub_->Output().c_str() + at, "frames: %zu carried, %zu lost", &counts.carried,
                   &counts.lost);
     }
     return counts;
   }
 
-  support::TncTool hub_;
+  std::unique_ptr<support::TncTool> hub_ = std::make_unique<support::TncTool>();
   std::unique_ptr<Station> a_;
   std::unique_ptr<Station> b_;
 };
@@ -162,16 +190,27 @@ TEST_F(TwoStationsOnKiss, TextArrivesWholeAndInOrderWhenTheHubLosesFrames) {
   for (int i = 1; i <= 16; ++i) lines += "lossy line " + std::to_string(i) + "\r";
   a_->Type(lines);
   ASSERT_TRUE(Shown(*b_, "lossy line 16")) << b_->Dump();
-  const std::string shown = b_->Dump();
-  size_t at = 0;
-  for (int i = 1; i <= 16; ++i) {
-    const std::string line = "lossy line " + std::to_string(i) + "\n";  // a row of its own
-    const size_t found = shown.find(line, at);
-    ASSERT_NE(found, std::string::npos) << line << "\n" << shown;
-    EXPECT_EQ(shown.find(line, found + line.size()), std::string::npos) << line << " twice";
-    at = found + line.size();
-  }
+  ExpectEachLineOnceInOrder(b_->Dump(), "lossy line ", 16);
   EXPECT_GT(EndBoth().lost, 0u);
+}
+
+// The hub is the modem of both stations: restarted while a text goes over the link, the
+// TNCs keep their frames meanwhile, the link survives, and every line arrives once.
+TEST_F(TwoStationsOnKiss, ALinkSurvivesTheModemRestartedDuringATransferAndEveryLineArrivesOnce) {
+  StartBoth({"--baud", "1200"});  // the text takes some seconds
+  Connect();
+  std::string lines;
+  for (int i = 1; i <= 16; ++i) lines += "restart line " + std::to_string(i) + "\r";
+  a_->Type(lines);
+  ASSERT_TRUE(Shown(*b_, "restart line 2")) << b_->Dump();  // under way
+  RestartHub();
+  ASSERT_FALSE(b_->program->Screen().Shows("restart line 16")) << "the restart came too late";
+  ASSERT_TRUE(Shown(*b_, "restart line 16")) << b_->Dump();
+  ExpectEachLineOnceInOrder(b_->Dump(), "restart line ", 16);
+  for (Station* station : {a_.get(), b_.get()}) {
+    EXPECT_FALSE(station->program->Screen().Shows("DISCONNECTED")) << station->Dump();
+  }
+  EndBoth();
 }
 
 TEST_F(TwoStationsOnKiss, OneMonitorsTheBeaconAndTheUnprotoLineOfTheOther) {

@@ -121,7 +121,7 @@ TEST_F(SpineE2eTest, APortThatLeadsNowhereEndsWithTheFatalLineLeftOnTheHostTermi
   StartWithCom1On((dir_ / "no-such-device").string());
   int exitCode = -1;
   ASSERT_TRUE(program_.WaitForExit(kTimeoutMs, exitCode)) << Screen().Dump();
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, 1);
   program_.Pump(100);
   // on the row below the settings file's message
   const int messageRow = RowShowing("Standardparametern");

@@ -333,7 +333,7 @@ TEST_F(MacroProgramTest, AReadErrorInTheMacroFileEndsTheProgramAfterClosingLogAn
   // The comment line reaches beyond the first block that the file's buffer reads.
   EXPECT_EQ(RunMacroThatBreaksAfterA("LOG: R.LOG\r\nLOG-ON:\r\nSEND: a\r\n!" +
                                      std::string(5000, 'x') + "\r\nSEND: b\r\n"),
-            0);
+            1);
 
   EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
   EXPECT_TRUE(ScreenShows("Logdatei geschlossen"));
@@ -349,7 +349,7 @@ TEST_F(MacroProgramTest, AReadErrorWhereABlockEndsWithALineIsNoEndOfTheFile) {
   // that looks for the next line.
   std::string macro = "SEND: a\r\n!";
   macro += std::string(kFileBlockChars - macro.size() - 2, 'x') + "\r\nSEND: b\r\n";
-  EXPECT_EQ(RunMacroThatBreaksAfterA(macro), 0);
+  EXPECT_EQ(RunMacroThatBreaksAfterA(macro), 1);
 
   EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
   EXPECT_FALSE(ScreenShows("END:"));

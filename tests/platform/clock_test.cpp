@@ -23,8 +23,10 @@ TEST_F(ClockTest, AVirtualSecondPassesExactlyAndCostsNoWallTime) {
   EXPECT_EQ(pc::NowUs(), 1000000u);
   pc::DelayUs(250);
   EXPECT_EQ(pc::NowUs(), 1000250u);
-  // Far below a real second: the wait did not sleep.
-  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::milliseconds(500));
+  pc::Delay(600000);
+  EXPECT_EQ(pc::NowUs(), 601000250u);
+  // Ten virtual minutes in far less real time, on any machine: the waits did not sleep.
+  EXPECT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(60));
 }
 
 TEST_F(ClockTest, VirtualTimeStandsStillUntilTheProgramWaitsOrTouchesADevice) {

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Help", {"--help"}, Action::kHelp, "", "", ""},
         Case{"ShortHelp", {"-h"}, Action::kHelp, "", "", ""},
         Case{"HelpBeforeVersion", {"-V", "-h"}, Action::kHelp, "", "", ""},
+        Case{"HelpBeforeAVersionAfterIt", {"-h", "-V"}, Action::kHelp, "", "", ""},
         Case{"Version", {"--version"}, Action::kVersion, "", "", ""},
         Case{"ShortVersion", {"-V"}, Action::kVersion, "", "", ""},
         Case{"HelpAnswersWhateverLineFollows", {"-h", "a", "b"}, Action::kHelp, "", "", ""},

@@ -32,7 +32,10 @@ TEST(DrawBudget, AScrollingStreamIsHeldToTheBudgetAndAPauseRestoresIt) {
   constexpr uint64_t kHugeFrameCells = pc::DrawBudget::kCellsPerSecond;
   const int drawn = FramesDrawnInASecond(budget, 0, 10000, kHugeFrameCells);
   EXPECT_EQ(drawn, static_cast<int>(1000000 / pc::DrawBudget::kLongestHoldUs));
-  EXPECT_LT(FramesDrawnInASecond(budget, 1000000, 10000, kScrolledScreenCells), 100);
+  // A screen that scrolls at every chunk: about ten frames a second, the longest hold's
+  // pace, not one for every chunk.
+  EXPECT_EQ(FramesDrawnInASecond(budget, 1000000, 10000, kScrolledScreenCells),
+            static_cast<int>(1000000 / pc::DrawBudget::kLongestHoldUs));
   // While held, the budget says when the next frame may go.
   budget.Spend(2000000, kScrolledScreenCells);
   EXPECT_GT(budget.WaitUs(2000000), 0u);

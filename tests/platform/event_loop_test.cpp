@@ -98,10 +98,12 @@ TEST_F(EventLoopTest, OnTheRealClockALineEventThatFellDueDuringTheIdleWorkIsServ
     if (!slept) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     slept = true;
   });
+  // A limit far beyond any delay of a loaded machine: a wait that sleeps to it shows.
+  constexpr uint64_t kLimitUs = 20000000;
   const auto start = std::chrono::steady_clock::now();
-  pc::WaitForEvent(2000000);
+  pc::WaitForEvent(kLimitUs);
   EXPECT_GE(servicedAtUs, dueUs);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::microseconds(kLimitUs / 2))
       << "the wait slept to its limit";
 }
 

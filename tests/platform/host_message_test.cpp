@@ -21,6 +21,10 @@ struct ShownCase {
   std::string shown;
 };
 
+void PrintTo(const ShownCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ShowControlsTest : public ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(ShowControlsTest, ShowsEveryControlCharacterAsHex) {
@@ -68,9 +72,9 @@ TEST_F(HostMessageTest, AnAbsentPortShowsTheControlCharactersOfItsDevice) {
         pc::SetHaltHandler(nullptr);
         pc::ConnectPortsFromMap();
         pc::PortIn(0x2FD);
-        pc::Halt(0);
+        pc::Halt(pc::ProgramEnd::kFatal);
       },
-      ::testing::ExitedWithCode(0),
+      ::testing::ExitedWithCode(1),
       "KORVIAN: COM2 \\(/nonexistent/\\\\x1B\\]0;owned\\\\x07\\) ist nicht verf");
 }
 

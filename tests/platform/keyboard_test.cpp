@@ -190,6 +190,12 @@ TEST(KeyDecoderTest, EscAndALetterAtAPersonsPaceAreAltLetter) {
   decoder.Flush(flushed);
   EXPECT_EQ(flushed, Codes{27});
   EXPECT_FALSE(decoder.Pending());
+
+  // Esc, and then ALT-X as the terminal sends it (in one read) before the Esc's wait is
+  // over: the Esc, then ALT-X, not Esc Esc and a plain x.
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(Decode(decoder, "\x1bx"), (Codes{27, 0, 45}));
+  EXPECT_FALSE(decoder.Pending());
 }
 
 TEST(KeyDecoderTest, ALoneEscWaitsLongButTheRestOfASequenceShort) {

@@ -125,9 +125,9 @@ TEST_F(PortMapTest, AnEndForAnAbsentPortNamesTheDeviceAndWhyItFailed) {
         pc::SetHaltHandler(nullptr);
         pc::ConnectPortsFromMap();
         pc::PortIn(0x2FD);
-        pc::Halt(0);
+        pc::Halt(pc::ProgramEnd::kFatal);
       },
-      ::testing::ExitedWithCode(0),
+      ::testing::ExitedWithCode(1),
       "KORVIAN: COM2 \\(/nonexistent/ttyUSB7\\) ist nicht verf.*gbar: Ger.*t nicht gefunden\\. "
       ".*KORVIAN\\.PRT");
 }
@@ -146,9 +146,9 @@ TEST_F(PortMapTest, AnAbsentLineOfTheCommandLineGetsNoHintAtThePortMap) {
             return pc::OpenLine("/nonexistent/ttyUSB9", why, com);
           });
           pc::PortIn(0x3FD);
-          pc::Halt(0);
+          pc::Halt(pc::ProgramEnd::kFatal);
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(1),
         "KORVIAN: COM1 \\(/nonexistent/ttyUSB9\\) ist nicht verf.*gbar: Ger.*t nicht "
         "gefunden\\.\n");
   }
@@ -170,6 +170,30 @@ TEST_F(PortMapTest, TheLineOfTheCommandLineBacksTheFirstPortTheProgramUses) {
   EXPECT_EQ(countedOpens, 2);
 }
 
+// The line looked at before the start is the one behind the program's port address, the
+// command line's over the map's; a line that is not there is left to the program.
+TEST_F(PortMapTest, ALineThatCanBeNoSerialPortIsRefusedAtTheProgramsAddressOnly) {
+  WriteFile("KORVIAN.PRT", "COM1 /nonexistent/ttyUSB7\nCOM2 /dev/null\n");
+  pc::ConnectPortsFromMap();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(pc::RefuseLineThatIsNoSerialPort(0x3F8));
+  EXPECT_FALSE(pc::RefuseLineThatIsNoSerialPort(0));
+  EXPECT_TRUE(pc::RefuseLineThatIsNoSerialPort(0x2F8));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "KORVIAN: COM2 (/dev/null) ist keine serielle Schnittstelle, sondern ein "
+            "Ger\u00e4t der Klasse mem. Welche Leitung an welchem Port h\u00e4ngt, steht in "
+            "KORVIAN.PRT.\n");
+
+  const std::string file = (dir_ / "KORVIAN.PRT").string();
+  pc::AttachLineToPortInUse(
+      file, [file](int com, std::string& why) { return pc::OpenLine(file, why, com); });
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(pc::RefuseLineThatIsNoSerialPort(0x3F8));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "KORVIAN: COM1 (" + file +
+                ") ist keine serielle Schnittstelle, sondern eine gew\u00f6hnliche Datei.\n");
+}
+
 TEST_F(PortMapTest, ADefaultPortThatIsTheHostsConsoleStaysWithoutALine) {
   WriteFile("consoles", "tty0 ttyS1 ttyUSB7\n");
   WriteFile("KORVIAN.PRT", "COM3 /nonexistent/ttyUSB7\n");
@@ -181,9 +205,9 @@ TEST_F(PortMapTest, ADefaultPortThatIsTheHostsConsoleStaysWithoutALine) {
         pc::SetHaltHandler(nullptr);
         pc::ConnectPortsFromMap("KORVIAN.PRT", "consoles");
         pc::PortIn(0x2FD);
-        pc::Halt(0);
+        pc::Halt(pc::ProgramEnd::kFatal);
       },
-      ::testing::ExitedWithCode(0),
+      ::testing::ExitedWithCode(1),
       "KORVIAN: COM2 \\(/dev/ttyS1\\) ist nicht verf.*gbar: das Ger.*t ist die Konsole des "
       "Rechners");
   // A map line for a console device is the user's choice: that port is opened.
@@ -192,9 +216,9 @@ TEST_F(PortMapTest, ADefaultPortThatIsTheHostsConsoleStaysWithoutALine) {
         pc::SetHaltHandler(nullptr);
         pc::ConnectPortsFromMap("KORVIAN.PRT", "consoles");
         pc::PortIn(0x3ED);
-        pc::Halt(0);
+        pc::Halt(pc::ProgramEnd::kFatal);
       },
-      ::testing::ExitedWithCode(0), "COM3 \\(/nonexistent/ttyUSB7\\) .*Ger.*t nicht gefunden");
+      ::testing::ExitedWithCode(1), "COM3 \\(/nonexistent/ttyUSB7\\) .*Ger.*t nicht gefunden");
 }
 
 }  // namespace

@@ -306,6 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, RendererScrollTest,
     testing::Values(
         ScrollCase{"OneRow", Kept(2, 24) + Texts{"a new row", "=25"}},
+        ScrollCase{"ARepeatedLineAsTheNewRow", Kept(2, 24) + Texts{"=24", "=25"}},
         ScrollCase{"FiveRowsAndTheRowWrittenOn",
                    Kept(6, 23) + Texts{"line 24 of the screen, written on", "n1", "n2", "n3", "n4",
                                        "n5", "=25"}},
@@ -319,6 +320,27 @@ INSTANTIATE_TEST_SUITE_P(
                    Kept(2, 9) + Texts{"+-- popup --+", "| inside   |", "+-----------+"} +
                        Kept(13, 24) + Texts{"a new row", "=25"}}),
     [](const testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+
+// What the scroll detection is for: a screen of text moved up by a row is moved as a whole,
+// and only the new row is written cell by cell, not every row again.
+TEST_F(RendererTest, AScrollWritesTheNewRowAndNotTheWholeScreen) {
+  Open("xterm-256color");
+  // Line n of the stream is a row of the n-th letter, so that a row differs from its
+  // neighbours in every cell.
+  auto fill = [this](int first) {
+    for (int row = 1; row <= 24; ++row) {
+      for (int column = 1; column <= 80; ++column) Put(column, row, 'a' + (first + row) % 26, 0x1F);
+    }
+  };
+  fill(0);
+  Draw();
+  fill(1);
+  const uint64_t before = renderer_.CellsWritten();
+  Draw();
+  EXPECT_EQ(vterm_->RowText(1), std::string(80, 'c'));
+  EXPECT_EQ(vterm_->RowText(24), std::string(80, 'z'));
+  EXPECT_EQ(renderer_.CellsWritten() - before, 80u) << "the new row, not 24 rows";
+}
 
 TEST_F(RendererTest, TheCursorGoesWhereTheConsoleHasItAndHides) {
   Open("xterm-256color");

@@ -30,6 +30,10 @@
 namespace {
 
 constexpr uint16_t kCom1 = 0x3F8;
+// What a wait for a real event allows on a loaded machine.
+constexpr int kWaitMs = 10000;
+// How often a lost device path is looked for without a sign from the folder watch.
+constexpr uint64_t kDeviceLookUs = 2000000;
 constexpr uint8_t kMsrCtsDsr = 0x30;
 
 void ProgramCard(uint16_t divisor, uint8_t lcr) {
@@ -55,7 +59,7 @@ class FailingLine : public pc::MemoryLine {
 // A way back that hands over the lines the test makes available.
 class HandOver : public pc::LineReturn {
  public:
-  void Lost(uint64_t) override { ++losses; }
+  void Lost(uint64_t, bool) override { ++losses; }
   std::unique_ptr<pc::Line> TryOpen(uint64_t) override { return std::move(next); }
   int PollDescriptor() const override { return -1; }
   uint64_t NextTryUs() const override { return UINT64_MAX; }
@@ -236,11 +240,11 @@ TEST_F(LinkedPtyTest, ALinkThatGoesAndComesBackIsTakenUpAtOnceWithTheCardsSettin
   AttachLink(link_);
   ProgramCard(96, 0x03);  // 1200 bit/s
   Unplug(link_);
-  ASSERT_TRUE(RunUntil(Lost, 1000));
-  Clock::time_point back = Clock::now();
+  ASSERT_TRUE(RunUntil(Lost, kWaitMs));
+  const uint64_t fallbackUs = pc::AttachedLine(1)->NextEventUs();
   PlugIn(link_);
-  ASSERT_TRUE(RunUntil([] { return !Lost(); }, 1000));
-  EXPECT_LT(MsSince(back), 1000) << "inotify, not the two-second fallback";
+  ASSERT_TRUE(RunUntil([] { return !Lost(); }, kWaitMs));
+  EXPECT_LT(pc::NowUs(), fallbackUs) << "inotify, not the two-second fallback";
 
   termios modes{};
   ASSERT_EQ(tcgetattr(pty_->MasterFd(), &modes), 0);
@@ -250,9 +254,9 @@ TEST_F(LinkedPtyTest, ALinkThatGoesAndComesBackIsTakenUpAtOnceWithTheCardsSettin
   EXPECT_FALSE(pc::TtyLine::Open(link_.string(), why)) << "locked again";
   EXPECT_EQ(why, "wird schon von einem anderen Programm benutzt");
   pc::PortOut(kCom1, 'A');
-  EXPECT_TRUE(pty_->WaitForReceived("A", 1000));
+  EXPECT_TRUE(pty_->WaitForReceived("A", kWaitMs));
   pty_->Send("B");
-  ASSERT_TRUE(RunUntil([] { return (pc::PortIn(kCom1 + 5) & 0x01) != 0; }, 1000));
+  ASSERT_TRUE(RunUntil([] { return (pc::PortIn(kCom1 + 5) & 0x01) != 0; }, kWaitMs));
   EXPECT_EQ(pc::PortIn(kCom1), 'B');
 }
 
@@ -264,14 +268,14 @@ TEST_F(LinkedPtyTest, FoldersOnTheWayThatGoAndComeBackAreFollowed) {
   AttachLink(link);
   Unplug(link);
   std::filesystem::remove_all(dir_ / "serial");
-  ASSERT_TRUE(RunUntil(Lost, 1000));
+  ASSERT_TRUE(RunUntil(Lost, kWaitMs));
   pc::Delay(50);
   std::filesystem::create_directory(dir_ / "serial");
   pc::Delay(50);
-  Clock::time_point back = Clock::now();
+  const uint64_t fallbackUs = pc::AttachedLine(1)->NextEventUs();
   PlugIn(link);
-  ASSERT_TRUE(RunUntil([] { return !Lost(); }, 1000));
-  EXPECT_LT(MsSince(back), 1000) << "inotify, not the two-second fallback";
+  ASSERT_TRUE(RunUntil([] { return !Lost(); }, kWaitMs));
+  EXPECT_LT(pc::NowUs(), fallbackUs) << "inotify, not the two-second fallback";
 }
 
 // Another process makes a new pty behind the link and takes it away again, ten times a
@@ -295,7 +299,7 @@ TEST_F(LinkedPtyTest, ALineThatFlapsCostsNoBusyLoop) {
   PlugIn(link_);
   AttachLink(link_);
   Unplug(link_);
-  ASSERT_TRUE(RunUntil(Lost, 1000));
+  ASSERT_TRUE(RunUntil(Lost, kWaitMs));
   constexpr int kFlaps = 20;
   const pid_t flapper = StartFlapping(link_, kFlaps);
   ASSERT_GT(flapper, 0);
@@ -314,16 +318,16 @@ TEST_F(LinkedPtyTest, ALineThatFlapsCostsNoBusyLoop) {
   std::printf("%d wake-ups for %d losses and returns\n", wakeUps, losses);
 
   PlugIn(link_);
-  ASSERT_TRUE(RunUntil([] { return !Lost(); }, 1000));
+  ASSERT_TRUE(RunUntil([] { return !Lost(); }, kWaitMs));
   pc::PortOut(kCom1, 'A');
-  EXPECT_TRUE(pty_->WaitForReceived("A", 1000));
+  EXPECT_TRUE(pty_->WaitForReceived("A", kWaitMs));
 }
 
 TEST_F(LinkedPtyTest, ADevicePathThatNeverReturnsCostsOneWakeUpEveryTwoSeconds) {
   PlugIn(link_);
   AttachLink(link_);
   Unplug(link_);
-  ASSERT_TRUE(RunUntil(Lost, 1000));
+  ASSERT_TRUE(RunUntil(Lost, kWaitMs));
   const int wakeUps = WakeUpsWhile([] { pc::Delay(4500); });
   EXPECT_LE(wakeUps, 4) << "the fallback's tries at two and four seconds, and the wait's ends";
   EXPECT_TRUE(Lost());
@@ -335,17 +339,17 @@ TEST_F(LinkedPtyTest, APathRefusedJustAfterItAppearedIsTriedAgainSoon) {
   PlugIn(link_);
   AttachLink(link_);
   Unplug(link_);
-  ASSERT_TRUE(RunUntil(Lost, 1000));
+  ASSERT_TRUE(RunUntil(Lost, kWaitMs));
+  const uint64_t lostUs = pc::NowUs();
   const std::filesystem::path target = dir_ / "target";
   std::filesystem::create_symlink(target, link_);
   pc::Delay(300);
   EXPECT_TRUE(Lost());
   pty_ = std::make_unique<support::PtyPeer>();
   ASSERT_TRUE(pty_->Open());
-  Clock::time_point created = Clock::now();
   std::filesystem::create_symlink(pty_->SlavePath(), target);
-  ASSERT_TRUE(RunUntil([] { return !Lost(); }, 1000));
-  EXPECT_LT(MsSince(created), 1000) << "a quick try, not the two-second fallback";
+  ASSERT_TRUE(RunUntil([] { return !Lost(); }, kWaitMs));
+  EXPECT_LT(pc::NowUs(), lostUs + kDeviceLookUs) << "a quick try, not the two-second fallback";
 }
 
 // Servers on the loopback address, under the real clock.
@@ -365,9 +369,10 @@ class ServerReturnTest : public ::testing::Test {
 // two, four and then five seconds.
 TEST_F(ServerReturnTest, TriesComeQuicklyAtFirstThenEverLessOften) {
   const uint16_t port = support::FreeLoopbackPort();
-  auto way = pc::ServerReturn::For("127.0.0.1:" + std::to_string(port), false);
-  ASSERT_TRUE(way);
-  way->Lost(0);
+  std::string why;
+  auto way = pc::ServerReturn::For("127.0.0.1:" + std::to_string(port), false, why);
+  ASSERT_TRUE(way) << why;
+  way->Lost(0, false);
   std::vector<uint64_t> tries;
   while (tries.size() < 9) {
     const uint64_t atUs = way->NextTryUs();
@@ -375,7 +380,7 @@ TEST_F(ServerReturnTest, TriesComeQuicklyAtFirstThenEverLessOften) {
     std::unique_ptr<pc::Line> line = way->TryOpen(atUs);
     ASSERT_FALSE(line);
     // A refusal may take a moment to be known: look again until the next try is set.
-    for (int i = 0; i < 1000 && way->PollDescriptor() >= 0; ++i) {
+    for (int i = 0; i < kWaitMs && way->PollDescriptor() >= 0; ++i) {
       usleep(1000);
       way->TryOpen(way->NextTryUs());
     }
@@ -395,11 +400,11 @@ TEST_F(ServerReturnTest, AServerBackOnItsPortGetsTheCardsSettingsAgain) {
                        [device](std::string& why) { return pc::OpenReturningLine(device, why); });
   ProgramCard(12, 0x1A);
   pc::PortOut(kCom1 + 4, 0x0B);
-  ASSERT_TRUE(server.WaitForClient(1000));
+  ASSERT_TRUE(server.WaitForClient(kWaitMs));
   const uint16_t port = server.Port();
   server.Stop();
   auto runUntil = [](const std::function<bool()>& condition) {
-    for (Clock::time_point start = Clock::now(); !condition() && MsSince(start) < 3000;) {
+    for (Clock::time_point start = Clock::now(); !condition() && MsSince(start) < kWaitMs;) {
       pc::Delay(1);
     }
     return condition();

@@ -85,6 +85,10 @@ struct WindowCase {
   int left, top, right, bottom;
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class WindowHistoryTest : public ConsoleHistoryTest,
                           public ::testing::WithParamInterface<WindowCase> {};
 
@@ -183,6 +187,10 @@ struct ShortTerminalCase {
   int windowTop, windowBottom;  // the active window, 0-based; -1: the terminal window
   char firstShown;              // the screen row in the frame's top row
 };
+
+void PrintTo(const ShortTerminalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShortTerminalTest : public ScreenViewTest,
                           public ::testing::WithParamInterface<ShortTerminalCase> {};
@@ -309,6 +317,10 @@ struct KeyCase {
   bool pagingAfter;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ViewKeysTest : public ScreenViewTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ViewKeysTest, TheViewTakesItsKeysAndTheKeyThatEndsItGoesOnUnlessItIsEsc) {
@@ -354,6 +366,26 @@ TEST_F(ScreenViewTest, TheSizeNoticeIsShownOnceUntilAKeyOrItsTime) {
   EXPECT_EQ(FrameRow(0, 1), "F") << "told once only";
 }
 
+// Resizes while the notice is shown (within its eight seconds): it names the size the
+// terminal has now, and it goes as soon as the terminal is large enough.
+TEST_F(ScreenViewTest, TheSizeNoticeFollowsTheTerminalAndGoesOnceItIsLargeEnough) {
+  const struct {
+    int rows;
+    int columns;
+    const char* size;
+  } smaller[] = {{24, 80, "(80x24)"}, {20, 80, "(80x20)"}, {20, 70, "(70x20)"}};
+  for (const auto& c : smaller) {
+    view_.SetTerminalSize(c.rows, c.columns, nowUs_);
+    EXPECT_NE(FrameRowText(0).find(std::string("Terminal kleiner als 80x25 ") + c.size),
+              std::string::npos)
+        << FrameRowText(0);
+    nowUs_ += 1000000;
+  }
+  view_.SetTerminalSize(25, 80, nowUs_);
+  EXPECT_EQ(Compose().cells, cells_) << "no notice is left at 80x25";
+  EXPECT_EQ(view_.UsUntilChange(nowUs_), UINT64_MAX);
+}
+
 TEST_F(ScreenViewTest, AKeyTakesTheSizeNoticeAway) {
   view_.SetTerminalSize(25, 60, nowUs_);
   EXPECT_NE(FrameRowText(0).find("(60x25)"), std::string::npos);
@@ -376,6 +408,18 @@ TEST_F(ScreenViewTest, ASearchFindsTheNewestMatchAboveTheViewAndMarksIt) {
   EXPECT_EQ(FrameRow(0, 3), "h28");
   HostKey(pc::kHostKeyOldest);
   EXPECT_NE(Compose().cells[1], 0x70) << "paging takes the mark away";
+}
+
+TEST_F(ScreenViewTest, ASearchFindsTextThatEndsInTheLastColumn) {
+  KeepRows(10);
+  uint8_t row[kRowBytes] = {};
+  const std::string text = "found" + std::string(71, ' ') + "ENDE";
+  for (size_t i = 0; i < text.size(); ++i) row[i * 2] = static_cast<uint8_t>(text[i]);
+  history_.Push(row);
+  KeepRows(10);
+  HostKey(pc::kHostKeySearch);
+  Keys({'e', 'n', 'd', 'e', 13});
+  EXPECT_EQ(FrameRow(0, 5), "found") << FrameRowText(0);
 }
 
 TEST_F(ScreenViewTest, ASearchThatFindsNothingSaysSoAndLeavesTheView) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -26,6 +26,8 @@
 namespace {
 
 constexpr uint16_t kCom1 = 0x3F8;
+// What a wait for the pty allows on a loaded machine.
+constexpr int kWaitMs = 10000;
 
 // Program divisor and LCR the way a driver does.
 void ProgramCard(uint16_t divisor, uint8_t lcr) {
@@ -69,11 +71,22 @@ class TtyLineTest : public ::testing::Test {
     return raw;
   }
 
-  // Waits (servicing the machine) until the card has a byte, at most about a second.
+  // Waits (servicing the machine) until the card has a byte, at most kWaitMs.
   static bool WaitForReceivedByte() {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < kWaitMs; ++i) {
       if (pc::PortIn(kCom1 + 5) & 0x01) return true;
       pc::Delay(1);
+    }
+    return false;
+  }
+
+  // Waits until the pty has passed `count` bytes written to its master over to the slave's
+  // side, where a read finds them (at most kWaitMs).
+  bool WaitUntilSlaveHolds(int count) const {
+    for (int i = 0; i < kWaitMs; ++i) {
+      int waiting = 0;
+      if (ioctl(slave_, FIONREAD, &waiting) == 0 && waiting >= count) return true;
+      poll(nullptr, 0, 1);
     }
     return false;
   }
@@ -125,7 +138,7 @@ TEST_F(TtyLineTest, BytesPassBothWaysUnchangedAndModemSignalsReadAsOn) {
   ProgramCard(1, 0x03);
   for (int b : {0x00, 0x0D, 0x11, 0x13, 0x7F, 0xFF}) pc::PortOut(kCom1, static_cast<uint8_t>(b));
   std::string got;
-  for (int i = 0; i < 1000 && got.size() < 6; ++i) {
+  for (int i = 0; i < kWaitMs && got.size() < 6; ++i) {
     char buffer[16];
     ssize_t n = read(master_, buffer, sizeof(buffer));
     if (n > 0) got.append(buffer, static_cast<size_t>(n));
@@ -223,7 +236,6 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
   constexpr uint64_t kRest = pc::TtyLine::kStreamRestUs;
   constexpr uint64_t kLeast = pc::TtyLine::kStreamRestLeastUs;
   const std::string chunk(pc::TtyLine::kStreamChunk, 'a');
-  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
   auto takeAll = [](pc::TtyLine& line) {
     std::string taken;
     for (uint8_t b = 0; line.Receive(b);) taken.push_back(static_cast<char>(b));
@@ -234,7 +246,7 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
     auto plain = pc::TtyLine::Open(slaveName_, why);
     ASSERT_TRUE(plain) << why;
     ASSERT_EQ(write(master_, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-    settle();
+    ASSERT_TRUE(WaitUntilSlaveHolds(static_cast<int>(chunk.size())));
     plain->Service(1000);
     EXPECT_EQ(takeAll(*plain), chunk);
     EXPECT_GE(plain->PollDescriptor(), 0) << "a line not asked to rest is polled at once";
@@ -243,7 +255,7 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
   ASSERT_TRUE(line) << why;
   line->RestDuringStreams();
   ASSERT_EQ(write(master_, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
-  settle();
+  ASSERT_TRUE(WaitUntilSlaveHolds(static_cast<int>(chunk.size())));
   line->Service(1000);
   EXPECT_EQ(takeAll(*line), chunk);
   EXPECT_EQ(line->ArrivedUs(1000), 1000u);
@@ -251,7 +263,7 @@ TEST_F(TtyLineTest, AfterAChunkTheLineRestsAndDatesWhatCameMeanwhileFromTheRests
   EXPECT_EQ(line->NextEventUs(), 1000 + kRest);
 
   ASSERT_EQ(write(master_, "bc", 2), 2);
-  settle();
+  ASSERT_TRUE(WaitUntilSlaveHolds(2));
   line->Service(1000 + kLeast - 1);
   EXPECT_EQ(takeAll(*line), "") << "still resting";
   line->Service(1000 + kLeast);
@@ -305,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CardLineCase{"AgainAfterALoss",
                                    [](const std::string& path, std::string&) {
                                      pc::DeviceReturn way(path);
-                                     way.Lost(0);
+                                     way.Lost(0, false);
                                      return way.TryOpen(way.NextTryUs());
                                    }}),
     [](const ::testing::TestParamInfo<CardLineCase>& info) { return info.param.name; });
@@ -343,7 +355,7 @@ TEST_F(TtyLineTest, AnEndAfterTheDeviceWentAwayNamesItOnTheHostsErrorOutput) {
   EXPECT_EXIT(
       {
         pc::SetHaltHandler(nullptr);
-        pc::Halt(0);
+        pc::Halt(pc::ProgramEnd::kOrdinary);
       },
       ::testing::ExitedWithCode(0),
       "KORVIAN: COM1 \\(" + slaveName_ +

@@ -73,7 +73,7 @@ class ChunkLine : public pc::Line {
 // The way back of a line that stays: a returning line around it only passes things on.
 class NoWayBack : public pc::LineReturn {
  public:
-  void Lost(uint64_t) override {}
+  void Lost(uint64_t, bool) override {}
   std::unique_ptr<pc::Line> TryOpen(uint64_t) override { return nullptr; }
   int PollDescriptor() const override { return -1; }
   uint64_t NextTryUs() const override { return UINT64_MAX; }

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "support/line_reading.h"
 
@@ -24,6 +26,17 @@ namespace support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// What a process has read so far (rchar in /proc/PID/io), -1 when that cannot be read.
+int64_t BytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -125,6 +138,24 @@ bool PtyProgram::WaitUntil(const std::function<bool()>& condition, int timeoutMs
     if (left == 0) return false;
     if (!ReadOnce(left < 20 ? left : 20)) Reap(false);
   }
+}
+
+bool PtyProgram::SendAndWaitUntilRead(std::string_view bytes, int timeoutMs) {
+  // A second descriptor on the program's side of the terminal, only to look at its queue.
+  const char* slave = ptsname(master_);
+  const int look = slave ? open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  if (look < 0) return false;
+  const int64_t before = BytesReadBy(pid_);
+  Send(bytes);
+  const bool read = WaitUntil(
+      [&] {
+        int waiting = 0;
+        return BytesReadBy(pid_) >= before + static_cast<int64_t>(bytes.size()) &&
+               ioctl(look, FIONREAD, &waiting) == 0 && waiting == 0;
+      },
+      timeoutMs);
+  close(look);
+  return before >= 0 && read;
 }
 
 bool PtyProgram::WaitForText(std::string_view text, int timeoutMs) {

@@ -47,6 +47,11 @@ class PtyProgram {
   // Waits until the screen shows the UTF-8 text, or the condition holds.
   bool WaitForText(std::string_view text, int timeoutMs);
   bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+  // Sends the bytes and waits until the program has read them (the kernel's count of the
+  // bytes it read has grown by as many, and the terminal's input queue is empty), so that
+  // what is sent next comes in a read of its own. For a program that reads nothing else
+  // meanwhile.
+  bool SendAndWaitUntilRead(std::string_view bytes, int timeoutMs);
   // Waits for the program's end: its exit code, or 128 + the signal that ended it.
   bool WaitForExit(int timeoutMs, int& exitCode);
 

@@ -136,7 +136,7 @@ int Script::RunProgram(uint32_t maxIdleMs) {
   Run(
       [&exitCode] {
         try {
-          exitCode = app::RunProgram();
+          exitCode = pc::ExitStatus(app::RunProgram());
         } catch (const ProgramHalted& halted) {
           exitCode = halted.exitCode;
         }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/line_reading.h"
+#include "support/tcp_segments.h"
 
 namespace support {
 
@@ -44,11 +45,14 @@ TcpPeer::~TcpPeer() {
   Stop();
 }
 
-bool TcpPeer::Listen(uint16_t port) {
+bool TcpPeer::Listen(uint16_t port, int receiveBufferBytes) {
   Stop();
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   int on = 1;
   setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  if (receiveBufferBytes > 0) {  // taken over by the accepted connection
+    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof(receiveBufferBytes));
+  }
   sockaddr_in address = Loopback(port);
   socklen_t size = sizeof(address);
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
@@ -62,9 +66,18 @@ bool TcpPeer::Listen(uint16_t port) {
 }
 
 void TcpPeer::Stop() {
-  if (peer_ >= 0) close(peer_);
+  Hangup();
   if (listener_ >= 0) close(listener_);
-  peer_ = listener_ = -1;
+  listener_ = -1;
+}
+
+void TcpPeer::Hangup() {
+  if (peer_ >= 0) close(peer_);
+  peer_ = -1;
+}
+
+uint32_t TcpPeer::DataSegmentsIn() const {
+  return peer_ >= 0 ? support::DataSegmentsIn(peer_) : 0;
 }
 
 bool TcpPeer::WaitForClient(int timeoutMs) {
@@ -90,6 +103,12 @@ void TcpPeer::Send(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+size_t TcpPeer::SendSome(std::string_view bytes) {
+  if (peer_ < 0) return 0;
+  ssize_t n = send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 std::string TcpPeer::Receive(int timeoutMs) {

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "support/spawned_program.h"
 
@@ -65,6 +67,32 @@ bool TncTool::WaitForOutput(std::string_view text, int timeoutMs) {
     ssize_t n = read(printed_, buffer, sizeof buffer);
     if (n <= 0) return false;
     output_.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+
+// The voluntary context switches of a process so far, -1 when they cannot be read.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  while (status >> key) {
+    long value = 0;
+    if (key == "voluntary_ctxt_switches:" && status >> value) return value;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool TncTool::WaitForSleeps(int times, int timeoutMs) const {
+  const long start = VoluntarySwitches(pid_);
+  if (start < 0) return false;
+  const int64_t endMs = NowMs() + timeoutMs;
+  while (VoluntarySwitches(pid_) < start + times) {
+    if (NowMs() >= endMs) return false;
+    poll(nullptr, 0, 1);
   }
   return true;
 }

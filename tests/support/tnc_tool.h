@@ -25,6 +25,9 @@ class TncTool {
   const std::string& Endpoint() const { return endpoint_; }
   const std::string& Error() const { return error_; }
 
+  // Waits until the tool has gone to sleep `times` times more (the kernel's count of its
+  // voluntary switches): each is a pass of its loop that ended in its wait.
+  bool WaitForSleeps(int times, int timeoutMs) const;
   // Waits until what it has printed after the endpoint holds text (also after Stop).
   bool WaitForOutput(std::string_view text, int timeoutMs);
   const std::string& Output() const { return output_; }

@@ -23,6 +23,10 @@ struct FrameCase {
   const char* hex;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::vector<FrameCase> FrameCases() {
   Frame ua = Make(FrameType::kUa, false, true);
   std::swap(ua.to, ua.from);
@@ -101,6 +105,10 @@ struct BadCase {
   const char* hex;
   tnc::DecodeError error;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const std::string kTwoAddresses = "9C 60 84 9E B0 40 E0 9C 60 86 82 98 98 61 ";
 

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Tool, TncToolEndpoint, ::testing::Bool(),
 TEST(TncTool, HoldsTheSignOnUntilATerminalOpensThePty) {
   support::TncTool tool;
   ASSERT_TRUE(tool.Start({"--quiet"})) << tool.Error();
-  usleep(300'000);
+  // A few passes of its loop without a terminal, each of which could have sent it.
+  ASSERT_TRUE(tool.WaitForSleeps(3, kWaitMs));
   support::SerialClient terminal;
   ASSERT_TRUE(terminal.Open(tool.Endpoint()));
   ASSERT_TRUE(terminal.WaitForReceived("cmd:", kWaitMs));

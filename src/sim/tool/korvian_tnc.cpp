@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host_message.h"
@@ -204,6 +205,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   return true;
 }
 
+// One line on standard error, its outside texts (options, file names) with their control
+// characters shown as \xNN, so that none reaches the terminal as a command.
+void Complain(const std::string& text) {
+  std::fputs(("korvian-tnc: " + pc::ShowControls(text) + "\n").c_str(), stderr);
+}
+
 uint64_t MonotonicUs() {
   using namespace std::chrono;
   return static_cast<uint64_t>(
@@ -302,7 +309,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string fault;
   if (!ParseOptions(argc, argv, options, fault)) {
-    std::fprintf(stderr, "korvian-tnc: %s\n%s", pc::ShowControls(fault).c_str(), kUsage);
+    Complain(fault);
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (options.help) {
@@ -315,16 +323,19 @@ int main(int argc, char** argv) {
   }
   if (options.hub) return tool::RunKissHub(*options.hub);
   Recorder sent, received;
-  if (!sent.Open(options.recordSent) || !received.Open(options.recordReceived)) {
-    std::fprintf(stderr, "korvian-tnc: cannot write the record file: %s\n", std::strerror(errno));
-    return 1;
+  for (auto [recorder, path] :
+       {std::pair{&sent, &options.recordSent}, std::pair{&received, &options.recordReceived}}) {
+    if (!recorder->Open(*path)) {
+      Complain("cannot write the record file " + *path + ": " + std::strerror(errno));
+      return 1;
+    }
   }
   std::string error;
   std::unique_ptr<tool::TerminalEndpoint> endpoint =
       options.tcpPort ? tool::OpenTcpEndpoint(*options.tcpPort, options.baud.value_or(9600), error)
                       : tool::OpenPtyEndpoint(error);
   if (!endpoint) {
-    std::fprintf(stderr, "korvian-tnc: %s\n", error.c_str());
+    Complain(error);
     return 1;
   }
   std::printf("%s\n", endpoint->Name().c_str());

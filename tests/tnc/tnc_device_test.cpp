@@ -1,14 +1,19 @@
-// The simulator as the line of a serial card in the virtual PC: programmed through the
-// card's registers as a driver would, by polling.
-#include "sim/sim_line.h"
+// The built-in TNC as the device on a serial card, on each of its radio sides: the simulated
+// world ("sim") and a KISS modem on TCP ("kiss:tcp:…", the test's listening socket).
+// Programmed through the card's registers as a driver would, by polling.
+#include "tnc/tnc_device.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/machine.h"
+#include "sim/sim_line.h"
+#include "support/tcp_peer.h"
+#include "tnc/kiss_line.h"
 
 namespace tnctest {
 namespace {
@@ -19,13 +24,30 @@ constexpr uint16_t kMcr = kBase + 4;
 constexpr uint16_t kLsr = kBase + 5;
 constexpr uint16_t kMsr = kBase + 6;
 
-class SimLineOnCom1 : public ::testing::Test {
+enum class RadioSide { kSimulatedWorld, kKissModem };
+
+std::string SideName(RadioSide side) {
+  return side == RadioSide::kSimulatedWorld ? "SimulatedWorld" : "KissModemOnTcp";
+}
+void PrintTo(RadioSide side, std::ostream* os) {
+  *os << SideName(side);
+}
+
+class TncDeviceOnCom1 : public ::testing::TestWithParam<RadioSide> {
  protected:
   void SetUp() override {
     pc::UseVirtualClock(true);
     pc::ResetMachine();
     std::string why;
-    pc::AttachLine(1, sim::OpenSimLine("sim", why));
+    std::unique_ptr<pc::Line> device;
+    if (GetParam() == RadioSide::kSimulatedWorld) {
+      device = sim::OpenSimLine("sim", why);
+    } else {
+      ASSERT_TRUE(modem_.Listen());
+      device = tnc::OpenKissLine("kiss:tcp:" + modem_.Address(), why, 0);
+    }
+    ASSERT_TRUE(device) << why;
+    pc::AttachLine(1, std::move(device));
     pc::PortOut(kLcr, 0x80);  // 9600 bit/s, 7 data bits, even parity, 1 stop bit
     pc::PortOut(kBase, 12);
     pc::PortOut(kBase + 1, 0);
@@ -52,9 +74,11 @@ class SimLineOnCom1 : public ::testing::Test {
       pc::PortOut(kBase, static_cast<uint8_t>(c));
     }
   }
+
+  support::TcpPeer modem_;
 };
 
-TEST_F(SimLineOnCom1, SignsOnWhenTheTerminalRaisesRts) {
+TEST_P(TncDeviceOnCom1, SignsOnWhenTheTerminalRaisesRts) {
   EXPECT_EQ(ReceiveFor(500), "");  // RTS is off after reset
   pc::PortOut(kMcr, 0x03);         // DTR and RTS
   std::string signOn = ReceiveFor(500);
@@ -62,7 +86,7 @@ TEST_F(SimLineOnCom1, SignsOnWhenTheTerminalRaisesRts) {
   EXPECT_EQ(signOn.substr(signOn.size() - 4), "cmd:");
 }
 
-TEST_F(SimLineOnCom1, AnswersCommandsAndHonoursOurXoff) {
+TEST_P(TncDeviceOnCom1, AnswersCommandsAndHonoursOurXoff) {
   pc::PortOut(kMcr, 0x03);
   ReceiveFor(500);
   Transmit("MYCALL N0CALL\r");
@@ -73,9 +97,13 @@ TEST_F(SimLineOnCom1, AnswersCommandsAndHonoursOurXoff) {
   EXPECT_EQ(ReceiveFor(200), "MY\r\nMYCALL   N0CALL\r\ncmd:");
 }
 
-TEST_F(SimLineOnCom1, ShowsCtsOn) {
+TEST_P(TncDeviceOnCom1, ShowsCtsOn) {
   EXPECT_EQ(pc::PortIn(kMsr) & 0x30, 0x30);  // CTS and DSR
 }
+
+INSTANTIATE_TEST_SUITE_P(RadioSides, TncDeviceOnCom1,
+                         ::testing::Values(RadioSide::kSimulatedWorld, RadioSide::kKissModem),
+                         [](const auto& info) { return SideName(info.param); });
 
 }  // namespace
 }  // namespace tnctest
