@@ -22,7 +22,7 @@
 //   other bytes 01h..7Eh                                themselves (Ctrl-letters 1..26)
 //   ESC alone (given out by Flush)                      27
 //   ESC ESC                                             27, after the short rest
-//   ESC, then ESC letter in a read of its own           27, then ALT-letter
+//   ESC ESC letter (also ESC, then ESC letter later)    27, then ALT-letter
 //
 // Timing: a lone ESC waits about a second for its letter, since people type ALT-letter
 // as Esc and then the letter; the rest of a sequence (ESC [, ESC O, UTF-8) comes from the
@@ -301,10 +301,12 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     // short rest of a sequence) the pair waits, so a split read decodes as a whole one.
     if (available == 2 && !flushing) return 0;
     codes.push_back(kEscape);
-    // Esc Esc is one Esc; Esc before a terminal sequence (ALT with a cursor key) is not.
-    const bool sequenceFollows =
-        available >= 3 && (pending_[at + 2] == '[' || pending_[at + 2] == 'O');
-    return sequenceFollows ? 1 : 2;
+    // Esc Esc is one Esc; Esc before a key that a terminal sends with ESC (an ALT letter,
+    // ALT with a cursor key) is not: that is Esc, and then the ALT key, also when the Esc
+    // still waited for its letter when the ALT key came.
+    const uint8_t after = available >= 3 ? pending_[at + 2] : 0;
+    const bool altKeyFollows = after >= 0x20 && after < kDelete;
+    return altKeyFollows ? 1 : 2;
   }
   if (next == '/') {
     Extended(codes, kHostKeySearch);
@@ -374,13 +376,6 @@ void KeyDecoder::DecodeBuffered(bool flushing, std::vector<uint8_t>& codes) {
 }
 
 void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes) {
-  // A lone ESC still waiting for its letter, then a sequence that a terminal sends whole
-  // (ALT-X as ESC x): the waiting ESC was the Esc key. Esc Esc typed by hand comes as two
-  // single bytes and stays one Esc.
-  if (pending_.size() == 1 && pending_[0] == kEscape && count >= 2 && bytes[0] == kEscape) {
-    codes.push_back(kEscape);
-    pending_.clear();
-  }
   pending_.insert(pending_.end(), bytes, bytes + count);
   DecodeBuffered(false, codes);
 }

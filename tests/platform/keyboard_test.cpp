@@ -113,7 +113,8 @@ TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
       {"an emoji", "\xf0\x9f\x98\x80", Ext(pc::kKeyWithoutCharacter)},
       {"lone Esc", "\x1b", {27}, true},
       {"Esc Esc is one Esc", "\x1b\x1b", {27}, true},
-      {"Esc Esc, then x", "\x1b\x1bx", {27, 'x'}},
+      // A read cut anywhere decodes as the whole: the Esc, then ALT-X as a terminal sends it.
+      {"Esc, then ALT-X", "\x1b\x1bx", {27, 0, 45}},
       {"Esc before a cursor key", "\x1b\x1b[A", {27, 0, 72}},
       {"a terminal's answer", "\x1b[?1;2c", {}},
       {"unknown tilde key", "\x1b[99~", {}},
