@@ -3,6 +3,7 @@
 #   make            the programs, the tests and the benchmarks
 #   make run        the two programs only, then KORVIAN in demo/
 #   make test       everything, then the whole test suite
+#   make interop    everything, then the tests against Direwolf (real time, about 8 minutes)
 #   make deps       only the packages that make and make test need
 #   make deb        the Debian package korvian_VERSION_ARCH.deb in build-deb/, checked by
 #                   lintian
@@ -18,7 +19,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # What make run and make install need of a build folder.
 PROGRAM_TARGETS = korvian korvian-tnc manual_pages
 
-.PHONY: all deps programs build-programs run test bench deb install uninstall sanitize fuzz clean
+.PHONY: all deps programs build-programs run test interop bench deb install uninstall sanitize fuzz clean
 
 # A build folder made for the programs alone is widened for the tests when they are asked
 # for; one made with the tests stays as it is.
@@ -46,6 +47,12 @@ run: programs
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# KORVIAN against two Direwolf instances on a simulated channel, in real time; one test at
+# a time, as each takes the channel (and Direwolf's ports) for itself.
+interop: all
+	@scripts/deps.sh interop
+	$(BUILD)/interop_tests
 
 bench: all
 	$(BUILD)/korvian_bench

@@ -2,7 +2,7 @@
 // second pty that the benchmark plays as the TNC, taken past the banner into the terminal
 // loop. The binary is the one built with the benchmarks unless another is named (a build
 // from before a change, to compare both in the same run); the terminal is 80x25 unless
-// another height is asked for.
+// another height is asked for, and COM1's line is in CP437 unless another set is asked for.
 #pragma once
 
 #include <filesystem>
@@ -17,13 +17,14 @@ namespace bench {
 
 class ProgramInPty {
  public:
-  // settingsFile: the KORVIAN.DEF to start with, none when empty.
+  // settingsFile: the KORVIAN.DEF to start with, none when empty; charset: the word after
+  // COM1's line in KORVIAN.PRT, none when empty.
   explicit ProgramInPty(const std::string& binary = KORVIAN_BINARY, int rows = 25,
-                        const std::string& settingsFile = "") {
+                        const std::string& settingsFile = "", const std::string& charset = "") {
     dir_ = support::MakeTempFolder("korvian-bench");
     if (dir_.empty()) return;
     if (!tnc_->Open()) return;
-    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_->SlavePath() << "\n";
+    std::ofstream(dir_ / "KORVIAN.PRT") << "COM1 " << tnc_->SlavePath() << " " << charset << "\n";
     if (!settingsFile.empty())
       std::ofstream(dir_ / "KORVIAN.DEF", std::ios::binary) << settingsFile;
     support::PtyOptions options;

@@ -1,11 +1,13 @@
 // The receive path, line to screen cell, with the real terminal loop on a headless console:
-// what one received byte costs (under the virtual clock, so the figure is pure CPU time),
-// and at which line speeds the loop keeps up in real time, without loss, under handshake
-// S and H (a TNC that obeys XON/XOFF or RTS streams text as fast as the line carries it).
+// what one received character costs, on the default line and on one in UTF-8 (under the
+// virtual clock, so the figure is pure CPU time), and at which line speeds the loop keeps
+// up in real time, without loss, under handshake S and H (a TNC that obeys XON/XOFF or RTS
+// streams text as fast as the line carries it).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/terminal.h"
 #include "core/settings.h"
@@ -15,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/lines/charset_line.h"
 #include "platform/machine.h"
 
 namespace {
@@ -23,11 +26,29 @@ constexpr uint8_t kAltX = 45;
 constexpr uint64_t kBitsPerCharacter = 10;  // 8N1
 constexpr int kRowWidth = 78;               // then CR LF, so the window scrolls
 
+// One row as the TNC's bytes: kRowWidth letters, then CR LF. German text has an umlaut or
+// sharp s every eighth letter, in the bytes of the line's set (CP437, or UTF-8).
+std::string Row(bool german, pc::Charset charset) {
+  constexpr char kUmlauts[] = "\x84\x94\x81\xe1\x8e\x99\x9a";
+  std::string row;
+  for (int column = 0; column < kRowWidth; ++column) {
+    const bool umlaut = german && column % 8 == 7;
+    const char letter = umlaut ? kUmlauts[column / 8 % 7] : static_cast<char>('a' + column % 26);
+    if (charset == pc::Charset::kUtf8) {
+      row += pc::Utf8OfCp437(static_cast<uint8_t>(letter));
+    } else {
+      row.push_back(letter);
+    }
+  }
+  return row + "\r\n";
+}
+
 // Streams rows of text to the program as fast as the card takes them, and stops while the
 // program holds it: on XOFF under handshake S, while RTS is off under H.
 class StreamingTnc : public pc::Line {
  public:
-  StreamingTnc(uint64_t bytes, char handshake) : remaining_(bytes), handshake_(handshake) {}
+  StreamingTnc(uint64_t bytes, char handshake, std::string row)
+      : remaining_(bytes), handshake_(handshake), row_(std::move(row)) {}
 
   void Apply(const pc::LineParams&) override {}
   void SetModemControl(bool, bool rts) override {
@@ -42,8 +63,8 @@ class StreamingTnc : public pc::Line {
   }
   bool Receive(uint8_t& byte) override {
     if (!started_ || held_ || remaining_ == 0) return false;
-    byte = column_ == kRowWidth ? '\r' : column_ == kRowWidth + 1 ? '\n' : 'a' + column_ % 26;
-    column_ = column_ == kRowWidth + 1 ? 0 : column_ + 1;
+    byte = static_cast<uint8_t>(row_[at_]);
+    at_ = at_ + 1 == row_.size() ? 0 : at_ + 1;
     --remaining_;
     const uint64_t nowUs = pc::NowUs();
     if (firstUs_ == 0) firstUs_ = nowUs;
@@ -70,7 +91,8 @@ class StreamingTnc : public pc::Line {
   char handshake_;
   bool started_ = false;
   bool held_ = false;
-  int column_ = 0;
+  std::string row_;
+  size_t at_ = 0;
   uint64_t firstUs_ = 0;
   uint64_t lastUs_ = 0;
   int stops_ = 0;
@@ -83,12 +105,13 @@ struct RunResult {
 };
 
 // Runs the terminal loop until the TNC has sent `bytes` and all of them are on the screen.
-RunResult ReceiveThroughTheLoop(bool virtualClock, uint16_t baud, char handshake, uint64_t bytes) {
+RunResult ReceiveThroughTheLoop(bool virtualClock, uint16_t baud, char handshake, uint64_t bytes,
+                                pc::Charset charset = pc::Charset::kCp437, bool german = false) {
   pc::UseVirtualClock(virtualClock);
   pc::ResetMachine();
-  auto line = std::make_unique<StreamingTnc>(bytes, handshake);
+  auto line = std::make_unique<StreamingTnc>(bytes, handshake, Row(german, charset));
   StreamingTnc* tnc = line.get();
-  pc::AttachLine(1, std::move(line));
+  pc::AttachLine(1, pc::WithCharset(std::move(line), charset));
 
   core::SetDefaults();
   core::Settings.Baud = baud;
@@ -120,16 +143,25 @@ RunResult ReceiveThroughTheLoop(bool virtualClock, uint16_t baud, char handshake
   return result;
 }
 
-// CPU time from the line to the screen cell: card, interrupt, ring, loop, console.
+// CPU time from the line to the screen cell: card, interrupt, ring, loop, console; for the
+// default line and for one in UTF-8 (charset 1), with ASCII rows and with German ones
+// (german 1). Per character shown, as a UTF-8 umlaut takes two bytes on the line.
 void BM_ReceivedByteToScreenCell(benchmark::State& state) {
-  constexpr uint64_t kBytes = 200000;
-  for (auto _ : state) ReceiveThroughTheLoop(true, 57600, 'N', kBytes);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBytes));
-  state.counters["ns_per_byte"] = benchmark::Counter(
-      double(state.iterations() * kBytes),
+  constexpr uint64_t kRows = 2500;
+  const pc::Charset charset = state.range(0) == 1 ? pc::Charset::kUtf8 : pc::Charset::kCp437;
+  const bool german = state.range(1) == 1;
+  const uint64_t bytes = kRows * Row(german, charset).size();
+  const uint64_t characters = kRows * (kRowWidth + 2);
+  for (auto _ : state) ReceiveThroughTheLoop(true, 57600, 'N', bytes, charset, german);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * characters));
+  state.counters["ns_per_character"] = benchmark::Counter(
+      double(state.iterations() * characters),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_ReceivedByteToScreenCell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivedByteToScreenCell)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"charset", "german"})
+    ->Unit(benchmark::kMillisecond);
 
 // Half a second of traffic in real time at a line speed: the speed achieved, the bytes the
 // ring lost and how often the TNC had to be stopped. The handshake argument is its letter's

@@ -1,10 +1,11 @@
 // What the fuzz targets share: a check that ends the run with a message libFuzzer reports
-// as a crash, a scratch folder (the working directory) emptied before every run, and the
-// console's invariant.
+// as a crash, dice for the pauses and splits of a stream, a scratch folder (the working
+// directory) emptied before every run, and the console's invariant.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,16 @@ inline void Check(bool holds, const std::string& what) {
   std::fprintf(stderr, "fuzz property failed: %s\n", what.c_str());
   std::abort();
 }
+
+// A small generator, so that the pauses and the splits a target makes follow from its input
+// alone.
+struct Dice {
+  uint32_t state;
+  uint32_t Next() {
+    state = state * 1103515245u + 12345u;
+    return state >> 16;
+  }
+};
 
 // Makes the working directory a scratch folder of this process (once) and empties it, so
 // that every run starts without files and none reaches another folder. A target that uses

@@ -15,22 +15,13 @@
 
 namespace {
 
-// A small generator, so that the pauses and the splits follow from the input alone.
-struct Dice {
-  uint32_t state;
-  uint32_t Next() {
-    state = state * 1103515245u + 12345u;
-    return state >> 16;
-  }
-};
-
 std::vector<uint8_t> Decode(pc::KeyDecoder::FunctionKeyForm form, const uint8_t* bytes,
                             size_t count, uint8_t seed, bool split) {
   pc::KeyDecoder decoder;
   decoder.SetFunctionKeyForm(form);
   std::vector<uint8_t> codes;
-  Dice pauses{seed};
-  Dice splits{seed ^ 0x5Au};
+  fuzz::Dice pauses{seed};
+  fuzz::Dice splits{seed ^ 0x5Au};
   size_t at = 0;
   while (at < count) {
     const size_t burst = std::min<size_t>(count - at, 1 + pauses.Next() % 24);

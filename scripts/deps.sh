@@ -3,6 +3,7 @@
 #   scripts/deps.sh programs   building korvian and korvian-tnc (make run)
 #   scripts/deps.sh tests      building everything and running the tests and benchmarks
 #                              (make, make test, make deps)
+#   scripts/deps.sh interop    the above, and Direwolf for the tests against it (make interop)
 #   scripts/deps.sh deb        building the Debian package and checking it (make deb)
 # The packages stand in lists by what they are for; each purpose names the lists it needs.
 # A new package goes into the list it belongs to, a new purpose into the table below.
@@ -11,14 +12,16 @@ set -euo pipefail
 programs=(g++ cmake make pkg-config libncurses-dev)
 manual=(man-db groff-base)
 tests=(libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev picocom ser2net)
+interop=(direwolf)
 package=(dpkg-dev file lintian)
 
 purpose="${1:-tests}"
 case "$purpose" in
   programs) lists=(programs) ;;
   tests) lists=(programs manual tests) ;;
+  interop) lists=(programs manual tests interop) ;;
   deb) lists=(programs manual package) ;;
-  *) echo "usage: $0 programs|tests|deb" >&2; exit 2 ;;
+  *) echo "usage: $0 programs|tests|interop|deb" >&2; exit 2 ;;
 esac
 
 packages=()

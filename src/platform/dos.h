@@ -4,6 +4,8 @@
 // open files, 5 access denied, 100 disk read error, 101 disk write error, 103 file not open,
 // 104 not open for input, 105 not open for output, 106 invalid number.
 // An empty file name fails like a missing file. Character 26 marks the end of a text file.
+// Names and texts are CP437 for the program; what they are on the host is the station files'
+// character set (file_text.h).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "ascii/control_chars.h"
+#include "platform/file_text.h"
 
 namespace pc {
 
@@ -44,6 +47,8 @@ struct DosFile {
   size_t bufferLen = 0;      // reading: bytes in buffer; writing: bytes not yet written
   bool physicalEnd = false;  // reading: the host file has no more bytes
   bool writeFailed = false;  // writing: a write has failed since the file was opened
+  bool translated = false;   // the host file is UTF-8 (FileTextTranslated)
+  FileTextReader reader;     // reading a translated file
   bool DosFileIsOpen() const { return fd >= 0; }
   DosFile() = default;
   DosFile(const DosFile&) = delete;

@@ -40,17 +40,19 @@ void PushExtendedKey(uint8_t scanCode);
 // The host terminal: the keys of one read. A key typed alone goes into the buffer as typed
 // keys do; the keys of a paste (more than one key at once) wait here and are typed in as
 // the buffer has room, in order, and so are keys typed while a paste waits. The intercept
-// sees every extended key when it comes.
+// sees every extended key when it comes. A character that CP437 lacks (kKeyWithoutCharacter)
+// is no key: the keyboard beeps for it.
 void PushHostKeys(std::string_view codes);
 // Key codes waiting (an extended key counts two), and the keys there is still room for.
 size_t KeysWaiting();
 size_t KeyRoom();
 
 // Turns the bytes a host terminal sends into PC key codes: UTF-8 letters that CP437 has
-// become their CP437 codes, ESC + letter is ALT-letter, xterm-style sequences are the
-// function and cursor keys. Keeps its state across calls, so a sequence split between two
-// reads decodes the same. A lone ESC is given out by Flush() when no letter followed it
-// within FlushDelayUs(); ESC ESC is one Esc after the short rest of a sequence.
+// become their CP437 codes (one it lacks becomes 0, kKeyWithoutCharacter), ESC + letter is
+// ALT-letter, xterm-style sequences are the function and cursor keys. Keeps its state across
+// calls, so a sequence split between two reads decodes the same. A lone ESC is given out by
+// Flush() when no letter followed it within FlushDelayUs(); ESC ESC is one Esc after the
+// short rest of a sequence.
 class KeyDecoder {
  public:
   // Where terminals disagree: the shifted function keys as ESC [ n ~ without a modifier.

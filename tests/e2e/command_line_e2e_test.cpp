@@ -91,6 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
                1,
                "",
                "korvian: Stationsordner \"nowhere\": gibt es nicht\n"},
+        Answer{"UnknownCharset",
+               {"--charset", "koi8-r", "sim"},
+               2,
+               "",
+               "korvian: --charset: \"koi8-r\" ist kein Zeichensatz (cp437, utf-8, latin-1)" +
+                   kSeeHelp},
         Answer{"NoTerminal", {}, 1, "", kNoTerminal},
         Answer{"NoTerminalWithALine", {"sim"}, 1, "", kNoTerminal}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -108,8 +108,10 @@ TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
   program_.Send("\x1b");
   ASSERT_TRUE(tnc_.WaitForReceived("\x1b", kTimeoutMs)) << tnc_.Received();
   EXPECT_GE(std::chrono::steady_clock::now() - sentAt, std::chrono::milliseconds(900));
-  // Esc Esc is one Esc, and the key after it is a key of its own, not ALT-Q.
-  program_.Send("\x1b\x1bq");
+  // Esc Esc is one Esc, and the key typed after it is a key of its own, not ALT-Q.
+  program_.Send("\x1b\x1b");
+  ASSERT_TRUE(tnc_.WaitForReceived("\x1b\x1b", kTimeoutMs)) << tnc_.Received();
+  program_.Send("q");
   ASSERT_TRUE(tnc_.WaitForReceived("q", kTimeoutMs)) << tnc_.Received();
   EXPECT_EQ(tnc_.Received().substr(before), "\x1b\x1bq");
   program_.Send("\x1bx");

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "platform/cpu.h"
+#include "platform/lines/memory_line.h"
 #include "platform/machine.h"
-#include "platform/machine/memory_line.h"
 #include "support/machine_test.h"
 
 namespace {

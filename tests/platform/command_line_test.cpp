@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/charset_print.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -118,6 +120,64 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "\"tcp:nohost\": nach \"tcp:\" wird HOST:PORT erwartet"},
         Case{"EmptyLine", {""}, Action::kUsageError, "", "", "die Leitung ist leer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --charset and --file-charset: what each takes, and what is faulty.
+struct CharsetCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::optional<pc::Charset> lines;
+  std::optional<pc::Charset> files;
+  std::string error;
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CharsetOptionTable : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(CharsetOptionTable, ReadsTheCharsets) {
+  const pc::CommandLine parsed = Parse(GetParam().args);
+  EXPECT_EQ(parsed.action, GetParam().error.empty() ? Action::kRun : Action::kUsageError);
+  EXPECT_EQ(parsed.charsets.lines, GetParam().lines);
+  EXPECT_EQ(parsed.charsets.files, GetParam().files);
+  EXPECT_EQ(parsed.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CharsetOptionTable,
+    ::testing::Values(
+        CharsetCase{"Neither", {"loop"}, std::nullopt, std::nullopt, ""},
+        CharsetCase{"Both",
+                    {"--charset", "utf-8", "--file-charset=UTF8", "loop"},
+                    pc::Charset::kUtf8,
+                    pc::Charset::kUtf8,
+                    ""},
+        CharsetCase{"Latin1Line", {"--charset=latin-1"}, pc::Charset::kLatin1, std::nullopt, ""},
+        CharsetCase{
+            "Cp437Files", {"--file-charset", "cp437"}, std::nullopt, pc::Charset::kCp437, ""},
+        CharsetCase{"TheLastOneCounts",
+                    {"--charset", "utf-8", "--charset", "cp437"},
+                    pc::Charset::kCp437,
+                    std::nullopt,
+                    ""},
+        CharsetCase{"UnknownSet",
+                    {"--charset", "koi8-r"},
+                    std::nullopt,
+                    std::nullopt,
+                    "--charset: \"koi8-r\" ist kein Zeichensatz (cp437, utf-8, latin-1)"},
+        CharsetCase{"FilesAreNoLatin1",
+                    {"--file-charset", "latin-1"},
+                    std::nullopt,
+                    std::nullopt,
+                    "--file-charset: \"latin-1\" ist kein Zeichensatz f\u00fcr Dateien (cp437, "
+                    "utf-8)"},
+        CharsetCase{"MissingSet",
+                    {"--charset"},
+                    std::nullopt,
+                    std::nullopt,
+                    "zur Option --charset fehlt das Argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The line settings and the screen's option: what each call sets, and how a value out of

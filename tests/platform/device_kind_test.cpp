@@ -1,6 +1,6 @@
 // What a device path is, told without opening it: only what can be no serial port at all
 // is named; a pty and a path that is not there are left to the open.
-#include "platform/lines/device_kind.h"
+#include "platform/machine/device_kind.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -70,6 +70,20 @@ TEST_F(RunningPrograms, TheCommandLineIsTheOneArgument) {
   }
 }
 
+// With the station files in UTF-8, the program's path and its argument (EditorPath and the
+// file name typed at ALT-E) are host names in UTF-8 too.
+TEST_F(RunningPrograms, UnderUtf8FilesThePathAndTheArgumentAreUtf8) {
+  SetFileCharset(Charset::kUtf8);
+  WriteScript("B\xc3\xa4r.sh", "printf '%s' \"$1\" > arg.out");
+  ExecResult result = DosExec("B\x84r.sh",
+                              "Gr\x81\xe1"
+                              "e.txt");
+  EXPECT_EQ(result.dosError, kDosOk);
+  EXPECT_EQ(ReadFile("arg.out"),
+            "Gr\xc3\xbc\xc3\x9f"
+            "e.txt");
+}
+
 TEST_F(RunningPrograms, NoSearchPathIsUsed) {
   EXPECT_EQ(DosExec("sh", "-c true").dosError, kDosFileNotFound);
 }

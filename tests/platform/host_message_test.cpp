@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/cpu.h"
+#include "platform/lines/memory_line.h"
 #include "platform/machine.h"
-#include "platform/machine/memory_line.h"
 #include "platform/port_map.h"
 #include "support/machine_test.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/screen_view/host_keys.h"
+#include "platform/machine/host_keys.h"
 #include "platform/speaker.h"
 #include "support/machine_test.h"
 
@@ -109,11 +109,12 @@ TEST(KeyDecoderTest, HostSequencesBecomePcKeyCodes) {
       {"U umlaut", "\xc3\x9c", {0x9A}},
       {"sharp s", "\xc3\x9f", {0xE1}},
       {"e acute", "\xc3\xa9", {0x82}},
-      {"a character CP437 lacks", "\xe2\x82\xac", {}},
-      {"an emoji", "\xf0\x9f\x98\x80", {}},
+      {"a character CP437 lacks", "\xe2\x82\xac", Ext(pc::kKeyWithoutCharacter)},
+      {"an emoji", "\xf0\x9f\x98\x80", Ext(pc::kKeyWithoutCharacter)},
       {"lone Esc", "\x1b", {27}, true},
       {"Esc Esc is one Esc", "\x1b\x1b", {27}, true},
-      {"Esc Esc, then x", "\x1b\x1bx", {27, 'x'}},
+      // A read cut anywhere decodes as the whole: the Esc, then ALT-X as a terminal sends it.
+      {"Esc, then ALT-X", "\x1b\x1bx", {27, 0, 45}},
       {"Esc before a cursor key", "\x1b\x1b[A", {27, 0, 72}},
       {"a terminal's answer", "\x1b[?1;2c", {}},
       {"unknown tilde key", "\x1b[99~", {}},
@@ -297,6 +298,34 @@ TEST_F(KeyBufferTest, AnExtendedKeyWaitsUntilItsScanCodeIsRead) {
   EXPECT_EQ(pc::ReadKey(), 45);
   EXPECT_FALSE(pc::ExtendedKeyWaiting(45));
   EXPECT_TRUE(pc::ExtendedKeyWaiting(46));
+}
+
+// A character the keyboard cannot type (one CP437 lacks, such as the euro sign) is no key:
+// the short beep of the keyboard instead, alone and within a paste, and the intercept never
+// sees it.
+TEST_F(KeyBufferTest, ATypedCharacterThatCp437LacksBeepsAndIsNoKey) {
+  static int intercepted = 0;
+  intercepted = 0;
+  pc::SetKeyIntercept([](uint8_t) {
+    ++intercepted;
+    return false;
+  });
+  pc::KeyDecoder decoder;
+  Codes euro = Decode(decoder, "\xe2\x82\xac");
+  pc::PushHostKeys(std::string(euro.begin(), euro.end()));
+  EXPECT_EQ(pc::KeysWaiting(), 0u);
+  ASSERT_EQ(pc::SpeakerLog().size(), 1u) << "one beep";
+  const pc::ToneRecord beep = pc::SpeakerLog().back();
+  EXPECT_GT(beep.endUs, beep.startUs);
+
+  pc::ClearSpeakerLog();
+  Codes typed = Decode(decoder, "1\xe2\x82\xac = 1,95 DM, \xc3\xbc");
+  pc::PushHostKeys(std::string(typed.begin(), typed.end()));
+  std::string read;
+  while (pc::KeyPressed()) read.push_back(static_cast<char>(pc::ReadKey()));
+  EXPECT_EQ(read, "1 = 1,95 DM, \x81");
+  EXPECT_EQ(pc::SpeakerLog().size(), 1u);
+  EXPECT_EQ(intercepted, 0);
 }
 
 TEST_F(KeyBufferTest, AHostPasteIsTypedInAsTheBufferHasRoomAndKeysTypedMeanwhileFollowIt) {

@@ -15,8 +15,8 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/lines/memory_line.h"
 #include "platform/machine.h"
-#include "platform/machine/memory_line.h"
 #include "platform/port_map.h"
 #include "platform/tcp_line.h"
 

@@ -10,8 +10,9 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/lines/memory_line.h"
 #include "platform/machine.h"
-#include "platform/machine/memory_line.h"
+#include "support/charset_print.h"
 #include "support/machine_test.h"
 
 namespace {
@@ -59,7 +60,10 @@ TEST_F(PortMapTest, GoodLinesAreTakenAndFaultyOnesReportedWithTheirLineNumbers) 
        {"Zeile 1: nach COM2 fehlt die Leitung"}},
       {"COM1 loop extra\n",
        {"", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
-       {"Zeile 1: nach \"loop\" steht noch \"extra\""}},
+       {"Zeile 1: \"extra\" ist kein Zeichensatz (cp437, utf-8, latin-1)"}},
+      {"COM1 loop utf-8 extra\n",
+       {"", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"},
+       {"Zeile 1: nach \"utf-8\" steht noch \"extra\""}},
       {"COM3 tcp:somehost\nCOM4 rfc2217:host:99999\n",
        {"/dev/ttyS0", "/dev/ttyS1", "", ""},
        {"Zeile 1: \"tcp:somehost\": nach \"tcp:\" wird HOST:PORT erwartet",
@@ -76,6 +80,51 @@ TEST_F(PortMapTest, GoodLinesAreTakenAndFaultyOnesReportedWithTheirLineNumbers) 
     pc::PortMap map = pc::ParsePortMap(c.map);
     std::vector<std::string> devices(std::begin(map.devices), std::end(map.devices));
     EXPECT_EQ(devices, c.devices) << c.map;
+    EXPECT_EQ(map.errors, c.errors) << c.map;
+  }
+}
+
+// The word after a line is its character set; FILES gives the station files' set.
+TEST_F(PortMapTest, CharsetsFollowTheirLinesAndFilesHaveALineOfTheirOwn) {
+  using pc::Charset;
+  struct Case {
+    std::string map;
+    std::vector<Charset> charsets;  // COM1..COM4 afterwards
+    Charset files;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Charset> none(4, Charset::kCp437);
+  const Case cases[] = {
+      {"COM1 loop\n", none, Charset::kCp437, {}},
+      {"COM1 /dev/ttyUSB0 utf-8\nCOM2 counted LATIN-1\ncom3 loop utf8  # no hyphen\n"
+       "COM4 tcp:127.0.0.1:4000 cp437\n",
+       {Charset::kUtf8, Charset::kLatin1, Charset::kUtf8, Charset::kCp437},
+       Charset::kCp437,
+       {}},
+      {"files utf-8\nCOM1 loop\n", none, Charset::kUtf8, {}},
+      {"FILES latin-1\n",
+       none,
+       Charset::kCp437,
+       {"Zeile 1: \"latin-1\" ist kein Zeichensatz f\u00fcr Dateien (cp437, utf-8)"}},
+      {"FILES\n", none, Charset::kCp437, {"Zeile 1: nach FILES fehlt der Zeichensatz"}},
+      {"FILES utf-8 cp437\n",
+       none,
+       Charset::kCp437,
+       {"Zeile 1: nach \"utf-8\" steht noch \"cp437\""}},
+      {"FILES utf-8\nFILES cp437\n",
+       none,
+       Charset::kUtf8,
+       {"Zeile 2: FILES steht schon in Zeile 1"}},
+      {"COM2 loop ebcdic\n",
+       none,
+       Charset::kCp437,
+       {"Zeile 1: \"ebcdic\" ist kein Zeichensatz (cp437, utf-8, latin-1)"}},
+  };
+  for (const Case& c : cases) {
+    const pc::PortMap map = pc::ParsePortMap(c.map);
+    EXPECT_EQ(std::vector<Charset>(std::begin(map.charsets), std::end(map.charsets)), c.charsets)
+        << c.map;
+    EXPECT_EQ(map.fileCharset, c.files) << c.map;
     EXPECT_EQ(map.errors, c.errors) << c.map;
   }
 }

@@ -18,11 +18,11 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/lines/memory_line.h"
 #include "platform/lines/server_return.h"
 #include "platform/lines/tty_line.h"
 #include "platform/machine.h"
 #include "platform/machine/host_notice.h"
-#include "platform/machine/memory_line.h"
 #include "support/pty_program.h"
 #include "support/tcp_peer.h"
 #include "support/temp_folder.h"

@@ -12,7 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/screen_view/host_keys.h"
+#include "platform/machine/host_keys.h"
 #include "platform/screen_view/row_history.h"
 #include "support/machine_test.h"
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine/memory_line.h"
+#include "platform/lines/memory_line.h"
 
 namespace support {
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/pty_program.h"
 #include "support/temp_folder.h"
@@ -35,8 +37,10 @@ class PtyStationTest : public ::testing::Test {
   }
 
   // Starts the program in a terminal of the size and type and waits for its banner.
-  void StartShowingBanner(int rows, int columns, const char* term = "xterm-256color") {
+  void StartShowingBanner(int rows, int columns, const char* term = "xterm-256color",
+                          std::vector<std::string> args = {}) {
     PtyOptions options;
+    options.args = std::move(args);
     options.term = term;
     options.binary = KORVIAN_BINARY;
     options.workDir = dir_.string();

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/memory_line.h"
+#include "platform/lines/memory_line.h"
 
 namespace support {
 

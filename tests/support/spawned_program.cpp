@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 
 extern char** environ;
 
@@ -16,13 +18,38 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions,
-                 pid_t& pid) {
-  std::vector<std::string> args = argv;
+namespace {
+
+// The name of a "NAME=value" entry, with its "=".
+std::string_view NameOf(std::string_view entry) {
+  return entry.substr(0, entry.find('=') + 1);
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
-  for (std::string& arg : args) pointers.push_back(arg.data());
+  for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
-  return posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  return pointers;
+}
+
+}  // namespace
+
+int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions,
+                 pid_t& pid, const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view name = NameOf(*e);
+    const bool replaced =
+        std::any_of(extraEnv.begin(), extraEnv.end(),
+                    [&](const std::string& extra) { return NameOf(extra) == name; });
+    if (!replaced) env.emplace_back(*e);
+  }
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> argPointers = Pointers(args);
+  std::vector<char*> envPointers = Pointers(env);
+  return posix_spawnp(&pid, argPointers[0], &actions, nullptr, argPointers.data(),
+                      envPointers.data());
 }
 
 bool WaitOrKill(pid_t pid, int64_t endMs, int& status) {

@@ -14,10 +14,11 @@ namespace support {
 // Milliseconds on the steady clock.
 int64_t NowMs();
 
-// Starts argv[0] with the arguments and file actions in the test's environment:
-// posix_spawn's result (0 when it started; pid is then set).
+// Starts argv[0] (a path, or a name looked up in PATH) with the arguments and file actions
+// in the test's environment, with the "NAME=value" entries of extraEnv put over it:
+// posix_spawnp's result (0 when it started; pid is then set).
 int SpawnProgram(const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions,
-                 pid_t& pid);
+                 pid_t& pid, const std::vector<std::string>& extraEnv = {});
 
 // Waits for the program's end until endMs, and kills it then: true when it ended by itself.
 // status is waitpid's status either way.

@@ -149,5 +149,30 @@ TEST(KissMonitor, AFrameOfAnotherPidOnTheLinkIsShownAndAcknowledgedButNotDeliver
   EXPECT_EQ(bench.driver.Take(), "N0PEER>N0ME:L3\r\n");
 }
 
+// Via a digipeater the TNC hears its own frames come back and the peer's pass by on their
+// way: they belong to its link, so the monitor shows none of them, with MCOM and MCON on.
+TEST(KissMonitor, ALinkViaADigipeaterShowsNoneOfItsOwnFrames) {
+  KissBench bench;
+  bench.driver.Type("MCOM ON\rMCON ON\rC N0PEER VIA N0DIG\r");
+  bench.WaitForTheAir();
+  Frame sabmBack = MakeFrame(kPeer, kMe, FrameType::kSabm, true, true);
+  sabmBack.via = {Digipeater{Callsign{"N0DIG", 0}, true}};
+  bench.Hear(sabmBack);
+  Frame uaOnItsWay = MakeFrame(kMe, kPeer, FrameType::kUa, false, true);
+  uaOnItsWay.via = {Digipeater{Callsign{"N0DIG", 0}, false}};
+  bench.Hear(uaOnItsWay);
+  Frame ua = uaOnItsWay;
+  ua.via[0].repeated = true;
+  bench.Hear(ua);
+  bench.driver.Type("\x03D\r");
+  bench.WaitForTheAir();
+  Frame discBack = MakeFrame(kPeer, kMe, FrameType::kDisc, true, true);
+  discBack.via = {Digipeater{Callsign{"N0DIG", 0}, true}};
+  bench.Hear(discBack);
+  const std::string shown = bench.driver.Take();
+  EXPECT_NE(shown.find("*** CONNECTED to N0PEER VIA N0DIG"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace tnctest

@@ -47,7 +47,7 @@ void Unregister(DosFile& file) {
 // A DOS name as a host path: empty names, and names no DOS file can have, are missing files.
 bool HostPath(std::string_view name, std::string& path) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-  path.assign(name);
+  path = HostName(name);
   return true;
 }
 
@@ -90,9 +90,11 @@ int CloseDescriptor(int fd) {
 }
 
 void Attach(DosFile& file, int fd, bool writing, std::string path, std::string replaceTarget,
-            int slot) {
+            int slot, std::string_view name) {
   file.fd = fd;
   file.writing = writing;
+  file.translated = FileTextTranslated(name);
+  file.reader = FileTextReader();
   file.path = std::move(path);
   file.replaceTarget = std::move(replaceTarget);
   file.buffer.assign(kBufferBytes, 0);
@@ -156,7 +158,7 @@ int OpenForWriting(DosFile& file, std::string_view name, int flags) {
   if (slot < 0) return kDosTooManyOpenFiles;
   int fd = open(path.c_str(), flags | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return OpenErrorCode(errno, path);
-  Attach(file, fd, true, std::move(path), std::string(), slot);
+  Attach(file, fd, true, std::move(path), std::string(), slot, name);
   return kDosOk;
 }
 
@@ -171,20 +173,24 @@ int CheckWritable(const DosFile& file) {
 }
 
 // Makes sure the buffer holds the next byte, unless the file is at its physical end. A read
-// error ends the file, so that a reader looping to the end always gets there.
+// error ends the file, so that a reader looping to the end always gets there. A translated
+// file is read behind the room for a split character and decoded to the buffer's start.
 int Fill(DosFile& file) {
   if (file.bufferPos < file.bufferLen || file.physicalEnd) return kDosOk;
   file.bufferPos = 0;
   file.bufferLen = 0;
+  const size_t room = file.translated ? FileTextReader::kCarryRoom : 0;
   for (;;) {
-    ssize_t n = read(file.fd, file.buffer.data(), file.buffer.size());
+    ssize_t n = read(file.fd, file.buffer.data() + room, file.buffer.size() - room);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       file.physicalEnd = true;
+      if (file.translated) file.bufferLen = file.reader.Finish(file.buffer.data());
       return n == 0 ? kDosOk : kDosDiskReadError;
     }
-    file.bufferLen = static_cast<size_t>(n);
-    return kDosOk;
+    const size_t count = static_cast<size_t>(n);
+    file.bufferLen = file.translated ? file.reader.Decode(file.buffer.data(), count) : count;
+    if (file.bufferLen > 0) return kDosOk;
   }
 }
 
@@ -200,6 +206,42 @@ int NextChar(DosFile& file, uint8_t& ch, bool take) {
   ch = file.buffer[file.bufferPos];
   if (take) ++file.bufferPos;
   return kDosOk;
+}
+
+// Puts host bytes into the write buffer, writing it out whenever it is full.
+int Buffer(DosFile& file, std::string_view bytes) {
+  int result = kDosOk;
+  size_t done = 0;
+  while (result == kDosOk && done < bytes.size()) {
+    if (file.bufferLen == file.buffer.size()) {
+      result = WriteOut(file);
+      continue;
+    }
+    size_t room = file.buffer.size() - file.bufferLen;
+    size_t n = bytes.size() - done < room ? bytes.size() - done : room;
+    for (size_t i = 0; i < n; ++i) file.buffer[file.bufferLen + i] = bytes[done + i];
+    file.bufferLen += n;
+    done += n;
+  }
+  return result;
+}
+
+// CP437 text in UTF-8: runs of ASCII and control codes as they are, every other code as its
+// character.
+int BufferAsUtf8(DosFile& file, std::string_view text) {
+  int result = kDosOk;
+  size_t at = 0;
+  while (result == kDosOk && at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && static_cast<uint8_t>(text[run]) < 0x80) ++run;
+    if (run > at) {
+      result = Buffer(file, text.substr(at, run - at));
+      at = run;
+    } else {
+      result = Buffer(file, Utf8OfCp437(static_cast<uint8_t>(text[at++])));
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -219,7 +261,7 @@ int DosReset(DosFile& file, std::string_view name) {
     close(fd);
     return kDosAccessDenied;
   }
-  Attach(file, fd, false, std::move(path), std::string(), -1);
+  Attach(file, fd, false, std::move(path), std::string(), -1, name);
   return kDosOk;
 }
 
@@ -254,7 +296,7 @@ int DosRewriteWhole(DosFile& file, std::string_view name) {
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return OpenErrorCode(errno, target);
   fchmod(fd, ReplacementMode(exists ? &old : nullptr));
-  Attach(file, fd, true, std::move(temp), std::move(target), slot);
+  Attach(file, fd, true, std::move(temp), std::move(target), slot, name);
   return kDosOk;
 }
 
@@ -327,20 +369,9 @@ int DosReadLine(DosFile& file, std::string& line, size_t maxChars) {
 
 int DosWrite(DosFile& file, std::string_view bytes) {
   ServiceMachine();
-  int result = CheckWritable(file);
-  size_t done = 0;
-  while (result == kDosOk && done < bytes.size()) {
-    if (file.bufferLen == file.buffer.size()) {
-      result = WriteOut(file);
-      continue;
-    }
-    size_t room = file.buffer.size() - file.bufferLen;
-    size_t n = bytes.size() - done < room ? bytes.size() - done : room;
-    for (size_t i = 0; i < n; ++i) file.buffer[file.bufferLen + i] = bytes[done + i];
-    file.bufferLen += n;
-    done += n;
-  }
-  return result;
+  const int result = CheckWritable(file);
+  if (result != kDosOk) return result;
+  return file.translated ? BufferAsUtf8(file, bytes) : Buffer(file, bytes);
 }
 
 int DosWriteChar(DosFile& file, uint8_t ch) {

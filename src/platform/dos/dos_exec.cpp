@@ -5,6 +5,7 @@
 // split at blanks into a program and its arguments, a bare name found in PATH, no shell.
 // Without either, the system's editor: Debian's "editor" alternative where PATH has it,
 // else vi. Not sensible-editor, which asks the user to choose on its first run.
+// The path and the command line are names for the host (file_text.h).
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -200,10 +201,10 @@ ExecResult DosExec(std::string_view program, std::string_view commandLine) {
     words = UserEditorWords();
     path = words[0];
   } else {
-    words.emplace_back(program);
+    words.push_back(HostName(program));
     path = words[0].find('/') == std::string::npos ? "./" + words[0] : words[0];
   }
-  if (!commandLine.empty()) words.emplace_back(commandLine);
+  if (!commandLine.empty()) words.push_back(HostName(commandLine));
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

@@ -11,9 +11,12 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/charset_options.h"
+#include "platform/file_text.h"
 #include "platform/host.h"
 #include "platform/host/line_options.h"
 #include "platform/host_message.h"
+#include "platform/lines/charset_line.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
 #include "platform/returning_line.h"
@@ -42,6 +45,12 @@ constexpr const char* kUsage =
     "                     Diese f\u00fcnf gelten wie die Werte aus ALT-P: sie ersetzen die\n"
     "                     aus KORVIAN.DEF und werden beim Ende dort gespeichert.\n"
     "      --no-blink     Attribut-Bit 7 als heller Hintergrund statt als Blinken\n"
+    "      --charset ZEICHENSATZ\n"
+    "                     was die Leitungen in diesem Lauf tragen, vor dem, was\n"
+    "                     KORVIAN.PRT sagt: cp437, utf-8 oder latin-1\n"
+    "      --file-charset ZEICHENSATZ\n"
+    "                     worin die Dateien des Stationsordners stehen: cp437 oder\n"
+    "                     utf-8 (KORVIAN.DEF bleibt immer cp437)\n"
     "  -h, --help         diese Hilfe\n"
     "  -V, --version      Name und Version\n"
     "\n"
@@ -59,11 +68,14 @@ constexpr option kOptions[] = {
 };
 const std::string kShortOptions = std::string(":d:hV") + kLineShortOptions;
 
-// The options of this file and the line options, closed as getopt_long wants the table.
+// The options of this file, the line options and the charset options, closed as
+// getopt_long wants the table.
 std::vector<option> OptionTable() {
   std::vector<option> table(std::begin(kOptions), std::end(kOptions));
   const std::vector<option>& lineOptions = LineOptionEntries();
   table.insert(table.end(), lineOptions.begin(), lineOptions.end());
+  const std::vector<option>& charsetOptions = CharsetOptionEntries();
+  table.insert(table.end(), charsetOptions.begin(), charsetOptions.end());
   table.push_back({nullptr, 0, nullptr, 0});
   return table;
 }
@@ -141,6 +153,11 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
     int longIndex = -1;
     const int option = getopt_long(argc, argv, kShortOptions.c_str(), table.data(), &longIndex);
     if (option == -1) break;
+    if (IsCharsetOption(option)) {
+      std::string error;
+      if (!ReadCharsetOption(option, optarg, result.charsets, error)) return UsageError(error);
+      continue;
+    }
     if (IsLineOption(option)) {
       std::string error;
       if (!ReadLineOption(option, AcceptedOption(table, longIndex, option), optarg,
@@ -212,13 +229,16 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
   }
   SetLineSettingsForRun(commandLine.lineSettings);
   if (commandLine.noBlink) ShowBlinkAsBrightBackground();
-  ConnectPortsFromMap();
+  const PortMap map =
+      ConnectPortsFromMap(kPortMapFile, kActiveConsolesFile, commandLine.charsets.lines);
   if (!commandLine.line.empty()) {
     const std::string device = commandLine.line;
-    AttachLineToPortInUse(device, [device](int com, std::string& why) {
-      return OpenReturningLine(device, why, com);
+    const Charset charset = commandLine.charsets.lines.value_or(Charset::kCp437);
+    AttachLineToPortInUse(device, [device, charset](int com, std::string& why) {
+      return WithCharset(OpenReturningLine(device, why, com), charset);
     });
   }
+  SetFileCharset(commandLine.charsets.files.value_or(map.fileCharset));
   return std::nullopt;
 }
 

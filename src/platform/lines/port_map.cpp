@@ -7,7 +7,9 @@
 #include <map>
 #include <sstream>
 
+#include "platform/ascii_case.h"
 #include "platform/host_message.h"
+#include "platform/lines/charset_line.h"
 #include "platform/lines/loop_line.h"
 #include "platform/lines/tty_line.h"
 #include "platform/machine.h"
@@ -19,6 +21,7 @@ namespace pc {
 namespace {
 
 constexpr int kPorts = 4;
+constexpr const char* kFilesWord = "FILES";
 
 std::map<std::string, LineFactory>& Factories() {
   static std::map<std::string, LineFactory> factories;
@@ -41,10 +44,23 @@ std::string ReadWholeFile(const char* fileName) {
 // "COM1".."COM4", any case; 0 for anything else.
 int PortNumber(const std::string& word) {
   if (word.size() != 4) return 0;
-  std::string upper;
-  for (char c : word.substr(0, 3)) upper.push_back(static_cast<char>(c & ~0x20));
-  if (upper != "COM" || word[3] < '1' || word[3] > '0' + kPorts) return 0;
+  if (!SameIgnoringCase(word.substr(0, 3), "COM") || word[3] < '1' || word[3] > '0' + kPorts) {
+    return 0;
+  }
   return word[3] - '0';
+}
+
+// "FILES CHARSET" (its words come where a port's line has the line and its set): empty when
+// it gives the station files' set, otherwise what is wrong. filesLine: the number of an
+// earlier FILES line, or 0.
+std::string FilesLineProblem(const std::string& charsetWord, const std::string& extra,
+                             int filesLine, Charset& fileCharset) {
+  if (filesLine != 0) {
+    return std::string(kFilesWord) + " steht schon in Zeile " + std::to_string(filesLine);
+  }
+  if (charsetWord.empty()) return std::string("nach ") + kFilesWord + " fehlt der Zeichensatz";
+  if (!extra.empty()) return "nach \"" + charsetWord + "\" steht noch \"" + extra + "\"";
+  return FileCharsetProblem(charsetWord, fileCharset);
 }
 
 }  // namespace
@@ -52,16 +68,23 @@ int PortNumber(const std::string& word) {
 PortMap ParsePortMap(const std::string& contents) {
   PortMap map;
   int firstLine[kPorts] = {};
+  int filesLine = 0;
   std::istringstream in(contents);
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     size_t comment = text.find('#');
     if (comment != std::string::npos) text.erase(comment);
     std::istringstream words(text);
-    std::string portWord, device, extra;
+    std::string portWord, device, charsetWord, extra;
     if (!(words >> portWord)) continue;
-    words >> device >> extra;
+    words >> device >> charsetWord >> extra;
     std::string where = "Zeile " + std::to_string(number) + ": ";
+    if (SameIgnoringCase(portWord, kFilesWord)) {
+      const std::string problem = FilesLineProblem(device, charsetWord, filesLine, map.fileCharset);
+      if (filesLine == 0) filesLine = number;
+      if (!problem.empty()) map.errors.push_back(where + problem);
+      continue;
+    }
     int com = PortNumber(portWord);
     if (com == 0) {
       map.errors.push_back(where + "\"" + portWord + "\" ist kein Port (COM1 bis COM4)");
@@ -78,9 +101,12 @@ PortMap ParsePortMap(const std::string& contents) {
     if (device.empty()) {
       problem = "nach " + portWord + " fehlt die Leitung";
     } else if (!extra.empty()) {
-      problem = "nach \"" + device + "\" steht noch \"" + extra + "\"";
+      problem = "nach \"" + charsetWord + "\" steht noch \"" + extra + "\"";
     } else {
       problem = DeviceProblem(device);
+    }
+    if (problem.empty() && !charsetWord.empty()) {
+      problem = LineCharsetProblem(charsetWord, map.charsets[com - 1]);
     }
     if (problem.empty()) {
       map.devices[com - 1] = device;
@@ -141,7 +167,8 @@ std::unique_ptr<Line> OpenLine(const std::string& device, std::string& why, int 
   return line;
 }
 
-void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {
+PortMap ConnectPortsFromMap(const char* fileName, const char* consolesFile,
+                            std::optional<Charset> lineCharset) {
   const PortMap map = ParsePortMap(ReadWholeFile(fileName));
   for (const std::string& error : map.errors) {
     PrintHostMessage(std::string(fileName) + ", " + error);
@@ -163,11 +190,13 @@ void ConnectPortsFromMap(const char* fileName, const char* consolesFile) {
         return nullptr;
       });
     } else {
-      AttachLineOpener(com, device, [device, com](std::string& why) {
-        return OpenReturningLine(device, why, com);
+      const Charset charset = lineCharset.value_or(map.charsets[com - 1]);
+      AttachLineOpener(com, device, [device, com, charset](std::string& why) {
+        return WithCharset(OpenReturningLine(device, why, com), charset);
       });
     }
   }
+  return map;
 }
 
 }  // namespace pc

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/machine/event_loop.h"
+#include "platform/machine/host_keys.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/machine/screen_internal.h"
 #include "platform/speaker.h"
@@ -16,7 +17,8 @@ namespace pc {
 
 namespace {
 
-// The BIOS's beep for a key that finds the buffer full.
+// The BIOS's beep for a key that finds the buffer full, and for a typed character that CP437
+// lacks.
 constexpr SoundStep kFullBufferBeep[] = {{896, 120}};
 // Codes of a paste beyond this are lost, with the beep of a full buffer.
 constexpr size_t kPasteCodes = 4096;
@@ -153,6 +155,10 @@ void PushHostKeys(std::string_view codes) {
     ++keys;
     if (codes[i] == kExtendedKey && i + 1 < codes.size()) {
       const uint8_t scanCode = static_cast<uint8_t>(codes[++i]);
+      if (scanCode == kKeyWithoutCharacter) {
+        Beep();
+        continue;
+      }
       if (keyboard.intercept != nullptr && keyboard.intercept(scanCode)) continue;
       kept.push_back(static_cast<char>(kExtendedKey));
       kept.push_back(static_cast<char>(scanCode));

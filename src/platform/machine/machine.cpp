@@ -12,7 +12,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host_message.h"
-#include "platform/lines/device_kind.h"
+#include "platform/machine/device_kind.h"
 #include "platform/machine/host_notice.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/machine/pic.h"

@@ -57,6 +57,20 @@ constexpr Alias kAliases[] = {
     {0x03BC, 0xE6},  // Greek mu: the micro sign
 };
 
+// The way back for the upper half, looked up directly: it is asked for every character a
+// line or a file in UTF-8 brings. 0 where CP437 has no code (00h is never an upper-half code).
+constexpr char32_t kHighestUpperGlyph = [] {
+  char32_t highest = 0;
+  for (int i = kUpperHalf; i < 256; ++i) highest = kGlyphs[i] > highest ? kGlyphs[i] : highest;
+  return highest;
+}();
+constexpr auto kCodeOfGlyph = [] {
+  std::array<uint8_t, kHighestUpperGlyph + 1> codes{};
+  for (int i = 255; i >= kUpperHalf; --i) codes[kGlyphs[i]] = static_cast<uint8_t>(i);
+  for (const Alias& alias : kAliases) codes[alias.character] = alias.code;
+  return codes;
+}();
+
 }  // namespace
 
 char32_t Cp437Glyph(uint8_t code) {
@@ -64,20 +78,11 @@ char32_t Cp437Glyph(uint8_t code) {
 }
 
 bool Cp437FromUnicode(char32_t character, uint8_t& code) {
-  if (character < kUpperHalf) return false;
-  for (int i = kUpperHalf; i < 256; ++i) {
-    if (kGlyphs[i] == character) {
-      code = static_cast<uint8_t>(i);
-      return true;
-    }
-  }
-  for (const Alias& alias : kAliases) {
-    if (alias.character == character) {
-      code = alias.code;
-      return true;
-    }
-  }
-  return false;
+  if (character < kUpperHalf || character > kHighestUpperGlyph) return false;
+  const uint8_t found = kCodeOfGlyph[character];
+  if (found == 0) return false;
+  code = found;
+  return true;
 }
 
 void AppendUtf8(char32_t c, std::string& out) {

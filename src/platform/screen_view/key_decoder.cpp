@@ -18,10 +18,11 @@
 //   BS 08h, DEL 7Fh                                     8
 //   CR, LF (an LF right after a CR is the same Enter)   13
 //   UTF-8 characters that CP437 has                     their CP437 code
+//   UTF-8 characters that CP437 lacks                   0, kKeyWithoutCharacter (a beep)
 //   other bytes 01h..7Eh                                themselves (Ctrl-letters 1..26)
 //   ESC alone (given out by Flush)                      27
 //   ESC ESC                                             27, after the short rest
-//   ESC, then ESC letter in a read of its own           27, then ALT-letter
+//   ESC ESC letter (also ESC, then ESC letter later)    27, then ALT-letter
 //
 // Timing: a lone ESC waits about a second for its letter, since people type ALT-letter
 // as Esc and then the letter; the rest of a sequence (ESC [, ESC O, UTF-8) comes from the
@@ -35,8 +36,9 @@
 
 #include "ascii/control_chars.h"
 #include "platform/keyboard.h"
+#include "platform/machine/host_keys.h"
 #include "platform/screen_view/cp437.h"
-#include "platform/screen_view/host_keys.h"
+#include "platform/utf8.h"
 
 namespace pc {
 
@@ -248,23 +250,6 @@ void EmitSs3(const Sequence& seq, std::vector<uint8_t>& codes) {
   if (seq.final == 'M') codes.push_back(ascii::kCr);
 }
 
-// The length of the UTF-8 character a lead byte starts, 0 for a byte that cannot lead.
-size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool ValidSecondByte(uint8_t lead, uint8_t second) {
-  if (second < 0x80 || second > 0xBF) return false;
-  if (lead == 0xE0) return second >= 0xA0;  // overlong
-  if (lead == 0xED) return second <= 0x9F;  // surrogates
-  if (lead == 0xF0) return second >= 0x90;  // overlong
-  if (lead == 0xF4) return second <= 0x8F;  // beyond U+10FFFF
-  return true;
-}
-
 }  // namespace
 
 size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& codes) {
@@ -310,10 +295,12 @@ size_t KeyDecoder::DecodeEscape(size_t at, bool flushing, std::vector<uint8_t>& 
     // short rest of a sequence) the pair waits, so a split read decodes as a whole one.
     if (available == 2 && !flushing) return 0;
     codes.push_back(ascii::kEscape);
-    // Esc Esc is one Esc; Esc before a terminal sequence (ALT with a cursor key) is not.
-    const bool sequenceFollows =
-        available >= 3 && (pending_[at + 2] == '[' || pending_[at + 2] == 'O');
-    return sequenceFollows ? 1 : 2;
+    // Esc Esc is one Esc; Esc before a key that a terminal sends with ESC (an ALT letter,
+    // ALT with a cursor key) is not: that is Esc, and then the ALT key, also when the Esc
+    // still waited for its letter when the ALT key came.
+    const uint8_t after = available >= 3 ? pending_[at + 2] : 0;
+    const bool altKeyFollows = after >= 0x20 && after < ascii::kDel;
+    return altKeyFollows ? 1 : 2;
   }
   if (next == '/') {
     Extended(codes, kHostKeySearch);
@@ -335,14 +322,18 @@ size_t KeyDecoder::DecodeHighByte(size_t at, bool flushing, std::vector<uint8_t>
       utf8 = false;
     } else {
       const uint8_t b = pending_[at + k];
-      utf8 = k == 1 ? ValidSecondByte(lead, b) : (b >= 0x80 && b <= 0xBF);
+      utf8 = k == 1 ? Utf8ValidSecond(lead, b) : Utf8Continuation(b);
     }
   }
   if (utf8) {
     char32_t character = lead & (0xFF >> (length + 1));
     for (size_t k = 1; k < length; ++k) character = character << 6 | (pending_[at + k] & 0x3F);
     uint8_t code = 0;
-    if (Cp437FromUnicode(character, code)) codes.push_back(code);
+    if (Cp437FromUnicode(character, code)) {
+      codes.push_back(code);
+    } else {
+      Extended(codes, kKeyWithoutCharacter);
+    }
     return length;
   }
   // Not UTF-8: a terminal that sets the eighth bit for ALT (meta).
@@ -379,14 +370,6 @@ void KeyDecoder::DecodeBuffered(bool flushing, std::vector<uint8_t>& codes) {
 }
 
 void KeyDecoder::Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes) {
-  // A lone ESC still waiting for its letter, then a sequence that a terminal sends whole
-  // (ALT-X as ESC x): the waiting ESC was the Esc key. Esc Esc typed by hand comes as two
-  // single bytes and stays one Esc.
-  if (pending_.size() == 1 && pending_[0] == ascii::kEscape && count >= 2 &&
-      bytes[0] == ascii::kEscape) {
-    codes.push_back(ascii::kEscape);
-    pending_.clear();
-  }
   pending_.insert(pending_.end(), bytes, bytes + count);
   DecodeBuffered(false, codes);
 }

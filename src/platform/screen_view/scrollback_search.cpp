@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ascii/control_chars.h"
-#include "platform/screen_view/host_keys.h"
+#include "platform/machine/host_keys.h"
 #include "platform/screen_view/row_history.h"
 #include "platform/screen_view/screen_view.h"
 

@@ -28,8 +28,8 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/lines/memory_line.h"
 #include "platform/machine.h"
-#include "platform/machine/memory_line.h"
 
 namespace transcript {
 

@@ -1,6 +1,6 @@
 // What a device path is: its file type, and for a character device the class the kernel
 // files it under (/sys/dev/char/MAJOR:MINOR/subsystem, a link ending in the class name).
-#include "platform/lines/device_kind.h"
+#include "platform/machine/device_kind.h"
 
 #include <limits.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The memory line: queues in both directions and a record of what the card drove.
-#include "platform/machine/memory_line.h"
+#include "platform/lines/memory_line.h"
 
 #include "platform/clock.h"
 #include "platform/machine/machine_internal.h"

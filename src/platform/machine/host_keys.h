@@ -15,6 +15,10 @@ constexpr uint8_t kHostKeyOldest = 0xF4;       // Shift-Home, Alt-Home
 constexpr uint8_t kHostKeyLive = 0xF5;         // Shift-End, Alt-End
 constexpr uint8_t kHostKeySearch = 0xF6;       // Alt-/
 
+// Not a key of the host's view: a character the host terminal typed that CP437 lacks. The
+// keyboard gives its short beep for it instead of a key, as a PC does for a key it cannot take.
+constexpr uint8_t kKeyWithoutCharacter = 0xF7;
+
 constexpr bool IsHostKey(uint8_t scanCode) {
   return scanCode >= kHostKeyPageBack && scanCode <= kHostKeySearch;
 }

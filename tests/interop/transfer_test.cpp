@@ -1,0 +1,229 @@
+// A file of 3.3 KB (32 numbered lines) over a link between KORVIAN and Direwolf's own
+// connected mode at 1200 bit/s, where the channel's time is what T1 must wait for: from
+// KORVIAN with ALT-S, and from Direwolf through its AGW port into KORVIAN's log, at the
+// TNC-2 defaults (FRACK 3, MAXFRAME 2, PACLEN 128) and with MAXFRAME 7, PACLEN 0 (256) on
+// both sides. Each line arrives exactly once and byte-exact; KORVIAN sends no FRMR, Direwolf
+// sees no protocol error, and KORVIAN never polls while its own I-frames are still on the
+// air (a poll in the same transmission as its I-frames was handed to the modem before they
+// had gone out). The time taken and the polls and REJ counted are printed for the record.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "interop/korvian_on_direwolf.h"
+#include "support/spawned_program.h"
+
+namespace interop {
+namespace {
+
+constexpr int kModemBaud = 1200;
+constexpr int kLines = 32;
+constexpr int kTransferWaitMs = 180000;
+// A transfer that moves on no further for this long has stalled (longer than RETRY polls
+// at FRACK 3 take).
+constexpr int64_t kStallMs = 45000;
+constexpr int64_t kOutstandingAskMs = 500;
+// Enough of a line to know it on the screen, where a row holds less than the whole line.
+constexpr size_t kLineStartChars = 60;
+// Direwolf takes at most 2 KB in one AGW frame and cuts it into I-frames of its PACLEN; a
+// multiple of both PACLENs keeps every I-frame full.
+constexpr size_t kAgwBlockBytes = 1024;
+
+enum class From { kKorvian, kDirewolf };
+
+struct TransferCase {
+  const char* name;
+  From from;
+  int maxframe;
+  int paclen;  // KORVIAN's PACLEN: 0 is 256
+};
+
+void PrintTo(const TransferCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The numbered line n of the file, without its line end: "K2D 007 The quick ..." (103
+// characters).
+std::string FileLine(const std::string& tag, int n) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%s %03d ", tag.c_str(), n);
+  std::string line = number;
+  const std::string text = "The quick brown fox jumps over the lazy dog 0123456789 ";
+  for (size_t i = 0; line.size() < 103; ++i) line += text[i % text.size()];
+  return line;
+}
+
+// The file's lines, each ended by lineEnd.
+std::string FileText(const std::string& tag, const std::string& lineEnd) {
+  std::string text;
+  for (int n = 1; n <= kLines; ++n) text += FileLine(tag, n) + lineEnd;
+  return text;
+}
+
+// How often the line of number n came in what was received.
+int TimesReceived(const std::string& received, const std::string& tag, int n) {
+  const std::string line = FileLine(tag, n);
+  int times = 0;
+  for (size_t at = received.find(line); at != std::string::npos;
+       at = received.find(line, at + line.size())) {
+    ++times;
+  }
+  return times;
+}
+
+class FileOverTheAir : public KorvianOnDirewolf,
+                       public ::testing::WithParamInterface<TransferCase> {
+ protected:
+  void SetUpLink() {
+    const TransferCase& c = GetParam();
+    const int direwolfPaclen = c.paclen == 0 ? 256 : c.paclen;
+    StartAll(kModemBaud, {"FRACK 3", "RETRY 10", "MAXFRAME " + std::to_string(c.maxframe),
+                          "PACLEN " + std::to_string(direwolfPaclen)});
+    if (HasFatalFailure()) return;
+    Command("MAXFRAME " + std::to_string(c.maxframe), "MAXFRAME was");
+    Command("PACLEN " + std::to_string(c.paclen), "PACLEN   was");
+    ConnectFromKorvian();
+  }
+
+  // Waits until the transfer is done, or until what progress() measures has not grown for
+  // kStallMs; true when it is done.
+  bool WaitForTransfer(const std::function<bool()>& done, const std::function<size_t()>& progress) {
+    size_t reached = progress();
+    int64_t movedMs = support::NowMs();
+    bool finished = false;
+    Wait(
+        [&] {
+          finished = done();
+          if (progress() != reached) {
+            reached = progress();
+            movedMs = support::NowMs();
+          }
+          return finished || support::NowMs() - movedMs > kStallMs;
+        },
+        kTransferWaitMs);
+    return finished;
+  }
+
+  // The whole file, byte-exact, and each of its lines exactly once.
+  void ExpectEachLineOnce(const std::string& received, const std::string& tag,
+                          const std::string& expected) {
+    EXPECT_NE(received.find(expected), std::string::npos) << received;
+    for (int n = 1; n <= kLines; ++n) {
+      EXPECT_EQ(TimesReceived(received, tag, n), 1) << "line " << n;
+    }
+  }
+
+  // The time from the start to the last line delivered (0: it was not), and the counts.
+  void PrintFigures(size_t bytes, int64_t tookMs) {
+    const LinkCounts counts = CountLink();
+    std::cout << "[ figures  ] " << GetParam().name << ": ";
+    if (tookMs > 0) {
+      const double seconds = tookMs / 1000.0;
+      std::cout << bytes << " bytes in " << seconds << " s = " << static_cast<int>(bytes / seconds)
+                << " bytes/s (" << static_cast<int>(bytes * 8 / seconds) << " bit/s of "
+                << kModemBaud << ")";
+    } else {
+      std::cout << "not all of the " << bytes << " bytes delivered";
+    }
+    std::cout << "; polls from KORVIAN " << counts.pollsFromKorvian << " ("
+              << counts.pollsWhileOwnFramesOnAir << " while its own frames were on the air, "
+              << counts.pollsWithAllAcknowledged << " with all its frames acknowledged)"
+              << ", from Direwolf " << counts.pollsFromRemote << "; REJ from KORVIAN "
+              << counts.rejFromKorvian << ", from Direwolf " << counts.rejFromRemote
+              << "; FRMR from KORVIAN " << counts.frmrFromKorvian << "\n";
+  }
+
+  void SendFromKorvian() {
+    // ALT-S sends the file as typed: the LF of each CR LF is left out.
+    const std::string expected = FileText("K2D", "\r");
+    korvian_->WriteFile("K2D.TXT", FileText("K2D", "\r\n"));
+    korvian_->Alt('s');
+    ASSERT_TRUE(Shown("[ SENDE ASCII-Text:")) << Dump();
+    const int64_t startMs = support::NowMs();
+    int64_t deliveredMs = 0;
+    korvian_->Type("K2D.TXT\r");
+    // The greeting follows the file; the sender's report comes once the TNC has taken it
+    // all, before the TNC's echo of the last lines has scrolled it away.
+    bool reported = false;
+    const bool done = WaitForTransfer(
+        [&] {
+          const std::string received = remote_.DataFrom(kKorvian);
+          if (deliveredMs == 0 && received.find(FileLine("K2D", kLines)) != std::string::npos) {
+            deliveredMs = support::NowMs();
+          }
+          reported = reported || korvian_->program->Screen().Shows(
+                                     ">> Datei\xC3\xBC"
+                                     "bertragung beendet !");
+          return reported && received.find("73 from:") != std::string::npos;
+        },
+        [&] { return remote_.DataFrom(kKorvian).size(); });
+    EXPECT_TRUE(done) << Dump();
+    if (done) DisconnectFromKorvian();
+    ExpectEachLineOnce(remote_.DataFrom(kKorvian), "K2D", expected);
+    PrintFigures(expected.size(), deliveredMs ? deliveredMs - startMs : 0);
+  }
+
+  void SendFromDirewolf() {
+    korvian_->Alt('l');
+    ASSERT_TRUE(Shown("Letzte Logdatei")) << Dump();
+    korvian_->Type("\r");
+    ASSERT_TRUE(Shown("LOG:KORVIAN.LOG>ON")) << Dump();
+    const std::string sent = FileText("D2K", "\r");
+    const int64_t startMs = support::NowMs();
+    int64_t deliveredMs = 0;
+    int64_t askedMs = 0;
+    for (size_t at = 0; at < sent.size(); at += kAgwBlockBytes) {
+      remote_.Send(kRemote, kKorvian, sent.substr(at, kAgwBlockBytes));
+    }
+    // Done once the last line is shown and Direwolf has every frame acknowledged, so that
+    // nothing more can come.
+    const bool done = WaitForTransfer(
+        [&] {
+          if (deliveredMs == 0 && korvian_->program->Screen().Shows(
+                                      FileLine("D2K", kLines).substr(0, kLineStartChars))) {
+            deliveredMs = support::NowMs();
+          }
+          if (deliveredMs == 0) return false;
+          if (support::NowMs() - askedMs >= kOutstandingAskMs) {
+            askedMs = support::NowMs();
+            remote_.AskOutstanding(kRemote, kKorvian);
+          }
+          return remote_.Outstanding() == 0;
+        },
+        [&] { return korvian_->program->Output().size(); });
+    EXPECT_TRUE(done) << Dump();
+    if (done) DisconnectFromRemote();
+    korvian_->Alt('l');
+    ASSERT_TRUE(Shown("Logdatei geschlossen")) << Dump();
+    // The TNC ends each line it gives the terminal with CR LF (AUTOLF ON).
+    ExpectEachLineOnce(korvian_->ReadFile("KORVIAN.LOG"), "D2K", FileText("D2K", "\r\n"));
+    PrintFigures(sent.size(), deliveredMs ? deliveredMs - startMs : 0);
+  }
+};
+
+TEST_P(FileOverTheAir, ArrivesExactlyOnceAndByteExact) {
+  SetUpLink();
+  if (HasFatalFailure()) return;
+  if (GetParam().from == From::kKorvian) {
+    SendFromKorvian();
+  } else {
+    SendFromDirewolf();
+  }
+  ExpectNoProtocolFault();
+  EXPECT_EQ(CountLink().pollsWhileOwnFramesOnAir, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    At1200, FileOverTheAir,
+    ::testing::Values(TransferCase{"FromKorvianAtTheDefaults", From::kKorvian, 2, 128},
+                      TransferCase{"FromKorvianWithMaxframe7Paclen0", From::kKorvian, 7, 0},
+                      TransferCase{"FromDirewolfAtTheDefaults", From::kDirewolf, 2, 128},
+                      TransferCase{"FromDirewolfWithMaxframe7Paclen0", From::kDirewolf, 7, 0}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace interop
