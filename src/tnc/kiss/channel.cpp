@@ -24,20 +24,18 @@ uint16_t Fcs(std::string_view bytes) {
   return static_cast<uint16_t>(~crc);
 }
 
-// Bits the sender stuffs: a zero after every five ones in a row, bytes sent low bit first.
-int StuffedBits(std::string_view bytes) {
-  int ones = 0;
+// Counts the bits the sender stuffs into one byte, sent low bit first: a zero after every
+// five ones in a row. ones carries the run of ones from one byte into the next.
+int StuffedBits(uint8_t byte, int& ones) {
   int stuffed = 0;
-  for (char c : bytes) {
-    for (int bit = 0; bit < 8; ++bit) {
-      if ((static_cast<uint8_t>(c) >> bit) & 1) {
-        if (++ones == 5) {
-          ++stuffed;
-          ones = 0;
-        }
-      } else {
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((byte >> bit) & 1) {
+      if (++ones == 5) {
+        ++stuffed;
         ones = 0;
       }
+    } else {
+      ones = 0;
     }
   }
   return stuffed;
@@ -46,11 +44,13 @@ int StuffedBits(std::string_view bytes) {
 }  // namespace
 
 uint64_t AirTimeUs(std::string_view frameBytes, int bitsPerSecond) {
-  std::string withFcs(frameBytes);
   const uint16_t fcs = Fcs(frameBytes);
-  withFcs += static_cast<char>(fcs & 0xFF);
-  withFcs += static_cast<char>(fcs >> 8);
-  const uint64_t bits = 8 * (frameBytes.size() + kFcsBytes) + StuffedBits(withFcs) + 2 * kFlagBits;
+  int ones = 0;
+  uint64_t stuffed = 0;
+  for (char c : frameBytes) stuffed += StuffedBits(static_cast<uint8_t>(c), ones);
+  stuffed += StuffedBits(static_cast<uint8_t>(fcs & 0xFF), ones);
+  stuffed += StuffedBits(static_cast<uint8_t>(fcs >> 8), ones);
+  const uint64_t bits = 8 * (frameBytes.size() + kFcsBytes) + stuffed + 2 * kFlagBits;
   return (bits * kSecondUs + bitsPerSecond - 1) / uint64_t(std::max(bitsPerSecond, 1));
 }
 
@@ -110,9 +110,9 @@ uint64_t Channel::BusyUs(uint64_t fromUs, uint64_t toUs) const {
   uint64_t total = 0;
   // While the modem is away, all from then on is busy; the intervals count up to then.
   const uint64_t knownUntilUs = away_ ? std::max(fromUs, std::min(toUs, awaySinceUs_)) : toUs;
-  for (const Busy& busy : busy_) {
-    const uint64_t start = std::max(busy.fromUs, fromUs);
-    const uint64_t end = std::min(busy.toUs, knownUntilUs);
+  for (auto busy = busy_.rbegin(); busy != busy_.rend() && busy->toUs > fromUs; ++busy) {
+    const uint64_t start = std::max(busy->fromUs, fromUs);
+    const uint64_t end = std::min(busy->toUs, knownUntilUs);
     if (start < end) total += end - start;
   }
   return total + (toUs - knownUntilUs);
@@ -120,8 +120,8 @@ uint64_t Channel::BusyUs(uint64_t fromUs, uint64_t toUs) const {
 
 uint64_t Channel::FreeFrom(uint64_t atUs) const {
   if (away_) return std::numeric_limits<uint64_t>::max();
-  for (const Busy& busy : busy_) {
-    if (busy.fromUs <= atUs && atUs < busy.toUs) return busy.toUs;
+  for (auto busy = busy_.rbegin(); busy != busy_.rend() && busy->toUs > atUs; ++busy) {
+    if (busy->fromUs <= atUs) return busy->toUs;
   }
   return atUs;
 }
