@@ -78,7 +78,10 @@ bool Uart8250::IrqAsserted() const {
 uint64_t Uart8250::NextEventUs() const {
   uint64_t next = UINT64_MAX;
   if (sending_) next = txDoneUs_;
-  if (holding_ && !dataReady_) next = std::min(next, (rxReadyNs_ + 999) / 1000);
+  if (holding_ && !dataReady_) {
+    const uint64_t dueUs = (rxReadyNs_ + 999) / 1000;
+    next = std::min(next, anyLoaded_ ? std::max(dueUs, lastLoadAtUs_ + kPacedWakeUs) : dueUs);
+  }
   return next;
 }
 
@@ -135,10 +138,16 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
   Transmit(line, nowUs);
   if (!dataReady_) {
     uint8_t byte = 0;
-    if (!holding_ && line.Receive(byte)) {
-      holding_ = true;
-      held_ = byte;
-      rxReadyNs_ = ReceiveDueNs(line.ArrivedUs(nowUs));
+    if (!holding_) {
+      if (line.Receive(byte)) {
+        holding_ = true;
+        held_ = byte;
+        // A byte that waited in the line while the card slept on the one before it could
+        // have been taken when that one was due.
+        rxReadyNs_ = ReceiveDueNs(line.ArrivedUs(nowUs - lateLoadUs_));
+      } else {
+        lateLoadUs_ = 0;
+      }
     }
     if (holding_ && nowUs * 1000 >= rxReadyNs_) {
       rbr_ = held_;
@@ -148,6 +157,8 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
       // The line's pace is kept from when the byte was due, not from when the machine got
       // round to it, so wake-up delays do not slow a long burst below the line speed.
       lastLoadNs_ = rxReadyNs_;
+      lastLoadAtUs_ = nowUs;
+      lateLoadUs_ = std::min(nowUs - rxReadyNs_ / 1000, kPacedWakeUs);
     }
   }
   if (ier_ & kIerModemStatus) SampleModemStatus(line);
