@@ -32,6 +32,7 @@ void Pic8259::Write(uint16_t port, uint8_t value) {
   } else {
     WriteCommand(value);
   }
+  deliverable_ = FindDeliverable();
 }
 
 void Pic8259::WriteData(uint8_t value) {
@@ -92,13 +93,15 @@ void Pic8259::EndOfInterrupt(int irq, bool rotate) {
 void Pic8259::SetLine(int irq, bool high) {
   uint8_t bit = Bit(irq);
   bool wasHigh = (levels_ & bit) != 0;
+  if (high == wasHigh) return;
   if (high) {
     levels_ |= bit;
-    if (!wasHigh) irr_ |= bit;
+    irr_ |= bit;
   } else {
     levels_ = static_cast<uint8_t>(levels_ & ~bit);
     irr_ = static_cast<uint8_t>(irr_ & ~bit);
   }
+  deliverable_ = FindDeliverable();
 }
 
 int Pic8259::HighestInService() const {
@@ -109,7 +112,7 @@ int Pic8259::HighestInService() const {
   return best;
 }
 
-int Pic8259::DeliverableIrq() const {
+int Pic8259::FindDeliverable() const {
   uint8_t requests = static_cast<uint8_t>(irr_ & ~imr_);
   if (requests == 0) return -1;
   int inService = HighestInService();
@@ -126,6 +129,7 @@ int Pic8259::DeliverableIrq() const {
 void Pic8259::Acknowledge(int irq) {
   irr_ = static_cast<uint8_t>(irr_ & ~Bit(irq));
   isr_ |= Bit(irq);
+  deliverable_ = FindDeliverable();
 }
 
 }  // namespace pc
