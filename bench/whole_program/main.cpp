@@ -1,5 +1,5 @@
-// KORVIAN and picocom side by side, each the built binary on a pty of its own read by the
-// same terminal emulator (libvterm, in a child process whose CPU time counts too), with
+// KORVIAN and its peers (picocom, tio where installed) side by side, each the built binary
+// on a pty of its own read by the same terminal emulator (libvterm, in a child process whose CPU time counts too), with
 // COM1 on a pty that this benchmark plays as the TNC: a stream of monitor lines at 57600
 // bit/s 8N1 (5760 bytes a second) delivered in 10 ms chunks, as a USB serial adapter
 // delivers it. Measured for each program in the same run:
@@ -7,11 +7,15 @@
 //     second (voluntary context switches) while the stream runs;
 //   - byte to glyph: from a marker byte written to COM1 to the emulator showing its glyph,
 //     for isolated markers 10-40 ms apart and, separately, for markers within the stream;
+//   - overload: the same stream offered at twice the line's rate for the same time, what
+//     the program has not taken waiting in the pty; CPU seconds per MB and wake-ups a
+//     second from the first chunk until the last byte is shown;
 //   - key to line: from a key written to the terminal to the byte on COM1;
 //   - idle: wake-ups a second and CPU share with nothing received or typed.
 // The programs are measured in turns, KORVIAN_BENCH_ROUNDS rounds of each (default 3), and
-// each figure is the median of its rounds, so that a machine whose speed drifts during the
-// run weighs on both alike. KORVIAN_BENCH_SECONDS sets the length of each round's stream
+// each figure is the median of its rounds (their range beside it), so that a machine whose
+// speed drifts during the run weighs on all alike; KORVIAN_BASELINE names another build of
+// korvian (from before a change) to measure in the same turns. KORVIAN_BENCH_SECONDS sets the length of each round's stream
 // (default 10 s).
 #include <fcntl.h>
 #include <stdlib.h>
@@ -27,7 +31,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "support/pty_program.h"
@@ -38,6 +41,8 @@ namespace {
 
 constexpr uint64_t kBytesPerSecond = 5760;  // 57600 bit/s, 10 bits a character
 constexpr uint64_t kChunkNs = 10'000'000;
+constexpr uint64_t kOverloadFactor = 2;
+constexpr char kLastMarker = 'Q';
 constexpr int kIsolatedMarkers = 400;
 constexpr int kMarkersPerRow = 60;
 constexpr int kKeys = 200;
@@ -134,6 +139,10 @@ struct Figures {
   double idleWakeUpsPerS = 0;
   double idleCpuPercent = 0;
   uint64_t streamBytes = 0;
+  double overloadProgramCpuSPerMb = 0;
+  double overloadEmulatorCpuSPerMb = 0;
+  double overloadProgramWakeUpsPerS = 0;
+  double overloadSeconds = 0;  // from the first chunk until the last byte was shown
 };
 
 class Run {
@@ -225,6 +234,50 @@ class Run {
     figures.markersLost += markers.Lost();
   }
 
+  // Twice the line's rate offered in the same chunks: what the pty does not take waits
+  // here and goes with the next chunk, and after the round's time the rest goes as the pty
+  // takes it, a marker last. Measured until that marker is shown.
+  void Overload(Figures& figures, int seconds) {
+    MonitorStream stream;
+    const pid_t program = terminal_.ProgramPid();
+    const pid_t emulator = terminal_.EmulatorPid();
+    const bench::ProcessUsage programBefore = bench::UsageOf(program);
+    const bench::ProcessUsage emulatorBefore = bench::UsageOf(emulator);
+    const uint64_t startNs = bench::MonotonicNs();
+    const uint64_t endNs = startNs + uint64_t(seconds) * 1000000000;
+    uint64_t offered = 0;
+    for (uint64_t chunkNs = startNs + kChunkNs; chunkNs <= endNs; chunkNs += kChunkNs) {
+      SleepUntil(chunkNs);
+      const uint64_t due = (chunkNs - startNs) * kBytesPerSecond * kOverloadFactor / 1000000000;
+      Write(stream.Next(due - offered));
+      offered = due;
+      terminal_.TakeMarkers(0);
+    }
+    Write(std::string(1, kLastMarker));
+    ++offered;
+    const uint64_t giveUpNs = bench::MonotonicNs() + uint64_t(seconds) * kOverloadFactor *
+                                                         1000000000 + kMarkerGiveUpNs;
+    bool shown = false;
+    while (!shown && bench::MonotonicNs() < giveUpNs) {
+      Write("");
+      for (const bench::MarkerShown& marker : terminal_.TakeMarkers(10)) {
+        shown = shown || (marker.letter == kLastMarker && pendingOut_.empty());
+      }
+    }
+    const double spanS = double(bench::MonotonicNs() - startNs) / 1e9;
+    const bench::ProcessUsage programAfter = bench::UsageOf(program);
+    const bench::ProcessUsage emulatorAfter = bench::UsageOf(emulator);
+    if (!shown) ++figures.markersLost;
+    const double megabytes = double(offered) / 1e6;
+    figures.overloadProgramCpuSPerMb =
+        double(programAfter.cpuNs - programBefore.cpuNs) / 1e9 / megabytes;
+    figures.overloadEmulatorCpuSPerMb =
+        double(emulatorAfter.cpuNs - emulatorBefore.cpuNs) / 1e9 / megabytes;
+    figures.overloadProgramWakeUpsPerS =
+        double(programAfter.wakeUps - programBefore.wakeUps) / spanS;
+    figures.overloadSeconds = spanS;
+  }
+
   void KeysToLine(Figures& figures) {
     std::vector<double> latenciesMs;
     for (int i = 0; i < kKeys; ++i) {
@@ -276,17 +329,26 @@ void WriteSettings(const std::filesystem::path& dir) {
   }
 }
 
-bool Measure(bool korvian, int streamSeconds, Figures& figures) {
+// A program under measurement: KORVIAN (this build, or another one named to compare with),
+// or one of the peers on the same line settings.
+struct Program {
+  std::string name;
+  std::string binary;
+  bool korvian = false;
+  std::vector<std::string> args;  // COM1's pty follows them
+};
+
+bool Measure(const Program& measured, int streamSeconds, Figures& figures) {
   const std::filesystem::path dir = support::MakeTempFolder("korvian-vs");
   if (dir.empty()) return false;
   support::PtyPeer com;
   if (!com.Open()) return false;
   bench::TerminalUnderTest terminal;
   bool started = false;
-  if (korvian) {
+  if (measured.korvian) {
     std::ofstream(dir / "KORVIAN.PRT") << "COM1 " << com.SlavePath() << "\n";
     WriteSettings(dir);
-    started = terminal.Start(KORVIAN_BINARY, {}, dir.string());
+    started = terminal.Start(measured.binary, {}, dir.string());
     // Past the banner into the terminal loop: the clock command and a CR reach the TNC,
     // then the key that closed the banner. It is one the stream never has, since what
     // equals the last key typed is shown as the TNC's echo, in colours of its own.
@@ -294,13 +356,12 @@ bool Measure(bool korvian, int streamSeconds, Figures& figures) {
     terminal.SendKeys("~");
     started = started && com.WaitForReceived("\r\r~", kReadyWaitMs);
   } else {
-    started = terminal.Start(
-        "/usr/bin/picocom",
-        {"--baud", "57600", "--flow", "n", "--noreset", "--nolock", "--quiet", com.SlavePath()},
-        dir.string());
+    std::vector<std::string> args = measured.args;
+    args.push_back(com.SlavePath());
+    started = terminal.Start(measured.binary, args, dir.string());
   }
   if (!started) {
-    std::fprintf(stderr, "%s did not start: %s\n", korvian ? "KORVIAN" : "picocom",
+    std::fprintf(stderr, "%s did not start: %s\n", measured.name.c_str(),
                  terminal.Error().c_str());
     return false;
   }
@@ -310,6 +371,8 @@ bool Measure(bool korvian, int streamSeconds, Figures& figures) {
   Run run(terminal, com);
   run.IsolatedMarkers(figures);
   run.Stream(figures, streamSeconds);
+  SleepUntil(bench::MonotonicNs() + 500'000'000);
+  run.Overload(figures, streamSeconds);
   SleepUntil(bench::MonotonicNs() + 500'000'000);
   run.DrainCom();
   run.KeysToLine(figures);
@@ -330,45 +393,95 @@ std::string LibvtermVersion() {
   return version[0] != '\0' ? std::string("libvterm ") + version : "libvterm";
 }
 
-void Row(const char* what, double korvian, double picocom, const char* format = "%10.2f") {
-  std::printf("%-40s", what);
-  std::printf(format, korvian);
-  std::printf(format, picocom);
-  if (picocom > 0) {
-    std::printf("%10.2f\n", korvian / picocom);
-  } else {
-    std::printf("%10s\n", "-");
-  }
-}
-
 int PositiveFromEnvironment(const char* name, int fallback) {
   const char* text = std::getenv(name);
   return text != nullptr ? std::max(1, std::atoi(text)) : fallback;
 }
 
-// Each figure the median of its rounds; the markers never seen, of all rounds.
-Figures Median(const std::vector<Figures>& rounds) {
-  Figures median = rounds.front();
-  auto take = [&rounds](auto member, auto& into) {
-    std::vector<double> values;
-    for (const Figures& round : rounds) values.push_back(double(round.*member));
-    into = static_cast<std::remove_reference_t<decltype(into)>>(Percentile(values, 50));
-  };
-  take(&Figures::programCpuSPerMb, median.programCpuSPerMb);
-  take(&Figures::emulatorCpuSPerMb, median.emulatorCpuSPerMb);
-  take(&Figures::programWakeUpsPerS, median.programWakeUpsPerS);
-  take(&Figures::emulatorWakeUpsPerS, median.emulatorWakeUpsPerS);
-  take(&Figures::isolatedP50Ms, median.isolatedP50Ms);
-  take(&Figures::isolatedP99Ms, median.isolatedP99Ms);
-  take(&Figures::streamP50Ms, median.streamP50Ms);
-  take(&Figures::streamP99Ms, median.streamP99Ms);
-  take(&Figures::keyP50Ms, median.keyP50Ms);
-  take(&Figures::keyP99Ms, median.keyP99Ms);
-  take(&Figures::idleWakeUpsPerS, median.idleWakeUpsPerS);
-  take(&Figures::idleCpuPercent, median.idleCpuPercent);
-  median.markersLost = 0;
-  for (const Figures& round : rounds) median.markersLost += round.markersLost;
-  return median;
+// The rounds of every program, and one line of the table: for each program the median of
+// its rounds, then KORVIAN's median to picocom's, then each program's range.
+struct Table {
+  std::vector<Program> programs;
+  std::vector<std::vector<Figures>> rounds;  // per program
+
+  void Row(const char* what, double (*figure)(const Figures&), const char* format = "%10.2f") {
+    std::printf("%-40s", what);
+    std::vector<std::string> ranges;
+    std::vector<double> medians;
+    for (const std::vector<Figures>& each : rounds) {
+      std::vector<double> values;
+      for (const Figures& round : each) values.push_back(figure(round));
+      medians.push_back(Percentile(values, 50));
+      std::printf(format, medians.back());
+      char range[64];
+      std::snprintf(range, sizeof range, "%.4g-%.4g", Percentile(values, 0),
+                    Percentile(values, 100));
+      ranges.push_back(range);
+    }
+    const double picocom = medians[PicocomColumn()];
+    if (picocom > 0) {
+      std::printf("%8.2f ", medians[0] / picocom);
+    } else {
+      std::printf("%8s ", "-");
+    }
+    for (const std::string& range : ranges) std::printf(" %13s", range.c_str());
+    std::printf("\n");
+  }
+  void Heading() const {
+    std::printf("%-40s", "");
+    for (const Program& program : programs) std::printf("%10s", program.name.c_str());
+    std::printf("%8s ", "K/pico");
+    for (const Program& program : programs) std::printf(" %13s", (program.name + " range").c_str());
+    std::printf("\n");
+  }
+  size_t PicocomColumn() const {
+    for (size_t i = 0; i < programs.size(); ++i) {
+      if (programs[i].name == "picocom") return i;
+    }
+    return 0;
+  }
+};
+
+// What the rows show: CPU per MB received, wake-ups a second, latencies in ms.
+double ProgramCpu(const Figures& f) { return f.programCpuSPerMb; }
+double EmulatorCpu(const Figures& f) { return f.emulatorCpuSPerMb; }
+double PairCpu(const Figures& f) { return f.programCpuSPerMb + f.emulatorCpuSPerMb; }
+double ProgramWakeUps(const Figures& f) { return f.programWakeUpsPerS; }
+double EmulatorWakeUps(const Figures& f) { return f.emulatorWakeUpsPerS; }
+double IsolatedP50(const Figures& f) { return f.isolatedP50Ms; }
+double IsolatedP99(const Figures& f) { return f.isolatedP99Ms; }
+double StreamP50(const Figures& f) { return f.streamP50Ms; }
+double StreamP99(const Figures& f) { return f.streamP99Ms; }
+double OverloadCpu(const Figures& f) { return f.overloadProgramCpuSPerMb; }
+double OverloadPairCpu(const Figures& f) {
+  return f.overloadProgramCpuSPerMb + f.overloadEmulatorCpuSPerMb;
+}
+double OverloadToLineRate(const Figures& f) {
+  return f.programCpuSPerMb > 0 ? f.overloadProgramCpuSPerMb / f.programCpuSPerMb : 0;
+}
+double OverloadWakeUps(const Figures& f) { return f.overloadProgramWakeUpsPerS; }
+double OverloadSeconds(const Figures& f) { return f.overloadSeconds; }
+double MarkersLost(const Figures& f) { return f.markersLost; }
+double KeyP50(const Figures& f) { return f.keyP50Ms; }
+double KeyP99(const Figures& f) { return f.keyP99Ms; }
+double IdleWakeUps(const Figures& f) { return f.idleWakeUpsPerS; }
+double IdleCpu(const Figures& f) { return f.idleCpuPercent; }
+
+// KORVIAN first; then the build named in KORVIAN_BASELINE (from before a change), picocom,
+// and tio where it is installed.
+std::vector<Program> ProgramsToMeasure() {
+  std::vector<Program> programs = {{"KORVIAN", KORVIAN_BINARY, true, {}}};
+  if (const char* baseline = std::getenv("KORVIAN_BASELINE")) {
+    programs.push_back({"baseline", baseline, true, {}});
+  }
+  programs.push_back({"picocom",
+                      "/usr/bin/picocom",
+                      false,
+                      {"--baud", "57600", "--flow", "n", "--noreset", "--nolock", "--quiet"}});
+  if (access("/usr/bin/tio", X_OK) == 0) {
+    programs.push_back({"tio", "/usr/bin/tio", false, {"-b", "57600", "-f", "none", "--mute"}});
+  }
+  return programs;
 }
 
 }  // namespace
@@ -376,40 +489,40 @@ Figures Median(const std::vector<Figures>& rounds) {
 int main() {
   const int streamSeconds = PositiveFromEnvironment("KORVIAN_BENCH_SECONDS", 10);
   const int roundCount = PositiveFromEnvironment("KORVIAN_BENCH_ROUNDS", 3);
-  std::vector<Figures> korvianRounds(static_cast<size_t>(roundCount));
-  std::vector<Figures> picocomRounds(static_cast<size_t>(roundCount));
-  for (size_t round = 0; round < korvianRounds.size(); ++round) {
-    if (!Measure(true, streamSeconds, korvianRounds[round]) ||
-        !Measure(false, streamSeconds, picocomRounds[round])) {
-      return 1;
+  Table table;
+  table.programs = ProgramsToMeasure();
+  table.rounds.assign(table.programs.size(), std::vector<Figures>(size_t(roundCount)));
+  for (size_t round = 0; round < size_t(roundCount); ++round) {
+    for (size_t i = 0; i < table.programs.size(); ++i) {
+      if (!Measure(table.programs[i], streamSeconds, table.rounds[i][round])) return 1;
     }
   }
-  const Figures korvian = Median(korvianRounds);
-  const Figures picocom = Median(picocomRounds);
   std::printf(
-      "\nKORVIAN and picocom on a pty each, TERM xterm-256color 80x25, read by %s "
-      "in a child process;\nCOM1 a pty fed monitor lines at 57600 bit/s 8N1 (%llu "
-      "B/s) in 10 ms chunks for %d s (%llu bytes) a round;\nthe median of %d rounds of each, "
-      "taken in turns\n\n",
+      "\nEach program on a pty, TERM xterm-256color 80x25, read by %s in a child process;\n"
+      "COM1 a pty fed monitor lines at 57600 bit/s 8N1 (%llu B/s) in 10 ms chunks for %d s "
+      "(%llu bytes) a round,\nthen twice that rate offered for %d s; the median of %d rounds "
+      "of each, taken in turns\n\n",
       LibvtermVersion().c_str(), static_cast<unsigned long long>(kBytesPerSecond), streamSeconds,
-      static_cast<unsigned long long>(korvian.streamBytes), roundCount);
-  std::printf("%-40s%10s%10s%10s\n", "", "KORVIAN", "picocom", "ratio");
-  Row("CPU s/MB, program", korvian.programCpuSPerMb, picocom.programCpuSPerMb);
-  Row("CPU s/MB, terminal emulator", korvian.emulatorCpuSPerMb, picocom.emulatorCpuSPerMb);
-  Row("CPU s/MB, program + emulator", korvian.programCpuSPerMb + korvian.emulatorCpuSPerMb,
-      picocom.programCpuSPerMb + picocom.emulatorCpuSPerMb);
-  Row("wake-ups/s receiving, program", korvian.programWakeUpsPerS, picocom.programWakeUpsPerS,
-      "%10.0f");
-  Row("wake-ups/s receiving, emulator", korvian.emulatorWakeUpsPerS, picocom.emulatorWakeUpsPerS,
-      "%10.0f");
-  Row("byte->glyph ms, isolated markers p50", korvian.isolatedP50Ms, picocom.isolatedP50Ms);
-  Row("byte->glyph ms, isolated markers p99", korvian.isolatedP99Ms, picocom.isolatedP99Ms);
-  Row("byte->glyph ms, within the stream p50", korvian.streamP50Ms, picocom.streamP50Ms);
-  Row("byte->glyph ms, within the stream p99", korvian.streamP99Ms, picocom.streamP99Ms);
-  Row("markers never seen", korvian.markersLost, picocom.markersLost, "%10.0f");
-  Row("key->line ms p50", korvian.keyP50Ms, picocom.keyP50Ms);
-  Row("key->line ms p99", korvian.keyP99Ms, picocom.keyP99Ms);
-  Row("idle wake-ups/s, program", korvian.idleWakeUpsPerS, picocom.idleWakeUpsPerS);
-  Row("idle CPU %, program", korvian.idleCpuPercent, picocom.idleCpuPercent, "%10.3f");
+      static_cast<unsigned long long>(table.rounds[0][0].streamBytes), streamSeconds, roundCount);
+  table.Heading();
+  table.Row("CPU s/MB, program", ProgramCpu);
+  table.Row("CPU s/MB, terminal emulator", EmulatorCpu);
+  table.Row("CPU s/MB, program + emulator", PairCpu);
+  table.Row("wake-ups/s receiving, program", ProgramWakeUps, "%10.0f");
+  table.Row("wake-ups/s receiving, emulator", EmulatorWakeUps, "%10.0f");
+  table.Row("byte->glyph ms, isolated markers p50", IsolatedP50);
+  table.Row("byte->glyph ms, isolated markers p99", IsolatedP99);
+  table.Row("byte->glyph ms, within the stream p50", StreamP50);
+  table.Row("byte->glyph ms, within the stream p99", StreamP99);
+  table.Row("overload: CPU s/MB, program", OverloadCpu);
+  table.Row("overload: CPU s/MB, program + emulator", OverloadPairCpu);
+  table.Row("overload: program CPU/MB to line rate's", OverloadToLineRate);
+  table.Row("overload: wake-ups/s, program", OverloadWakeUps, "%10.0f");
+  table.Row("overload: s until the last byte shown", OverloadSeconds, "%10.1f");
+  table.Row("markers never seen", MarkersLost, "%10.0f");
+  table.Row("key->line ms p50", KeyP50);
+  table.Row("key->line ms p99", KeyP99);
+  table.Row("idle wake-ups/s, program", IdleWakeUps);
+  table.Row("idle CPU %, program", IdleCpu, "%10.3f");
   return 0;
 }
