@@ -16,7 +16,11 @@
 // each figure is the median of its rounds (their range beside it), so that a machine whose
 // speed drifts during the run weighs on all alike; KORVIAN_BASELINE names another build of
 // korvian (from before a change) to measure in the same turns. KORVIAN_BENCH_SECONDS sets the length of each round's stream
-// (default 10 s).
+// (default 10 s). With KORVIAN_BENCH_CALLGRIND naming a folder, each program runs under
+// callgrind instead, and the user-space instructions it executes for each byte of the
+// stream at the line's rate are counted (the counts of each round stay in that folder, for
+// callgrind_annotate); the times and CPU figures of such a run are callgrind's, not the
+// program's.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -139,15 +143,36 @@ struct Figures {
   double idleWakeUpsPerS = 0;
   double idleCpuPercent = 0;
   uint64_t streamBytes = 0;
+  double instructionsPerByte = 0;  // under callgrind only
   double overloadProgramCpuSPerMb = 0;
   double overloadEmulatorCpuSPerMb = 0;
   double overloadProgramWakeUpsPerS = 0;
   double overloadSeconds = 0;  // from the first chunk until the last byte was shown
 };
 
+// Tells the callgrind that runs a program to zero its counts ("-z") or to write them out
+// ("-d", to the file it was given with ".1" appended); the answer comes once it is done.
+void TellCallgrind(pid_t program, const char* command) {
+  const std::string line =
+      "callgrind_control " + std::string(command) + " " + std::to_string(program) + " >/dev/null";
+  if (std::system(line.c_str()) != 0) std::fprintf(stderr, "%s failed\n", line.c_str());
+}
+
+// The instructions in a file of callgrind's counts.
+double CountedInstructions(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("summary: ", 0) == 0) return std::atof(line.c_str() + 9);
+  }
+  return 0;
+}
+
 class Run {
  public:
-  Run(bench::TerminalUnderTest& terminal, support::PtyPeer& com) : terminal_(terminal), com_(com) {}
+  // callgrindOut: where the callgrind that runs the program writes its counts, empty when
+  // it runs by itself.
+  Run(bench::TerminalUnderTest& terminal, support::PtyPeer& com, std::string callgrindOut)
+      : terminal_(terminal), com_(com), callgrindOut_(std::move(callgrindOut)) {}
 
   void Write(std::string bytes) {
     pendingOut_ += bytes;
@@ -192,6 +217,7 @@ class Run {
     const pid_t emulator = terminal_.EmulatorPid();
     const bench::ProcessUsage programBefore = bench::UsageOf(program);
     const bench::ProcessUsage emulatorBefore = bench::UsageOf(emulator);
+    if (!callgrindOut_.empty()) TellCallgrind(program, "-z");
     const uint64_t startNs = bench::MonotonicNs();
     const uint64_t endNs = startNs + uint64_t(seconds) * 1000000000;
     uint64_t sent = 0;
@@ -221,6 +247,10 @@ class Run {
     const bench::ProcessUsage emulatorAfter = bench::UsageOf(emulator);
     const uint64_t settleNs = bench::MonotonicNs() + kMarkerGiveUpNs;
     while (markers.Waiting() && bench::MonotonicNs() < settleNs) markers.Take(terminal_, 10);
+    if (!callgrindOut_.empty()) {
+      TellCallgrind(program, "-d");
+      figures.instructionsPerByte = CountedInstructions(callgrindOut_ + ".1") / double(sent);
+    }
 
     const double megabytes = double(sent) / 1e6;
     figures.streamBytes = sent;
@@ -311,6 +341,7 @@ class Run {
 
   bench::TerminalUnderTest& terminal_;
   support::PtyPeer& com_;
+  std::string callgrindOut_;
   std::string pendingOut_;
   std::mt19937_64 random_{11};
 };
@@ -338,7 +369,20 @@ struct Program {
   std::vector<std::string> args;  // COM1's pty follows them
 };
 
-bool Measure(const Program& measured, int streamSeconds, Figures& figures) {
+// The program's binary and arguments, under callgrind when its counts go to callgrindOut.
+bool StartProgram(bench::TerminalUnderTest& terminal, std::string binary,
+                  std::vector<std::string> args, const std::filesystem::path& dir,
+                  const std::string& callgrindOut) {
+  if (!callgrindOut.empty()) {
+    args.insert(args.begin(), {"--tool=callgrind", "--callgrind-out-file=" + callgrindOut,
+                               binary});
+    binary = "/usr/bin/valgrind";
+  }
+  return terminal.Start(binary, args, dir.string());
+}
+
+bool Measure(const Program& measured, int streamSeconds, const std::string& callgrindOut,
+             Figures& figures) {
   const std::filesystem::path dir = support::MakeTempFolder("korvian-vs");
   if (dir.empty()) return false;
   support::PtyPeer com;
@@ -348,7 +392,7 @@ bool Measure(const Program& measured, int streamSeconds, Figures& figures) {
   if (measured.korvian) {
     std::ofstream(dir / "KORVIAN.PRT") << "COM1 " << com.SlavePath() << "\n";
     WriteSettings(dir);
-    started = terminal.Start(measured.binary, {}, dir.string());
+    started = StartProgram(terminal, measured.binary, {}, dir, callgrindOut);
     // Past the banner into the terminal loop: the clock command and a CR reach the TNC,
     // then the key that closed the banner. It is one the stream never has, since what
     // equals the last key typed is shown as the TNC's echo, in colours of its own.
@@ -358,7 +402,7 @@ bool Measure(const Program& measured, int streamSeconds, Figures& figures) {
   } else {
     std::vector<std::string> args = measured.args;
     args.push_back(com.SlavePath());
-    started = terminal.Start(measured.binary, args, dir.string());
+    started = StartProgram(terminal, measured.binary, args, dir, callgrindOut);
   }
   if (!started) {
     std::fprintf(stderr, "%s did not start: %s\n", measured.name.c_str(),
@@ -368,7 +412,7 @@ bool Measure(const Program& measured, int streamSeconds, Figures& figures) {
   SleepUntil(bench::MonotonicNs() + 1'000'000'000);
   terminal.TakeMarkers(0);  // what the start-up screen showed
 
-  Run run(terminal, com);
+  Run run(terminal, com, callgrindOut);
   run.IsolatedMarkers(figures);
   run.Stream(figures, streamSeconds);
   SleepUntil(bench::MonotonicNs() + 500'000'000);
@@ -443,6 +487,7 @@ struct Table {
 };
 
 // What the rows show: CPU per MB received, wake-ups a second, latencies in ms.
+double InstructionsPerByte(const Figures& f) { return f.instructionsPerByte; }
 double ProgramCpu(const Figures& f) { return f.programCpuSPerMb; }
 double EmulatorCpu(const Figures& f) { return f.emulatorCpuSPerMb; }
 double PairCpu(const Figures& f) { return f.programCpuSPerMb + f.emulatorCpuSPerMb; }
@@ -492,9 +537,16 @@ int main() {
   Table table;
   table.programs = ProgramsToMeasure();
   table.rounds.assign(table.programs.size(), std::vector<Figures>(size_t(roundCount)));
+  const char* callgrindDir = std::getenv("KORVIAN_BENCH_CALLGRIND");
   for (size_t round = 0; round < size_t(roundCount); ++round) {
     for (size_t i = 0; i < table.programs.size(); ++i) {
-      if (!Measure(table.programs[i], streamSeconds, table.rounds[i][round])) return 1;
+      const std::string callgrindOut =
+          callgrindDir == nullptr ? ""
+                                  : std::string(callgrindDir) + "/callgrind." +
+                                        table.programs[i].name + "." + std::to_string(round);
+      if (!Measure(table.programs[i], streamSeconds, callgrindOut, table.rounds[i][round])) {
+        return 1;
+      }
     }
   }
   std::printf(
@@ -505,6 +557,9 @@ int main() {
       LibvtermVersion().c_str(), static_cast<unsigned long long>(kBytesPerSecond), streamSeconds,
       static_cast<unsigned long long>(table.rounds[0][0].streamBytes), streamSeconds, roundCount);
   table.Heading();
+  if (callgrindDir != nullptr) {
+    table.Row("instructions/byte at the line's rate", InstructionsPerByte, "%10.0f");
+  }
   table.Row("CPU s/MB, program", ProgramCpu);
   table.Row("CPU s/MB, terminal emulator", EmulatorCpu);
   table.Row("CPU s/MB, program + emulator", PairCpu);

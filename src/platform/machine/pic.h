@@ -37,8 +37,9 @@ class Pic8259 {
   void Acknowledge(int irq);
 
  private:
-  // Priority rank of a line: 0 is the highest.
-  int Rank(int irq) const { return (irq - lowest_ + 7) & 7; }
+  // The lines of a mask by priority rank, 0 the highest, and the line of a rank.
+  uint8_t ByRank(uint8_t lines) const;
+  int LineOfRank(int rank) const;
   int HighestInService() const;
   int FindDeliverable() const;
   void EndOfInterrupt(int irq, bool rotate);
