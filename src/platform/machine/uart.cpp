@@ -61,7 +61,7 @@ LineParams Uart8250::Params() const {
 }
 
 uint64_t Uart8250::CharTimeUs() const {
-  return pc::CharTimeUs(Params());
+  return (charTimeNs_ + 999) / 1000;
 }
 
 uint8_t Uart8250::InterruptId() const {
@@ -87,6 +87,7 @@ uint64_t Uart8250::NextEventUs() const {
 
 void Uart8250::ApplyParams(Line& line) {
   LineParams params = Params();
+  charTimeNs_ = CharTimeNs(params);
   if (paramsApplied_ && params == applied_) return;
   paramsApplied_ = true;
   applied_ = params;
@@ -116,7 +117,7 @@ uint64_t Uart8250::ReceiveDueNs(uint64_t arrivedUs) const {
   const uint64_t earliestNs =
       arrivedUs > kArrivalWindowUs ? (arrivedUs - kArrivalWindowUs) * 1000 : 0;
   if (!anyLoaded_) return earliestNs;
-  return std::max(earliestNs, lastLoadNs_ + CharTimeNs(Params()));
+  return std::max(earliestNs, lastLoadNs_ + charTimeNs_);
 }
 
 // A line that cannot take bytes keeps the transmitter busy; when it takes them again, the

@@ -117,6 +117,7 @@ class Uart8250 {
   uint64_t lateLoadUs_ = 0;  // how long after it was due, while the line kept the next
 
   uint32_t baud_ = kClockBaud / 12;  // from the last nonzero divisor
+  uint64_t charTimeNs_ = CharTimeNs(LineParams{});  // of the parameters the registers give
   bool paramsApplied_ = false;
   LineParams applied_;
   bool modemControlApplied_ = false;
