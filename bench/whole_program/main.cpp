@@ -11,7 +11,10 @@
 //     the program has not taken waiting in the pty; CPU seconds per MB and wake-ups a
 //     second from the first chunk until the last byte is shown;
 //   - key to line: from a key written to the terminal to the byte on COM1;
-//   - idle: wake-ups a second and CPU share with nothing received or typed.
+//   - idle: wake-ups a second and CPU share with nothing received or typed;
+//   - KORVIAN alone: its built-in TNC given a busy 9600 bit/s channel's UI frames by a KISS
+//     modem on TCP, the whole monitor on, the COM port at 9600 bit/s (which carries less
+//     than the monitor shows of them): wake-ups a second and CPU share while it lasts.
 // The programs are measured in turns, KORVIAN_BENCH_ROUNDS rounds of each (default 3), and
 // each figure is the median of its rounds (their range beside it), so that a machine whose
 // speed drifts during the run weighs on all alike; KORVIAN_BASELINE names another build of
@@ -37,6 +40,8 @@
 #include <string>
 #include <vector>
 
+#include "../process_cpu.h"
+#include "../program_on_modem.h"
 #include "support/pty_program.h"
 #include "support/temp_folder.h"
 #include "terminal_under_test.h"
@@ -148,6 +153,9 @@ struct Figures {
   double overloadEmulatorCpuSPerMb = 0;
   double overloadProgramWakeUpsPerS = 0;
   double overloadSeconds = 0;  // from the first chunk until the last byte was shown
+  // The built-in TNC's monitor flood; below zero for a program without one.
+  double tncFloodWakeUpsPerS = -1;
+  double tncFloodCpuPercent = -1;
 };
 
 // Tells the callgrind that runs a program to zero its counts ("-z") or to write them out
@@ -360,6 +368,34 @@ void WriteSettings(const std::filesystem::path& dir) {
   }
 }
 
+// The built-in TNC's monitor flooded for the given time.
+bool MeasureTncFlood(const std::string& binary, int seconds, Figures& figures) {
+  bench::ProgramOnModem running;
+  std::string why;
+  if (!running.Start(why, binary)) {
+    std::fprintf(stderr, "TNC flood: %s\n", why.c_str());
+    return false;
+  }
+  const pid_t program = running.Program().Pid();
+  const bench::ProcessUsage before = bench::UsageOf(program);
+  const uint64_t startNs = bench::MonotonicNs();
+  const uint64_t gapNs = 1000000000 / bench::kBusyChannelFramesPerSecond;
+  // The program's screen is read all the while, as a terminal reads it.
+  auto readScreenUntil = [&running](uint64_t atNs) {
+    while (bench::MonotonicNs() < atNs) running.Program().Pump(1);
+  };
+  for (int frame = 0; frame < seconds * bench::kBusyChannelFramesPerSecond; ++frame) {
+    readScreenUntil(startNs + uint64_t(frame) * gapNs);
+    running.modem.Send(bench::BusyChannelFrame(frame));
+  }
+  readScreenUntil(startNs + uint64_t(seconds) * 1000000000);
+  const bench::ProcessUsage after = bench::UsageOf(program);
+  const double spanS = double(bench::MonotonicNs() - startNs) / 1e9;
+  figures.tncFloodWakeUpsPerS = double(after.wakeUps - before.wakeUps) / spanS;
+  figures.tncFloodCpuPercent = double(after.cpuNs - before.cpuNs) / 1e9 / spanS * 100;
+  return true;
+}
+
 // A program under measurement: KORVIAN (this build, or another one named to compare with),
 // or one of the peers on the same line settings.
 struct Program {
@@ -424,7 +460,7 @@ bool Measure(const Program& measured, int streamSeconds, const std::string& call
   terminal.Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  return true;
+  return !measured.korvian || MeasureTncFlood(measured.binary, streamSeconds, figures);
 }
 
 std::string LibvtermVersion() {
@@ -456,10 +492,14 @@ struct Table {
       std::vector<double> values;
       for (const Figures& round : each) values.push_back(figure(round));
       medians.push_back(Percentile(values, 50));
-      std::printf(format, medians.back());
-      char range[64];
-      std::snprintf(range, sizeof range, "%.4g-%.4g", Percentile(values, 0),
-                    Percentile(values, 100));
+      char range[64] = "-";
+      if (medians.back() < 0) {
+        std::printf("%10s", "-");  // a figure this program has none of
+      } else {
+        std::printf(format, medians.back());
+        std::snprintf(range, sizeof range, "%.4g-%.4g", Percentile(values, 0),
+                      Percentile(values, 100));
+      }
       ranges.push_back(range);
     }
     const double picocom = medians[PicocomColumn()];
@@ -511,6 +551,8 @@ double KeyP50(const Figures& f) { return f.keyP50Ms; }
 double KeyP99(const Figures& f) { return f.keyP99Ms; }
 double IdleWakeUps(const Figures& f) { return f.idleWakeUpsPerS; }
 double IdleCpu(const Figures& f) { return f.idleCpuPercent; }
+double TncFloodWakeUps(const Figures& f) { return f.tncFloodWakeUpsPerS; }
+double TncFloodCpu(const Figures& f) { return f.tncFloodCpuPercent; }
 
 // KORVIAN first; then the build named in KORVIAN_BASELINE (from before a change), picocom,
 // and tio where it is installed.
@@ -579,5 +621,7 @@ int main() {
   table.Row("key->line ms p99", KeyP99);
   table.Row("idle wake-ups/s, program", IdleWakeUps);
   table.Row("idle CPU %, program", IdleCpu, "%10.3f");
+  table.Row("TNC monitor flood: wake-ups/s", TncFloodWakeUps, "%10.0f");
+  table.Row("TNC monitor flood: CPU %", TncFloodCpu, "%10.1f");
   return 0;
 }
