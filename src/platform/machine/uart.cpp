@@ -121,9 +121,11 @@ uint64_t Uart8250::ReceiveDueNs(uint64_t arrivedUs) const {
 }
 
 // A line that cannot take bytes keeps the transmitter busy; when it takes them again, the
-// byte that waited in THR goes out and its character time starts.
+// byte that waited in THR goes out and its character time starts. An idle transmitter
+// asks the line only when the program looks at it (LookAtLine).
 void Uart8250::Transmit(Line& line, uint64_t nowUs) {
   const bool wasBusy = TransmitterBusy();
+  if (!wasBusy) return;
   lineTakesBytes_ = line.CanTakeBytes();
   if (thrWaiting_ && lineTakesBytes_) {
     line.Send(thr_);
@@ -133,6 +135,12 @@ void Uart8250::Transmit(Line& line, uint64_t nowUs) {
   }
   if (sending_ && nowUs >= txDoneUs_) sending_ = false;
   if (wasBusy && !TransmitterBusy()) threInterrupt_ = true;
+}
+
+// An idle transmitter finds out whether the line still takes bytes (a line lost meanwhile
+// makes it busy until the line is back).
+void Uart8250::LookAtLine(Line& line) {
+  if (!TransmitterBusy()) lineTakesBytes_ = line.CanTakeBytes();
 }
 
 void Uart8250::Service(Line& line, uint64_t nowUs) {
@@ -184,6 +192,7 @@ uint8_t Uart8250::Read(uint16_t port, Line& line) {
     case kMcr:
       return mcr_;
     case kLsr:
+      LookAtLine(line);
       return static_cast<uint8_t>((dataReady_ ? kLsrDataReady : 0) |
                                   (TransmitterBusy() ? 0 : kLsrTransmitterIdle));
     case kMsr: {
@@ -217,6 +226,7 @@ void Uart8250::Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs) {
         return;
       }
       // Enabling the THR-empty interrupt while THR is empty raises it at once.
+      LookAtLine(line);
       if ((value & kIerThrEmpty) && !(ier_ & kIerThrEmpty) && !TransmitterBusy()) {
         threInterrupt_ = true;
       }

@@ -83,6 +83,7 @@ class Uart8250 {
   uint8_t InterruptId() const;
   bool TransmitterBusy() const { return sending_ || thrWaiting_ || !lineTakesBytes_; }
   void Transmit(Line& line, uint64_t nowUs);
+  void LookAtLine(Line& line);
   void ApplyParams(Line& line);
   void SetDivisor(uint16_t divisor, Line& line);
   void SampleModemStatus(Line& line);
