@@ -53,7 +53,7 @@ class Uart8250 {
   // a USB serial adapter (16 ms on the common FTDI chips).
   static constexpr uint64_t kArrivalWindowUs = 16000;
   // The shortest time between two wake-ups for bytes that wait for the line's pace.
-  static constexpr uint64_t kPacedWakeUs = 20000;
+  static constexpr uint64_t kPacedWakeUs = 40000;
 
   Uart8250(uint16_t base, uint8_t irq) : base_(base), irq_(irq) {}
 
