@@ -287,6 +287,10 @@ void ShowBlinkAsBrightBackground() {
   host.renderer.ShowBlinkAsBrightBackground();
 }
 
+void TakeEscapeAsAltPrefix() {
+  host.decoder.SetEscapePrefix(true);
+}
+
 void StartHost() {
   InstallSignalHandlers();
   AddIdleTask(OnHostIdle);
