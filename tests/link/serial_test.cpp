@@ -157,6 +157,21 @@ TEST_F(SerialDriverTest, TheXonOfAnEmptiedRingWaitsForALineThatTakesNoBytes) {
   EXPECT_EQ(Tnc().Sent(), "\x11x");
 }
 
+// The XON due when the ring is emptied while a byte of ours is still going out waits for
+// the transmitter and follows that byte: it is neither written over it nor left owed
+// until some later key, while the stopped TNC sends nothing that could release it.
+TEST_F(SerialDriverTest, TheXonOfAnEmptiedRingFollowsTheByteStillGoingOut) {
+  Open('S');
+  Tnc().TakeSent();
+  Receive(Bytes(kHighWaterMark));
+  EXPECT_EQ(Tnc().TakeSent(), "\x13");
+  ASSERT_TRUE(WriteByte('x'));
+  ReadAll();
+  EXPECT_TRUE(Driver().RxEnabled);
+  EXPECT_FALSE(Driver().XonOwed);
+  EXPECT_EQ(Tnc().Sent(), "x\x11");
+}
+
 TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenTheRingIsEmpty) {
   for (char handshake : {'S', 'H'}) {
     SCOPED_TRACE(handshake);
