@@ -57,6 +57,8 @@ class HubProcess {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    // Only these three: the descriptors the hub starts with are the same in every run.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     const int failed = support::SpawnProgram(argv, actions, pid_);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
