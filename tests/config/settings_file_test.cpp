@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/dos_lines.h"
 #include "support/file_size_limit.h"
 #include "support/machine_test.h"
 
@@ -27,19 +28,11 @@ std::string HandWrittenDefaults() {
 }
 
 std::vector<std::string> SplitLines(const std::string& file) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = file.find("\r\n"); end != std::string::npos;
-       start = end + 2, end = file.find("\r\n", start)) {
-    lines.push_back(file.substr(start, end - start));
-  }
-  return lines;
+  return support::DosLines(file);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string file;
-  for (const std::string& line : lines) file += line + "\r\n";
-  return file;
+  return support::DosText(lines);
 }
 
 // The speed as line 4 holds it: right-aligned in eight columns.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dos_lines.h"
 #include "support/pty_station_test.h"
 
 namespace {
@@ -26,20 +27,8 @@ std::string ReadWhole(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> DosLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-std::string DosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using support::DosLines;
+using support::DosText;
 
 // KORVIAN.DEF with the defaults, as the writer leaves it.
 std::vector<std::string> DefaultDefLines() {
@@ -67,6 +56,12 @@ class TypedSettingsE2e : public support::PtyStationTest {
     program_.Send(keys);
     ASSERT_TRUE(program_.WaitForText(shown, kTimeoutMs)) << Dump();
   }
+  // Esc, and the keys a moment later, as a person types them.
+  void EscThenByHand(const std::string& keys) {
+    program_.Send("\x1b");
+    std::this_thread::sleep_for(kTypingPause);
+    program_.Send(keys);
+  }
   std::string Dump() { return program_.Screen().Dump(); }
   std::string WrittenDef() { return ReadWhole(dir_ / "KORVIAN.DEF"); }
 };
@@ -77,9 +72,7 @@ TEST_F(TypedSettingsE2e, EscClearsThePromptAtOnceAndTheNameTypedAfterItIsOpened)
   Start();
   TypeUntilShown("\x1bl", "Letzte Logdatei  [ KORVIAN.LOG ]:");
   TypeUntilShown("XY", "]:XY");
-  program_.Send("\x1b");
-  std::this_thread::sleep_for(kTypingPause);
-  program_.Send("NEU.LOG\r");
+  EscThenByHand("NEU.LOG\r");
   ASSERT_TRUE(program_.WaitForText("LOG:NEU.LOG>ON", kTimeoutMs)) << Dump();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "NEU.LOG"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "XYEU.LOG"));
@@ -91,14 +84,10 @@ TEST_F(TypedSettingsE2e, EscClearsThePromptAtOnceAndTheNameTypedAfterItIsOpened)
 // that keep ALT for their menus: the same keys give ALT-N (the bell) and the name XYEU.LOG.
 TEST_F(TypedSettingsE2e, WithTheEscPrefixEscAndALetterTypedByHandAreTheAltKey) {
   Start({"--esc-prefix"});
-  program_.Send("\x1b");
-  std::this_thread::sleep_for(kTypingPause);
-  program_.Send("l");
+  EscThenByHand("l");
   ASSERT_TRUE(program_.WaitForText("Letzte Logdatei  [ KORVIAN.LOG ]:", kTimeoutMs)) << Dump();
   TypeUntilShown("XY", "]:XY");
-  program_.Send("\x1b");
-  std::this_thread::sleep_for(kTypingPause);
-  program_.Send("NEU.LOG\r");
+  EscThenByHand("NEU.LOG\r");
   ASSERT_TRUE(program_.WaitForText("LOG:XYEU.LOG>ON", kTimeoutMs)) << Dump();
   EXPECT_TRUE(std::filesystem::exists(dir_ / "XYEU.LOG"));
   EndWithAltX();
