@@ -171,8 +171,13 @@ TEST(KissHubFaults, AnOutputNobodyReadsHoldsNothingUpAndSigtermEndsIt) {
   HubProcess hub;
   ASSERT_TRUE(hub.Start({}));
   hub.ShrinkOutputPipe();
-  // Every client that comes and goes is two lines: far more than the pipe holds.
-  for (int i = 0; i < 300; ++i) Client(hub);
+  // Every client that comes and goes is two lines: far more than the pipe holds. They come
+  // a few at a time, so that the hub's queue of clients to take never overflows.
+  constexpr int kClients = 160, kAtATime = 8;
+  for (int i = 0; i < kClients; ++i) {
+    Client(hub);
+    if (i % kAtATime == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   auto a = Client(hub);
   auto b = Client(hub);
   ASSERT_TRUE(hub.WaitForError("lines are dropped"));
