@@ -218,14 +218,15 @@ struct SettingsReader {
   // the lines of numbers and letters, is passed over like the blanks on a line.
   void SkipBlanks() {
     uint8_t ch = 0;
-    while (Peek(ch) && ch <= kLastBlankCode) {
-      if (InUsedPart()) {
+    while (Peek(ch)) {
+      if (!InUsedPart()) {
+        SkipLine();
+      } else if (ch <= kLastBlankCode) {
         Take();
       } else {
-        SkipLine();
+        return;
       }
     }
-    if (!InUsedPart()) SkipLine();
   }
 
   // Skips blanks and line ends, then takes one number. The end of the file gives none and
@@ -258,8 +259,8 @@ struct SettingsReader {
     field = static_cast<Field>(value);
   }
 
-  // The first character after the blanks, when it is a letter. It is left in place, so
-  // that skipping the line does not eat the next one when it is a line end.
+  // The first character after the blanks, when it is a letter; skipping the rest of its
+  // line takes it.
   void LetterInto(char& field) {
     SkipBlanks();
     uint8_t ch = 0;
@@ -294,6 +295,7 @@ struct SettingsReader {
     return lines;
   }
 };
+
 void ReadColorLine(SettingsReader& in, core::ColorPair& pair) {
   in.NumberInto(pair.Fg);
   in.NumberInto(pair.Bg);

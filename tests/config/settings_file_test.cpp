@@ -395,10 +395,11 @@ TEST_F(SettingsFileTest, ANumberItsFieldCannotHoldIsFaultyAndKeepsTheDefault) {
 // a line that is blank in its first 255 characters is passed over like an empty one.
 TEST_F(SettingsFileTest, OfALongLineOnlyTheFirst255CharactersCount) {
   std::vector<std::string> lines = DefaultLinesWith(4, std::string(254, ' ') + "19200");
+  lines[2] = "       3 = COM";
   lines.insert(lines.begin() + 2, std::string(255, ' ') + "2");  // a blank line, as used
   WriteFile("KORVIAN.DEF", JoinLines(lines));
   ReadSettingsFile();
-  EXPECT_EQ(core::Settings.ComPort, 1) << "the number past the 255th character is not taken";
+  EXPECT_EQ(core::Settings.ComPort, 3) << "the number past the 255th character is not taken";
   EXPECT_EQ(core::Settings.Baud, 1) << "cut at the 255th character";
   EXPECT_EQ(core::Settings.DataBits, 7) << "the next line is read as usual";
   EXPECT_EQ(core::Settings.Parity, 'e');
