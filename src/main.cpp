@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
+#include "platform/program_end.h"
 #include "sim/sim_line.h"
 #include "tnc/kiss/kiss_line.h"
 

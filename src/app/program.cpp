@@ -15,7 +15,7 @@
 #include "ops/clock_text.h"
 #include "ops/log_file.h"
 #include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "screen/video.h"
 #include "status/status_line.h"
 

@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/speaker.h"
 #include "screen/video.h"
 #include "status/status_line.h"

@@ -22,6 +22,7 @@
 #include "platform/lines/tty_speed.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
+#include "platform/program_end.h"
 
 namespace {
 

@@ -65,10 +65,25 @@ void LineDescriptorReadable(int fd);
 // pass looks at it, whatever the time.
 void TouchDevices();
 
+// At the end of a run: names on the host's error output the card whose last access found
+// it absent, with why (machine.cpp).
+void PrintAbsentPort();
+
 // Things that happened (an interrupt taken, a watched descriptor read): a wait that sees
 // the count move returns at once.
 void NoteActivity();
 uint64_t ActivityCount();
+
+// Keyboard (keyboard.cpp): buffer empty. Speaker (speaker.cpp): log empty.
+void ResetKeyboard();
+void ResetSpeaker();
+
+// A sound for the host terminal's bell (speaker.cpp). Sounds closer together than a short
+// gap ring it once, so a sequence of tones is one ring. HostBellsRung counts the rings
+// since reset; the renderer rings the terminal's bell when it has grown.
+void RingHostBell();
+void NoteHostSound();  // a tone is sounding or just ended: it belongs to the same ring
+uint64_t HostBellsRung();
 
 // Event loop (event_loop.cpp): no idle hook, no requested timers.
 void ResetEventLoop();

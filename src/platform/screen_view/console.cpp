@@ -7,7 +7,6 @@
 #include "ascii/control_chars.h"
 #include "platform/cpu.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/machine/screen_internal.h"
 #include "platform/screen_view/row_history.h"
 #include "platform/screen_view/screen_view.h"
 
@@ -125,7 +124,6 @@ void ResetConsole() {
   console = PowerOnConsole();
   history.Clear();
   HostView().ShowLive();
-  ResetLineInput();
 }
 
 const uint8_t* ScreenCells() {

@@ -37,7 +37,7 @@
 #include "ascii/control_chars.h"
 #include "platform/keyboard.h"
 #include "platform/machine/host_keys.h"
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 #include "platform/utf8.h"
 
 namespace pc {

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "platform/machine/host_notice.h"
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 
 namespace pc {
 
