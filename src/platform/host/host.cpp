@@ -23,11 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charsets/cp437.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/charsets/cp437.h"
 #include "platform/machine/event_loop.h"
 #include "platform/machine/host_hooks.h"
 #include "platform/machine/machine_internal.h"
