@@ -78,13 +78,6 @@ uint64_t ActivityCount();
 void ResetKeyboard();
 void ResetSpeaker();
 
-// A sound for the host terminal's bell (speaker.cpp). Sounds closer together than a short
-// gap ring it once, so a sequence of tones is one ring. HostBellsRung counts the rings
-// since reset; the renderer rings the terminal's bell when it has grown.
-void RingHostBell();
-void NoteHostSound();  // a tone is sounding or just ended: it belongs to the same ring
-uint64_t HostBellsRung();
-
 // Event loop (event_loop.cpp): no idle hook, no requested timers.
 void ResetEventLoop();
 // The event loop's state, a part of the machine object (machine.cpp).

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/machine/host_bell.h"
 #include "platform/machine/machine_internal.h"
 
 namespace pc {

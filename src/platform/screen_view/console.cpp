@@ -6,6 +6,7 @@
 
 #include "ascii/control_chars.h"
 #include "platform/cpu.h"
+#include "platform/machine/host_bell.h"
 #include "platform/machine/machine_internal.h"
 #include "platform/screen_view/row_history.h"
 #include "platform/screen_view/screen_view.h"
