@@ -8,6 +8,8 @@
 #include "ascii/control_chars.h"
 #include "platform/cpu.h"
 
+// Not named for its folder as the other modules are: POSIX's ::link (<unistd.h>) holds that
+// name at global scope.
 namespace serial {
 
 constexpr uint16_t kRingSize = 2048;
