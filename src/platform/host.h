@@ -22,7 +22,7 @@ void StartHost();
 
 // Gives the host terminal back and leaves the program's last screen readable on it (the
 // rows down to the cursor, written to the normal screen), then names the lines that failed
-// while the program ran. Called by main after the stop sequence and by Halt.
+// while the program ran. Called by Halt, the end of every run.
 void StopHost();
 
 // Hands the host terminal to a child program (cooked mode, normal screen) and takes it back

@@ -8,7 +8,7 @@
 #include "platform/cpu.h"
 #include "support/machine_test.h"
 
-namespace korvian::link {
+namespace serial {
 namespace {
 
 constexpr uint16_t kCom1 = 0x3F8;
@@ -399,4 +399,4 @@ TEST_F(SerialDriverTest, LineParametersBeyondTheLimitsOpenAtTheNearestLimit) {
 }
 
 }  // namespace
-}  // namespace korvian::link
+}  // namespace serial

@@ -37,9 +37,9 @@
 #include <cstring>
 
 #include "ascii/control_chars.h"
+#include "platform/charsets/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/machine/host_keys.h"
-#include "platform/screen_view/cp437.h"
 #include "platform/utf8.h"
 
 namespace pc {
