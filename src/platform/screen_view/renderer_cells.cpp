@@ -7,7 +7,7 @@
 // is reverse video, bright is bold.
 #include "platform/screen_view/renderer_cells.h"
 
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 
 namespace pc {
 
