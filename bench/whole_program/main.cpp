@@ -41,12 +41,20 @@
 #include <vector>
 
 #include "../process_cpu.h"
-#include "../program_on_modem.h"
+#include "figures.h"
+#include "figures_table.h"
 #include "support/pty_program.h"
 #include "support/temp_folder.h"
 #include "terminal_under_test.h"
+#include "tnc_flood.h"
 
 namespace {
+
+using bench::Figures;
+using bench::Percentile;
+using bench::Program;
+using bench::SleepUntil;
+using bench::Table;
 
 constexpr uint64_t kBytesPerSecond = 5760;  // 57600 bit/s, 10 bits a character
 constexpr uint64_t kChunkNs = 10'000'000;
@@ -59,18 +67,6 @@ constexpr uint64_t kKeyGapNs = 20'000'000;
 constexpr int kIdleSeconds = 10;
 constexpr uint64_t kMarkerGiveUpNs = 2'000'000'000;
 constexpr int kReadyWaitMs = 10000;
-
-void SleepUntil(uint64_t atNs) {
-  timespec at{static_cast<time_t>(atNs / 1000000000), static_cast<long>(atNs % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
-double Percentile(std::vector<double> values, int percent) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, values.size() * percent / 100)];
-}
 
 // Monitor lines as a TNC shows them, in lower case so that no marker letter appears.
 class MonitorStream {
@@ -134,28 +130,6 @@ class MarkerClock {
   std::vector<double> latenciesMs_;
   int count_ = 0;
   int lost_ = 0;
-};
-
-struct Figures {
-  double programCpuSPerMb = 0;
-  double emulatorCpuSPerMb = 0;
-  double programWakeUpsPerS = 0;
-  double emulatorWakeUpsPerS = 0;
-  double isolatedP50Ms = 0, isolatedP99Ms = 0;
-  double streamP50Ms = 0, streamP99Ms = 0;
-  int markersLost = 0;
-  double keyP50Ms = 0, keyP99Ms = 0;
-  double idleWakeUpsPerS = 0;
-  double idleCpuPercent = 0;
-  uint64_t streamBytes = 0;
-  double instructionsPerByte = 0;  // under callgrind only
-  double overloadProgramCpuSPerMb = 0;
-  double overloadEmulatorCpuSPerMb = 0;
-  double overloadProgramWakeUpsPerS = 0;
-  double overloadSeconds = 0;  // from the first chunk until the last byte was shown
-  // The built-in TNC's monitor flood; below zero for a program without one.
-  double tncFloodWakeUpsPerS = -1;
-  double tncFloodCpuPercent = -1;
 };
 
 // Tells the callgrind that runs a program to zero its counts ("-z") or to write them out
@@ -368,43 +342,6 @@ void WriteSettings(const std::filesystem::path& dir) {
   }
 }
 
-// The built-in TNC's monitor flooded for the given time.
-bool MeasureTncFlood(const std::string& binary, int seconds, Figures& figures) {
-  bench::ProgramOnModem running;
-  std::string why;
-  if (!running.Start(why, binary)) {
-    std::fprintf(stderr, "TNC flood: %s\n", why.c_str());
-    return false;
-  }
-  const pid_t program = running.Program().Pid();
-  const bench::ProcessUsage before = bench::UsageOf(program);
-  const uint64_t startNs = bench::MonotonicNs();
-  const uint64_t gapNs = 1000000000 / bench::kBusyChannelFramesPerSecond;
-  // The program's screen is read all the while, as a terminal reads it.
-  auto readScreenUntil = [&running](uint64_t atNs) {
-    while (bench::MonotonicNs() < atNs) running.Program().Pump(1);
-  };
-  for (int frame = 0; frame < seconds * bench::kBusyChannelFramesPerSecond; ++frame) {
-    readScreenUntil(startNs + uint64_t(frame) * gapNs);
-    running.modem.Send(bench::BusyChannelFrame(frame));
-  }
-  readScreenUntil(startNs + uint64_t(seconds) * 1000000000);
-  const bench::ProcessUsage after = bench::UsageOf(program);
-  const double spanS = double(bench::MonotonicNs() - startNs) / 1e9;
-  figures.tncFloodWakeUpsPerS = double(after.wakeUps - before.wakeUps) / spanS;
-  figures.tncFloodCpuPercent = double(after.cpuNs - before.cpuNs) / 1e9 / spanS * 100;
-  return true;
-}
-
-// A program under measurement: KORVIAN (this build, or another one named to compare with),
-// or one of the peers on the same line settings.
-struct Program {
-  std::string name;
-  std::string binary;
-  bool korvian = false;
-  std::vector<std::string> args;  // COM1's pty follows them
-};
-
 // The program's binary and arguments, under callgrind when its counts go to callgrindOut.
 bool StartProgram(bench::TerminalUnderTest& terminal, std::string binary,
                   std::vector<std::string> args, const std::filesystem::path& dir,
@@ -460,7 +397,7 @@ bool Measure(const Program& measured, int streamSeconds, const std::string& call
   terminal.Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  return !measured.korvian || MeasureTncFlood(measured.binary, streamSeconds, figures);
+  return !measured.korvian || bench::MeasureTncFlood(measured.binary, streamSeconds, figures);
 }
 
 std::string LibvtermVersion() {
@@ -477,82 +414,6 @@ int PositiveFromEnvironment(const char* name, int fallback) {
   const char* text = std::getenv(name);
   return text != nullptr ? std::max(1, std::atoi(text)) : fallback;
 }
-
-// The rounds of every program, and one line of the table: for each program the median of
-// its rounds, then KORVIAN's median to picocom's, then each program's range.
-struct Table {
-  std::vector<Program> programs;
-  std::vector<std::vector<Figures>> rounds;  // per program
-
-  void Row(const char* what, double (*figure)(const Figures&), const char* format = "%10.2f") {
-    std::printf("%-40s", what);
-    std::vector<std::string> ranges;
-    std::vector<double> medians;
-    for (const std::vector<Figures>& each : rounds) {
-      std::vector<double> values;
-      for (const Figures& round : each) values.push_back(figure(round));
-      medians.push_back(Percentile(values, 50));
-      char range[64] = "-";
-      if (medians.back() < 0) {
-        std::printf("%10s", "-");  // a figure this program has none of
-      } else {
-        std::printf(format, medians.back());
-        std::snprintf(range, sizeof range, "%.4g-%.4g", Percentile(values, 0),
-                      Percentile(values, 100));
-      }
-      ranges.push_back(range);
-    }
-    const double picocom = medians[PicocomColumn()];
-    if (picocom > 0) {
-      std::printf("%8.2f ", medians[0] / picocom);
-    } else {
-      std::printf("%8s ", "-");
-    }
-    for (const std::string& range : ranges) std::printf(" %13s", range.c_str());
-    std::printf("\n");
-  }
-  void Heading() const {
-    std::printf("%-40s", "");
-    for (const Program& program : programs) std::printf("%10s", program.name.c_str());
-    std::printf("%8s ", "K/pico");
-    for (const Program& program : programs) std::printf(" %13s", (program.name + " range").c_str());
-    std::printf("\n");
-  }
-  size_t PicocomColumn() const {
-    for (size_t i = 0; i < programs.size(); ++i) {
-      if (programs[i].name == "picocom") return i;
-    }
-    return 0;
-  }
-};
-
-// What the rows show: CPU per MB received, wake-ups a second, latencies in ms.
-double InstructionsPerByte(const Figures& f) { return f.instructionsPerByte; }
-double ProgramCpu(const Figures& f) { return f.programCpuSPerMb; }
-double EmulatorCpu(const Figures& f) { return f.emulatorCpuSPerMb; }
-double PairCpu(const Figures& f) { return f.programCpuSPerMb + f.emulatorCpuSPerMb; }
-double ProgramWakeUps(const Figures& f) { return f.programWakeUpsPerS; }
-double EmulatorWakeUps(const Figures& f) { return f.emulatorWakeUpsPerS; }
-double IsolatedP50(const Figures& f) { return f.isolatedP50Ms; }
-double IsolatedP99(const Figures& f) { return f.isolatedP99Ms; }
-double StreamP50(const Figures& f) { return f.streamP50Ms; }
-double StreamP99(const Figures& f) { return f.streamP99Ms; }
-double OverloadCpu(const Figures& f) { return f.overloadProgramCpuSPerMb; }
-double OverloadPairCpu(const Figures& f) {
-  return f.overloadProgramCpuSPerMb + f.overloadEmulatorCpuSPerMb;
-}
-double OverloadToLineRate(const Figures& f) {
-  return f.programCpuSPerMb > 0 ? f.overloadProgramCpuSPerMb / f.programCpuSPerMb : 0;
-}
-double OverloadWakeUps(const Figures& f) { return f.overloadProgramWakeUpsPerS; }
-double OverloadSeconds(const Figures& f) { return f.overloadSeconds; }
-double MarkersLost(const Figures& f) { return f.markersLost; }
-double KeyP50(const Figures& f) { return f.keyP50Ms; }
-double KeyP99(const Figures& f) { return f.keyP99Ms; }
-double IdleWakeUps(const Figures& f) { return f.idleWakeUpsPerS; }
-double IdleCpu(const Figures& f) { return f.idleCpuPercent; }
-double TncFloodWakeUps(const Figures& f) { return f.tncFloodWakeUpsPerS; }
-double TncFloodCpu(const Figures& f) { return f.tncFloodCpuPercent; }
 
 // KORVIAN first; then the build named in KORVIAN_BASELINE (from before a change), picocom,
 // and tio where it is installed.
@@ -598,30 +459,6 @@ int main() {
       "of each, taken in turns\n\n",
       LibvtermVersion().c_str(), static_cast<unsigned long long>(kBytesPerSecond), streamSeconds,
       static_cast<unsigned long long>(table.rounds[0][0].streamBytes), streamSeconds, roundCount);
-  table.Heading();
-  if (callgrindDir != nullptr) {
-    table.Row("instructions/byte at the line's rate", InstructionsPerByte, "%10.0f");
-  }
-  table.Row("CPU s/MB, program", ProgramCpu);
-  table.Row("CPU s/MB, terminal emulator", EmulatorCpu);
-  table.Row("CPU s/MB, program + emulator", PairCpu);
-  table.Row("wake-ups/s receiving, program", ProgramWakeUps, "%10.0f");
-  table.Row("wake-ups/s receiving, emulator", EmulatorWakeUps, "%10.0f");
-  table.Row("byte->glyph ms, isolated markers p50", IsolatedP50);
-  table.Row("byte->glyph ms, isolated markers p99", IsolatedP99);
-  table.Row("byte->glyph ms, within the stream p50", StreamP50);
-  table.Row("byte->glyph ms, within the stream p99", StreamP99);
-  table.Row("overload: CPU s/MB, program", OverloadCpu);
-  table.Row("overload: CPU s/MB, program + emulator", OverloadPairCpu);
-  table.Row("overload: program CPU/MB to line rate's", OverloadToLineRate);
-  table.Row("overload: wake-ups/s, program", OverloadWakeUps, "%10.0f");
-  table.Row("overload: s until the last byte shown", OverloadSeconds, "%10.1f");
-  table.Row("markers never seen", MarkersLost, "%10.0f");
-  table.Row("key->line ms p50", KeyP50);
-  table.Row("key->line ms p99", KeyP99);
-  table.Row("idle wake-ups/s, program", IdleWakeUps);
-  table.Row("idle CPU %, program", IdleCpu, "%10.3f");
-  table.Row("TNC monitor flood: wake-ups/s", TncFloodWakeUps, "%10.0f");
-  table.Row("TNC monitor flood: CPU %", TncFloodCpu, "%10.1f");
+  bench::PrintTable(table, callgrindDir != nullptr);
   return 0;
 }
