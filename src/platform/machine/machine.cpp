@@ -58,8 +58,8 @@ struct Machine {
   std::array<SerialCard, kCards> cards{
       {SerialCard(0x3F8, 4), SerialCard(0x2F8, 3), SerialCard(0x3E8, 5), SerialCard(0x2E8, 2)}};
   bool servicedOnce = false;
-  // The moment of the last service pass, and whether a register or a line was touched
-  // since.
+  // The moment of the last service pass, and whether a card's register or a line was
+  // touched since.
   uint64_t lastServiceUs = 0;
   bool devicesTouched = true;
   // A line was given news from outside the service passes (a test's memory line): the next
@@ -222,12 +222,14 @@ void AddResetHook(void (*hook)()) {
   if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
 
+// The controller's registers steer which request is taken, not what the cards do: only
+// an access to a card makes the next pass look at the cards again.
 bool DevicePortIn(uint16_t port, uint8_t& value) {
-  M().devicesTouched = true;
   if (port == kPicCommandPort || port == kPicDataPort) {
     value = M().pic.Read(port);
     return true;
   }
+  M().devicesTouched = true;
   int com = 0;
   SerialCard* card = CardAt(port, &com);
   if (!card) return false;
@@ -239,11 +241,11 @@ bool DevicePortIn(uint16_t port, uint8_t& value) {
 }
 
 void DevicePortOut(uint16_t port, uint8_t value) {
-  M().devicesTouched = true;
   if (port == kPicCommandPort || port == kPicDataPort) {
     M().pic.Write(port, value);
     return;
   }
+  M().devicesTouched = true;
   int com = 0;
   SerialCard* card = CardAt(port, &com);
   if (!card) return;
@@ -284,11 +286,9 @@ int DeliverableIrq() {
   return M().pic.DeliverableIrq();
 }
 void AcknowledgeIrq(int irq) {
-  M().devicesTouched = true;
   M().pic.Acknowledge(irq);
 }
 void EndOfInterrupt(int irq) {
-  M().devicesTouched = true;
   M().pic.Write(kPicCommandPort, static_cast<uint8_t>(0x60 | irq));
 }
 
