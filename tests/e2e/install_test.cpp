@@ -51,7 +51,8 @@ TEST_F(InstallTest, PutsTheProgramsPagesDocumentsAndDemoFolderUnderThePrefix) {
        {"KORVIAN.HLP", "KORVIAN.INF", "KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.PRT"}) {
     EXPECT_TRUE(fs::is_regular_file(Installed("share/korvian/demo") / file)) << file;
   }
-  for (const char* file : {"README.md", "TNC.md", "copyright", "changelog.gz"}) {
+  for (const char* file : {"README.md", "docs/guide.md", "docs/developing.md", "TNC.md",
+                           "copyright", "changelog.gz"}) {
     EXPECT_TRUE(fs::is_regular_file(Installed("share/doc/korvian") / file)) << file;
   }
   const support::CommandResult version =
