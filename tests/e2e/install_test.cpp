@@ -69,7 +69,7 @@ TEST_F(InstallTest, TheManualPagesRenderWithTheirSectionsAndNoWarning) {
   } const pages[] = {
       {"korvian.1.gz",
        {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "PORT MAP", "ENVIRONMENT", "EXIT STATUS",
-        "EXAMPLES", "/dev/serial/by-id/", prefix + "/share/korvian/demo/",
+        "DIAGNOSTICS", "EXAMPLES", "/dev/serial/by-id/", prefix + "/share/korvian/demo/",
         "cp -r " + prefix + "/share/korvian/demo ", prefix + "/share/doc/korvian/",
         "kiss:tcp:HOST[:PORT]", "kiss:DEVICE[,SPEED]", "--baud", "--no-blink"}},
       {"korvian-tnc.1.gz", {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES"}},
