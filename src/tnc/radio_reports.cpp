@@ -83,8 +83,10 @@ void Tnc::SayConnectsLeftOut() {
                 " left out\r");
 }
 
-// Said once; again only after MYCALL has been set and taken back.
+// Said once; again only after MYCALL has been set and taken back. Transparent mode shows
+// no such line.
 void Tnc::HeldSilent() {
+  if (mode_ == Mode::kTransparent) return;
   if (!silenceSaid_) Async(-1, kSilentText);
   silenceSaid_ = true;
 }

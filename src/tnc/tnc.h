@@ -189,10 +189,10 @@ class Tnc final : private RadioListener {
 
   std::vector<Chunk> held_;  // async output held by FLOW while a line is typed
   size_t heldBytes_ = 0;
-  size_t monitorLeftOut_ = 0;  // frames left out since the monitor last showed one
+  size_t monitorLeftOut_ = 0;   // frames left out since the monitor last showed one
   size_t connectsLeftOut_ = 0;  // connect requests left out and not yet counted
   bool silenceSaid_ = false;    // the terminal knows that MYCALL is not set
-  bool executing_ = false;     // a command runs: its async output follows its answer
+  bool executing_ = false;      // a command runs: its async output follows its answer
   std::vector<Chunk> deferred_;
 
   std::string transparentData_;

@@ -1,9 +1,11 @@
 // A link on a channel that loses, garbles and collides, at 1200 bit/s with the TNC-2
 // defaults on both sides (FRACK 3, RETRY 10, MAXFRAME 2, PACLEN 128): whole transmissions
 // lost at a fixed seed (10 % and 25 %), transmissions whose frames fail the CRC, and a
-// half-duplex channel on which what two stations send at once is lost to both. A short text
-// goes from KORVIAN to Direwolf's connected mode, and once the other way; every line arrives
-// exactly once, in order, and KORVIAN sends no FRMR. The same text between two Direwolf
+// half-duplex channel on which what two stations send at once is lost to both, there with
+// text both ways at once and the sender's modem keying up without listening (FULLDUP ON),
+// so that transmissions do collide. A short text goes from KORVIAN to Direwolf's connected mode,
+// and the other way; every line arrives exactly once, in order, and KORVIAN sends no FRMR.
+// The same text between two Direwolf
 // stations (connected mode through AGW on both, MAXV22 0: version 2.0 as KORVIAN speaks it)
 // on the same channel gives the figures to compare: the time, the I-frames the sender put
 // on the air, its polls and the receiver's REJ.
@@ -29,12 +31,14 @@ constexpr int kTransferWaitMs = 240000;
 // Frames still on their way when the last line has come: duplicates would come meanwhile.
 constexpr int kSettleMs = 8000;
 constexpr int kAskMs = 500;
-const std::vector<std::string> kLinkSettings = {"FRACK 3", "RETRY 10", "MAXFRAME 2",
-                                                "PACLEN 128", "MAXV22 0"};
+const std::vector<std::string> kLinkSettings = {"FRACK 3", "RETRY 10", "MAXFRAME 2", "PACLEN 128",
+                                                "MAXV22 0"};
 
 struct LossyCase {
   const char* name;
   support::ChannelFaults faults;
+  // Both stations send at once, the sender's modem deaf to the channel (FULLDUP ON).
+  bool bothWays = false;
 };
 
 void PrintTo(const LossyCase& c, std::ostream* out) {
@@ -45,29 +49,34 @@ const LossyCase kCases[] = {
     {"Lose10Percent", {10, 0, false, 11}},
     {"Lose25Percent", {25, 0, false, 25}},
     {"Garble20Percent", {0, 20, false, 7}},
-    {"HalfDuplexCollisions", {0, 0, true, 1}},
+    {"HalfDuplexCollisions", {0, 0, true, 1}, true},
 };
 
-// Line n of the text, 100 characters: "LC 03 The quick ...".
-std::string TextLine(int n) {
+// The text the sender sends and the one the receiver answers with when both send.
+constexpr const char* kSent = "LC";
+constexpr const char* kAnswer = "RC";
+
+// Line n of a text, 100 characters: "LC 03 The quick ...".
+std::string TextLine(const char* tag, int n) {
   char head[16];
-  std::snprintf(head, sizeof head, "LC %02d ", n);
+  std::snprintf(head, sizeof head, "%s %02d ", tag, n);
   std::string line = head;
   const std::string words = "The quick brown fox jumps over the lazy dog 0123456789 ";
   for (size_t i = 0; line.size() < 100; ++i) line += words[i % words.size()];
   return line;
 }
 
-std::string Text(const std::string& lineEnd) {
+std::string Text(const char* tag, const std::string& lineEnd) {
   std::string text;
-  for (int n = 1; n <= kLines; ++n) text += TextLine(n) + lineEnd;
+  for (int n = 1; n <= kLines; ++n) text += TextLine(tag, n) + lineEnd;
   return text;
 }
 
-void ExpectEachLineOnceInOrder(const std::string& received, const std::string& lineEnd) {
-  EXPECT_NE(received.find(Text(lineEnd)), std::string::npos) << received;
+void ExpectEachLineOnceInOrder(const std::string& received, const char* tag,
+                               const std::string& lineEnd) {
+  EXPECT_NE(received.find(Text(tag, lineEnd)), std::string::npos) << received;
   for (int n = 1; n <= kLines; ++n) {
-    const std::string line = TextLine(n);
+    const std::string line = TextLine(tag, n);
     int times = 0;
     for (size_t at = received.find(line); at != std::string::npos;
          at = received.find(line, at + line.size())) {
@@ -108,13 +117,13 @@ Figures Count(const support::DirewolfPair& air, int sendersModem, const std::str
 void PrintFigures(const std::string& who, const LossyCase& c, const Figures& f) {
   std::cout << "[ figures  ] " << c.name << ", " << who << ": ";
   if (f.tookMs > 0) {
-    std::cout << Text("\r").size() << " bytes in " << f.tookMs / 1000.0 << " s";
+    std::cout << Text(kSent, "\r").size() << " bytes in " << f.tookMs / 1000.0 << " s";
   } else {
     std::cout << "not all delivered";
   }
   std::cout << "; " << f.iFrames << " I-frames sent, " << f.polls << " polls, " << f.rejects
-            << " REJ; channel: " << f.faults.lost << " lost, " << f.faults.garbled
-            << " garbled, " << f.faults.collided << " collided\n";
+            << " REJ; channel: " << f.faults.lost << " lost, " << f.faults.garbled << " garbled, "
+            << f.faults.collided << " collided\n";
 }
 
 class KorvianOnALossyChannel : public KorvianOnDirewolf,
@@ -133,51 +142,70 @@ class KorvianOnALossyChannel : public KorvianOnDirewolf,
         },
         kTransferWaitMs);
   }
+  // What KORVIAN receives goes into its log, read back at the end.
+  void LogOn() {
+    korvian_->Alt('l');
+    ASSERT_TRUE(Shown("Letzte Logdatei")) << Dump();
+    korvian_->Type("\r");
+    ASSERT_TRUE(Shown("LOG:KORVIAN.LOG>ON")) << Dump();
+  }
+  std::string LogOff() {
+    korvian_->Alt('l');
+    EXPECT_TRUE(Shown("Logdatei geschlossen")) << Dump();
+    return korvian_->ReadFile("KORVIAN.LOG");
+  }
+  // The remote's text has reached KORVIAN's screen and Direwolf has it all acknowledged.
+  bool RemoteTextDelivered(const char* tag) {
+    // Enough of the last line to know it on the screen, where a row holds less.
+    return korvian_->program->Screen().Shows(TextLine(tag, kLines).substr(0, 60)) &&
+           remote_.Outstanding() == 0;
+  }
 };
 
 TEST_P(KorvianOnALossyChannel, SendsEveryLineExactlyOnce) {
+  const bool bothWays = GetParam().bothWays;
   StartAll(kModemBaud, kLinkSettings, GetParam().faults);
   if (HasFatalFailure()) return;
+  if (bothWays) {
+    Command("FULLDUP ON", "FULLDUP  was");
+    Command("ECHO OFF", "ECHO     was");  // the log holds only what comes from the remote
+    LogOn();
+  }
   ConnectFromKorvian();
   if (HasFatalFailure()) return;
   const int64_t startMs = support::NowMs();
-  korvian_->Type(Text("\r"));  // converse mode: each line goes as it is typed
-  const std::string last = TextLine(kLines);
-  ASSERT_TRUE(Wait([&] { return remote_.DataFrom(kKorvian).find(last) != std::string::npos; },
-                   kTransferWaitMs))
-      << Dump();
+  if (bothWays) remote_.Send(kRemote, kKorvian, Text(kAnswer, "\r"));
+  korvian_->Type(Text(kSent, "\r"));  // converse mode: each line goes as it is typed
+  const std::string last = TextLine(kSent, kLines);
+  ASSERT_TRUE(WaitAsking([&] {
+    return remote_.DataFrom(kKorvian).find(last) != std::string::npos &&
+           (!bothWays || RemoteTextDelivered(kAnswer));
+  })) << Dump();
   const int64_t tookMs = support::NowMs() - startMs;
   Wait([] { return false; }, kSettleMs);
-  ExpectEachLineOnceInOrder(remote_.DataFrom(kKorvian), "\r");
+  ExpectEachLineOnceInOrder(remote_.DataFrom(kKorvian), kSent, "\r");
+  // The TNC ends each line it gives the terminal with CR LF (AUTOLF ON).
+  if (bothWays) ExpectEachLineOnceInOrder(LogOff(), kAnswer, "\r\n");
   ExpectNoProtocolFault();
   PrintFigures("KORVIAN to Direwolf", GetParam(), Count(air_, 1, kKorvian, kRemote, tookMs));
 }
 
 TEST_P(KorvianOnALossyChannel, ReceivesEveryLineExactlyOnce) {
+  if (GetParam().bothWays) GTEST_SKIP() << "both ways at once in SendsEveryLineExactlyOnce";
   StartAll(kModemBaud, kLinkSettings, GetParam().faults);
   if (HasFatalFailure()) return;
   ConnectFromKorvian();
   if (HasFatalFailure()) return;
-  korvian_->Alt('l');
-  ASSERT_TRUE(Shown("Letzte Logdatei")) << Dump();
-  korvian_->Type("\r");
-  ASSERT_TRUE(Shown("LOG:KORVIAN.LOG>ON")) << Dump();
+  LogOn();
+  if (HasFatalFailure()) return;
   const int64_t startMs = support::NowMs();
-  remote_.Send(kRemote, kKorvian, Text("\r"));
-  // Enough of the last line to know it on the screen, where a row holds less.
-  const std::string last = TextLine(kLines).substr(0, 60);
+  remote_.Send(kRemote, kKorvian, Text(kSent, "\r"));
   int64_t tookMs = 0;
-  // Done once the last line is shown and Direwolf has every frame acknowledged.
   ASSERT_TRUE(WaitAsking([&] {
-    if (tookMs == 0 && korvian_->program->Screen().Shows(last)) {
-      tookMs = support::NowMs() - startMs;
-    }
-    return tookMs > 0 && remote_.Outstanding() == 0;
+    if (tookMs == 0 && RemoteTextDelivered(kSent)) tookMs = support::NowMs() - startMs;
+    return tookMs > 0;
   })) << Dump();
-  korvian_->Alt('l');
-  ASSERT_TRUE(Shown("Logdatei geschlossen")) << Dump();
-  // The TNC ends each line it gives the terminal with CR LF (AUTOLF ON).
-  ExpectEachLineOnceInOrder(korvian_->ReadFile("KORVIAN.LOG"), "\r\n");
+  ExpectEachLineOnceInOrder(LogOff(), kSent, "\r\n");
   ExpectNoProtocolFault();
   PrintFigures("Direwolf to KORVIAN", GetParam(), Count(air_, 0, kRemote, kKorvian, tookMs));
 }
@@ -214,7 +242,10 @@ class DirewolfOnALossyChannel : public ::testing::TestWithParam<LossyCase> {
 };
 
 TEST_P(DirewolfOnALossyChannel, SendsEveryLineExactlyOnce) {
-  ASSERT_TRUE(air_.Start(kModemBaud, {kRemote, kLinkSettings}, {kSecondStation, kLinkSettings},
+  const bool bothWays = GetParam().bothWays;
+  std::vector<std::string> sendersSettings = kLinkSettings;
+  if (bothWays) sendersSettings.push_back("FULLDUP ON");
+  ASSERT_TRUE(air_.Start(kModemBaud, {kRemote, kLinkSettings}, {kSecondStation, sendersSettings},
                          GetParam().faults))
       << air_.Error();
   ASSERT_TRUE(receiver_.Open(air_.First().AgwPort(), kWaitMs));
@@ -224,16 +255,21 @@ TEST_P(DirewolfOnALossyChannel, SendsEveryLineExactlyOnce) {
   sender_.Connect(kSecondStation, kRemote);
   ASSERT_TRUE(Wait([&] { return sender_.Came('C', kRemote); }, kWaitMs));
   const int64_t startMs = support::NowMs();
-  sender_.Send(kSecondStation, kRemote, Text("\r"));
-  const std::string last = TextLine(kLines);
+  if (bothWays) receiver_.Send(kRemote, kSecondStation, Text(kAnswer, "\r"));
+  sender_.Send(kSecondStation, kRemote, Text(kSent, "\r"));
+  const std::string last = TextLine(kSent, kLines);
+  const std::string answered = TextLine(kAnswer, kLines);
   ASSERT_TRUE(Wait(
-      [&] { return receiver_.DataFrom(kSecondStation).find(last) != std::string::npos; },
+      [&] {
+        return receiver_.DataFrom(kSecondStation).find(last) != std::string::npos &&
+               (!bothWays || sender_.DataFrom(kRemote).find(answered) != std::string::npos);
+      },
       kTransferWaitMs));
   const int64_t tookMs = support::NowMs() - startMs;
   Wait([] { return false; }, kSettleMs);
-  ExpectEachLineOnceInOrder(receiver_.DataFrom(kSecondStation), "\r");
-  PrintFigures("Direwolf to Direwolf", GetParam(),
-               Count(air_, 1, kSecondStation, kRemote, tookMs));
+  ExpectEachLineOnceInOrder(receiver_.DataFrom(kSecondStation), kSent, "\r");
+  if (bothWays) ExpectEachLineOnceInOrder(sender_.DataFrom(kRemote), kAnswer, "\r");
+  PrintFigures("Direwolf to Direwolf", GetParam(), Count(air_, 1, kSecondStation, kRemote, tookMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(At1200, DirewolfOnALossyChannel, ::testing::ValuesIn(kCases),

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -387,7 +387,7 @@ TEST(CharsetLineOnACard, AnIdleWaitWakesWhenTheLeadBytesWaitIsOver) {
   pc::Delay(3000);
   EXPECT_EQ(arrived, 0xE1);
   EXPECT_GT(arrivedUs, sentUs + pc::CharsetLine::kLeadWaitUs - 1000) << "counted from the "
-                                                                         "service before it";
+                                                                        "service before it";
   EXPECT_LT(arrivedUs, sentUs + pc::CharsetLine::kLeadWaitUs + 10000) << "not at the end";
   pc::ResetMachine();
 }

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, SilentStation,
     ::testing::Values(
         HeardCase{"ASabmGetsNoUa", "", {ToNoCall(FrameType::kSabm, true, true)}},
-        HeardCase{"ASabmWithConokOffGetsNoDm", "CONOK OFF\r",
-                  {ToNoCall(FrameType::kSabm, true, true)}},
+        HeardCase{
+            "ASabmWithConokOffGetsNoDm", "CONOK OFF\r", {ToNoCall(FrameType::kSabm, true, true)}},
         HeardCase{"FramesOfNoLinkGetNoDm",
                   "",
                   {ToNoCall(FrameType::kI, true, false, 0, "hello\r"),

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tnc/kiss/kiss_modem.h"
-#include "platform/line.h"
-
 #include "kiss_peer.h"
+#include "platform/line.h"
+#include "tnc/kiss/kiss_modem.h"
 
 namespace tnctest {
 namespace {
@@ -83,7 +82,8 @@ TEST(TerminalBound, TheMonitorNeverHoldsALinkAndConnectedDataIsNeverLeftOut) {
 
 // A UI frame whose monitor line ("N0ABC>CQ:" text CR LF) is lineBytes long.
 Frame UiOfLine(size_t lineBytes) {
-  return MakeFrame(kCq, kOther, FrameType::kUi, true, false, 0, 0, std::string(lineBytes - 11, 'u'));
+  return MakeFrame(kCq, kOther, FrameType::kUi, true, false, 0, 0,
+                   std::string(lineBytes - 11, 'u'));
 }
 
 // Monitor lines that fill the terminal's buffer with exactly this many bytes.
@@ -242,7 +242,8 @@ TEST(TheSimulatedWorld, WaitsWhileTheTerminalHoldsTheTnc) {
   tnc.Take();
   tnc.tnc.Feed(ascii::kXoff, tnc.nowUs);
   std::string lines;
-  for (int i = 0; i < 40; ++i) lines += "line " + std::to_string(100 + i) + std::string(60, '.') + "\r";
+  for (int i = 0; i < 40; ++i)
+    lines += "line " + std::to_string(100 + i) + std::string(60, '.') + "\r";
   tnc.TypeObeyingFlow(lines);
   tnc.RunFor(5 * TncDriver::kMinuteUs);
   tnc.tnc.Feed(ascii::kXon, tnc.nowUs);
