@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ const LossyCase kCases[] = {
     {"Lose10Percent", {10, 0, false, 11}},
     {"Lose25Percent", {25, 0, false, 25}},
     {"Garble20Percent", {0, 20, false, 7}},
-    {"HalfDuplexCollisions", {0, 0, true, 1}, true},
+    {"HalfDuplexCollisions", {0, 0, true, 1}, true},  // the last: both ways
 };
 
 // The text the sender sends and the one the receiver answers with when both send.
@@ -190,8 +191,10 @@ TEST_P(KorvianOnALossyChannel, SendsEveryLineExactlyOnce) {
   PrintFigures("KORVIAN to Direwolf", GetParam(), Count(air_, 1, kKorvian, kRemote, tookMs));
 }
 
-TEST_P(KorvianOnALossyChannel, ReceivesEveryLineExactlyOnce) {
-  if (GetParam().bothWays) GTEST_SKIP() << "both ways at once in SendsEveryLineExactlyOnce";
+// The other way alone; both ways at once is a case of the sending test.
+class KorvianReceivingOnALossyChannel : public KorvianOnALossyChannel {};
+
+TEST_P(KorvianReceivingOnALossyChannel, ReceivesEveryLineExactlyOnce) {
   StartAll(kModemBaud, kLinkSettings, GetParam().faults);
   if (HasFatalFailure()) return;
   ConnectFromKorvian();
@@ -211,6 +214,9 @@ TEST_P(KorvianOnALossyChannel, ReceivesEveryLineExactlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(At1200, KorvianOnALossyChannel, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(At1200, KorvianReceivingOnALossyChannel,
+                         ::testing::ValuesIn(kCases, std::end(kCases) - 1),  // one way
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two Direwolf stations on the same channel with the same settings, for the figures.
