@@ -127,7 +127,12 @@ void ExecuteMacroLine() {
       pc::WriteLn();
       break;
     case kTransmit:
-      ops::SendFile(NextArgumentWord());
+      // The run goes on after the file, also when its link ended; not when the program
+      // is to end.
+      if (ops::SendFile(NextArgumentWord(), ops::TransferStart::kMacro) ==
+          ops::TransferEnd::kProgramEnd) {
+        CurrentRun.MacroStop = true;
+      }
       break;
     case kWaitFor:
       WaitForText(CurrentRun.ArgumentText);

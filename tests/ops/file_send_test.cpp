@@ -24,7 +24,7 @@ class FileSendTest : public support::OpenPortTest {
  protected:
   void Send(const std::string& name) {
     support::Script script(Tnc());
-    script.Run([&name] { ops::SendFile(core::Text(name)); });
+    script.Run([&name] { ops::SendFile(core::Text(name), ops::TransferStart::kReceivedText); });
   }
   // Long files go out on a fast line, which keeps the test short.
   void UseFastLine() {
@@ -117,7 +117,7 @@ TEST_F(FileSendTest, AReadErrorEndsTheTransferAsTheEndOfTheFileDoes) {
   support::Script script(Tnc());
   script.WaitSent("xxxxx").Do([] { support::MakeOpenFileUnreadable("T.TXT"); },
                               "make T.TXT unreadable");
-  script.Run([] { ops::SendFile("T.TXT"); });
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), std::string(4096, 'x'));
   EXPECT_EQ(EndTextSent(), "\r");
@@ -163,7 +163,7 @@ TEST_F(FileSendTest, AShortNameAsksForTheFile) {
   WriteFile("T.TXT", "hallo");
   support::Script script(Tnc());
   script.WaitScreen("[ SENDE ASCII-Text: ").Keys("T.TXT\r");
-  script.Run([] { ops::SendFile(" "); });
+  script.Run([] { ops::SendFile(" ", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), "hallo");
   EXPECT_TRUE(ScreenShows(">> 5 Zeichen aus T.TXT an TNC gesendet"));
@@ -172,7 +172,7 @@ TEST_F(FileSendTest, AShortNameAsksForTheFile) {
 TEST_F(FileSendTest, EnterAloneAtThePromptKeepsTheBlankNameAndFails) {
   support::Script script(Tnc());
   script.WaitScreen("[ SENDE ASCII-Text: ").Keys("\r");
-  script.Run([] { ops::SendFile(" "); });
+  script.Run([] { ops::SendFile(" ", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(Tnc().Sent(), "");
   EXPECT_TRUE(ScreenShows("Fehler mit ASCII-Datei "));
@@ -191,7 +191,7 @@ TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
       .WaitMs(2000)
       .Do([&] { sentAfterHold = Tnc().Sent().size(); }, "note")
       .TncSends("\x11");
-  script.Run([] { ops::SendFile("T.TXT"); });
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   // A character or two may be on its way while the XOFF comes in, no more.
   EXPECT_LE(sentAfterHold - sentAtXoff, 3u);
@@ -200,15 +200,13 @@ TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
   EXPECT_EQ(link::RxCount(), 0);
 }
 
-TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheNextCharacterGo) {
-  Tnc().Deliver("\x13\x11");
-  pc::Delay(10);
-  ASSERT_EQ(link::RxCount(), 2);
-  bool ready = false;
+TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheFileGoOn) {
+  WriteFile("T.TXT", kAlphabet);
   support::Script script(Tnc());
-  script.Run([&ready] { ready = ops::CheckTncFlow(); }, 5000);
+  script.WaitSent("ABCDE").TncSends("\x13\x11");
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); }, 5000);
 
-  EXPECT_TRUE(ready);
+  EXPECT_EQ(FilePartSent(), kAlphabet);
   EXPECT_EQ(link::RxCount(), 0);
 }
 
@@ -216,7 +214,7 @@ TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAndTheCharacterDueGoesOutNext) 
   WriteFile("T.TXT", kAlphabet);
   support::Script script(Tnc());
   script.WaitSent("ABCDE").TncSends("\x13").WaitMs(500).Keys("k");
-  script.Run([] { ops::SendFile("T.TXT"); });
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), kAlphabet) << "the key costs the file no character";
   EXPECT_NE(Tnc().Sent().find(kGreeting), std::string::npos);
