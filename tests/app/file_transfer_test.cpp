@@ -121,7 +121,9 @@ TEST_F(FileTransferTest, EscStopsTheTransferTheLinkStaysAndATypedLineGoesOut) {
   EXPECT_EQ(sent.find("line 300"), std::string::npos);
   EXPECT_EQ(sent.find("73 from:"), std::string::npos) << "no greeting, no end text";
   // Part of a line on its way is cancelled, not sent.
-  if (stopAt > 0 && sent[stopAt - 1] != '\r') EXPECT_EQ(sent[stopAt - 1], kCancelLine);
+  if (stopAt > 0 && sent[stopAt - 1] != '\r') {
+    EXPECT_EQ(sent[stopAt - 1], kCancelLine);
+  }
 }
 
 TEST_F(FileTransferTest, AltXEndsTheProgramFromTheTransferAndKeepsTheSettings) {

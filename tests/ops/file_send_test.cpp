@@ -243,10 +243,10 @@ struct LinkEndCase {
 
 TEST_F(FileSendTest, TheEndOfTheLinkEndsTheTransferAndNothingMoreGoesOut) {
   const std::vector<LinkEndCase> cases = {
-      {"disconnected", "\r\n*** DISCONNECTED\r\n"},
-      {"retries", "\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\n"},
-      {"busy", "*** N0BBB busy\r\n"},
-      {"back in command mode", "\r\ncmd:"},
+      {"disconnected", "\r\n*** DISCONNECTED\r\n", ""},
+      {"retries", "\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\n", ""},
+      {"busy", "*** N0BBB busy\r\n", ""},
+      {"back in command mode", "\r\ncmd:", ""},
       {"tagged, split across reads", "\r\n|A*** DISCON", "NECTED\r\n"},
   };
   for (const LinkEndCase& c : cases) {
@@ -267,7 +267,9 @@ TEST_F(FileSendTest, TheEndOfTheLinkEndsTheTransferAndNothingMoreGoesOut) {
     EXPECT_EQ(sent.find("line 5"), std::string::npos) << sent;
     EXPECT_EQ(sent.find("73 from:"), std::string::npos) << "no greeting";
     ASSERT_FALSE(sent.empty());
-    if (sent.back() != '\r') EXPECT_EQ(sent.back(), '\x18') << sent;
+    if (sent.back() != '\r') {
+      EXPECT_EQ(sent.back(), '\x18') << sent;
+    }
     EXPECT_TRUE(ScreenShows(">> \x9A"
                             "bertragung abgebrochen: Verbindung beendet ("));
     EXPECT_FALSE(ScreenShows("an TNC gesendet"));
