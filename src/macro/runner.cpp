@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/link_end.h"
 #include "core/number_text.h"
 #include "core/remote_scanner.h"
 #include "core/settings.h"
@@ -228,6 +229,7 @@ void WaitForText(core::Text text) {
     // awaited text in the same burst are consumed and logged too.
     while (link::RxCount() > 0) {
       uint8_t b = link::ReadByte();
+      core::NoteReceivedFromTnc(b);  // the streams and lines the TNC shows, for transfers
       if (core::LogOn) ops::LogWriteByte(b);
       core::NoteDroppedByte(b);  // not scanned, but a line end still ends a standing request
       window += static_cast<char>(b);

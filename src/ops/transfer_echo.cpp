@@ -15,7 +15,7 @@ namespace ops {
 
 namespace {
 
-constexpr size_t kQueueRoom = 4096;     // more than the TNC holds of its echo
+constexpr size_t kQueueRoom = 4096;         // more than the TNC holds of its echo
 constexpr uint32_t kEchoSilentAfter = 512;  // characters sent without any echo: ECHO OFF
 constexpr uint32_t kEchoLostAfter = 1024;   // other bytes received while the echo is due
 

@@ -62,8 +62,9 @@ TEST_F(FileTransferTest, TextReceivedDuringTheTransferIsShownLoggedAndScannedInO
       .TncSends("first from B\r\n/$R\r\nsecond from B\r\n")
       .WaitScreen("second from B")
       .WaitUntil([] { return core::RemoteOn; }, "remote mode on by the request")
-      .WaitScreen(">> Datei\x81"
-                  "bertragung beendet !")
+      .WaitScreen(
+          ">> Datei\x81"
+          "bertragung beendet !")
       .Alt('l')
       .WaitUntil([] { return !core::LogOn; }, "log off");
   EXPECT_EQ(RunToQuit(), 0);
@@ -87,8 +88,9 @@ TEST_F(FileTransferTest, TheEchoOfTheFileAsksForNothingAndARequestWaitsForNoTran
       .TncSends("/$H\r\n")
       .WaitSent("end\r")
       .TncSends("end\r\n")
-      .WaitScreen(">> Datei\x81"
-                  "bertragung beendet !")
+      .WaitScreen(
+          ">> Datei\x81"
+          "bertragung beendet !")
       .WaitMs(500);
   EXPECT_EQ(RunToQuit(), 0);
   EXPECT_EQ(Tnc().Sent().find("HELP-TEXT"), std::string::npos);
@@ -98,8 +100,9 @@ TEST_F(FileTransferTest, AStationsRequestForAFileDuringATransferIsNotAnswered) {
   SendingTheFile();
   Steps()
       .TncSends("\r\n/$H\r\n")
-      .WaitScreen(">> Datei\x81"
-                  "bertragung beendet !")
+      .WaitScreen(
+          ">> Datei\x81"
+          "bertragung beendet !")
       .WaitMs(500);
   EXPECT_EQ(RunToQuit(), 0);
   EXPECT_EQ(Tnc().Sent().find("HELP-TEXT"), std::string::npos);
@@ -109,8 +112,9 @@ TEST_F(FileTransferTest, EscStopsTheTransferTheLinkStaysAndATypedLineGoesOut) {
   SendingTheFile();
   Steps()
       .Keys("\x1b")
-      .WaitScreen(">> \x9A"
-                  "bertragung abgebrochen: mit Esc gestoppt (")
+      .WaitScreen(
+          ">> \x9A"
+          "bertragung abgebrochen: mit Esc gestoppt (")
       .WaitSent(kXoff + kXon)  // the report, and the end of the ALT-S frame
       .Keys("hello\r")
       .WaitSent("hello\r");
@@ -145,8 +149,9 @@ TEST_F(FileTransferTest, AStationsDisconnectDuringTheTransferEndsItWithTheLink) 
       .TncSends("\r\n/$D\r\n")
       .WaitSent("\x03")
       .TncSends("cmd:")  // the TNC in command mode after the disconnect's Ctrl-C
-      .WaitScreen(">> \x9A"
-                  "bertragung abgebrochen: Verbindung beendet (");
+      .WaitScreen(
+          ">> \x9A"
+          "bertragung abgebrochen: Verbindung beendet (");
   EXPECT_EQ(RunToQuit(), 0);
   const std::string sent = SentInTransfer();
   const size_t disconnectAt = sent.find("\x03\rD\rD\r");
@@ -164,8 +169,9 @@ TEST_F(FileTransferTest, AMacroGoesOnWithItsNextLineWhenTheLinkOfItsTransferEnds
       .Keys("\r")
       .WaitSent("line 3\r")
       .TncSends("\r\n*** DISCONNECTED\r\n")
-      .WaitScreen(">> \x9A"
-                  "bertragung abgebrochen: Verbindung beendet (")
+      .WaitScreen(
+          ">> \x9A"
+          "bertragung abgebrochen: Verbindung beendet (")
       .WaitScreen("END:");
   EXPECT_EQ(RunToQuit(), 0);
   const std::string& sent = Tnc().Sent();

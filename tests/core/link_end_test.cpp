@@ -1,4 +1,5 @@
-// The end of a link in the TNC's text: the texts of a TNC-2, the stream they belong to, the echo of lines sent, and texts split across reads.
+// The end of a link in the TNC's text: the texts of a TNC-2, the stream they belong to, the echo of
+// lines sent, and texts split across reads.
 #include "core/link_end.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,8 @@ TEST_F(LinkEndTest, TheEchoOfALineSentIsNoEndButTheTextAfterItIs) {
       {"*** W1AW busy\r", "*** W1AW busy\r\n*** W1AW busy\r\n", 28},
       {"line\r", "line\r\n*** DISCONNECTED", 21},
       {"he wrote *** DISCONNECTED\r", "he wrote *** DISCONNECTED\r\n", -1},
-      {std::string(60, 'x') + "*** DISCONNECTED\r", std::string(60, 'x') + "*** DISCONNECTED\r\n", -1},
+      {std::string(60, 'x') + "*** DISCONNECTED\r", std::string(60, 'x') + "*** DISCONNECTED\r\n",
+       -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("sent " + c.sent + ", received " + c.received);

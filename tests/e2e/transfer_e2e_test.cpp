@@ -5,7 +5,6 @@
 // and two stations that send each other a file at the same time both finish, every line
 // once in each log, with the RNR of each counted (and the times printed for the record).
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <iostream>
@@ -95,7 +94,8 @@ class TransferOnKiss : public e2e::TwoStationsOnKiss {
   }
   // Both programs read for the time.
   void Pause(int ms) {
-    Wait(*a_, [] { return false; }, ms);
+    Wait(
+        *a_, [] { return false; }, ms);
   }
   // The report of the file's transfer, with the name, which tells it from an earlier one.
   static std::string SentReport(const std::string& name) {

@@ -33,7 +33,8 @@ struct HubCounts {
 
 // The lines "PREFIX1" to "PREFIXcount" each on a row of their own of the screen, once each
 // and in order.
-inline void ExpectEachLineOnceInOrder(const std::string& shown, const std::string& prefix, int count) {
+inline void ExpectEachLineOnceInOrder(const std::string& shown, const std::string& prefix,
+                                      int count) {
   size_t at = 0;
   for (int i = 1; i <= count; ++i) {
     const std::string line = prefix + std::to_string(i) + "\n";

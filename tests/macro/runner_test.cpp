@@ -191,7 +191,9 @@ TEST_F(MacroTest, TransmitSendsTheNamedFileAndTheRunGoesOn) {
   RunMacroText("TRANSMIT: T.TXT weiter\r\nSEND: nach\r\n");
   const std::string& sent = Tnc().Sent();
   // The TNC may send while the file goes out, and is held again for the report.
-  EXPECT_EQ(sent.substr(0, 6), "\x11" "datei");
+  EXPECT_EQ(sent.substr(0, 6),
+            "\x11"
+            "datei");
   EXPECT_NE(sent.find("\r\x13 nach\r"), std::string::npos);
   EXPECT_NE(sent.find("\r73 from: "), std::string::npos);
   EXPECT_EQ(sent.substr(sent.size() - 6), " nach\r");

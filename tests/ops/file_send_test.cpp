@@ -240,7 +240,6 @@ struct LinkEndCase {
   std::string tncSendsLater;
 };
 
-
 TEST_F(FileSendTest, TheEndOfTheLinkEndsTheTransferAndNothingMoreGoesOut) {
   const std::vector<LinkEndCase> cases = {
       {"disconnected", "\r\n*** DISCONNECTED\r\n", ""},
@@ -270,8 +269,9 @@ TEST_F(FileSendTest, TheEndOfTheLinkEndsTheTransferAndNothingMoreGoesOut) {
     if (sent.back() != '\r') {
       EXPECT_EQ(sent.back(), '\x18') << sent;
     }
-    EXPECT_TRUE(ScreenShows(">> \x9A"
-                            "bertragung abgebrochen: Verbindung beendet ("));
+    EXPECT_TRUE(
+        ScreenShows(">> \x9A"
+                    "bertragung abgebrochen: Verbindung beendet ("));
     EXPECT_FALSE(ScreenShows("an TNC gesendet"));
   }
 }
@@ -285,8 +285,9 @@ TEST_F(FileSendTest, TheEndOfAnotherStreamsLinkLeavesTheTransferGoing) {
   script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), "line 1\rline 2\rline 3\rline 4\rline 5\rline 6\rline 7\rline 8\r");
-  EXPECT_TRUE(ScreenShows(">> Datei\x81"
-                          "bertragung beendet !"));
+  EXPECT_TRUE(
+      ScreenShows(">> Datei\x81"
+                  "bertragung beendet !"));
 }
 
 TEST_F(FileSendTest, TheReportCountsTheCharactersThatWentBeforeTheLinkEnded) {
@@ -299,9 +300,10 @@ TEST_F(FileSendTest, TheReportCountsTheCharactersThatWentBeforeTheLinkEnded) {
   ASSERT_EQ(sent.back(), '\x18');
   const size_t fileCharsSent = sent.size() - 1 + 1;  // without the CANLINE, with the LF
   EXPECT_LT(fileCharsSent, 100u);
-  EXPECT_TRUE(ScreenShows(">> \x9A"
-                          "bertragung abgebrochen: Verbindung beendet (" +
-                          std::to_string(fileCharsSent) + " Zeichen aus T.TXT)"));
+  EXPECT_TRUE(
+      ScreenShows(">> \x9A"
+                  "bertragung abgebrochen: Verbindung beendet (" +
+                  std::to_string(fileCharsSent) + " Zeichen aus T.TXT)"));
 }
 
 }  // namespace

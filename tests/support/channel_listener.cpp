@@ -49,13 +49,14 @@ void ChannelListener::Listen() {
     if (poll(&wait, 1, 50) <= 0) continue;
     const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
     if (got <= 0) return;
-    decoder.Feed(std::string_view(buffer, static_cast<size_t>(got)), [this](std::string_view bytes) {
-      HeardFrame heard;
-      heard.atMs = NowMs();
-      if (tnc::DecodeFrame(bytes, heard.frame) != tnc::DecodeError::kNone) return;
-      std::lock_guard<std::mutex> lock(mutex_);
-      frames_.push_back(std::move(heard));
-    });
+    decoder.Feed(std::string_view(buffer, static_cast<size_t>(got)),
+                 [this](std::string_view bytes) {
+                   HeardFrame heard;
+                   heard.atMs = NowMs();
+                   if (tnc::DecodeFrame(bytes, heard.frame) != tnc::DecodeError::kNone) return;
+                   std::lock_guard<std::mutex> lock(mutex_);
+                   frames_.push_back(std::move(heard));
+                 });
   }
 }
 
