@@ -63,8 +63,8 @@ bool TncHeldAround() {
 // on to the program. Whether the link has ended.
 bool TakeReceived() {
   bool linkEnded = false;
-  while (link::RxCount() > 0) {
-    const uint8_t b = link::ReadByte();
+  while (serial::RxCount() > 0) {
+    const uint8_t b = serial::ReadByte();
     if (b == ascii::kXoff) transfer.tncReady = false;
     if (b == ascii::kXon) transfer.tncReady = true;
     if (core::NoteReceivedFromTnc(b)) linkEnded = true;

@@ -33,8 +33,8 @@ class FileSendTest : public support::OpenPortTest {
   }
   // Long files go out on a fast line, which keeps the test short.
   void UseFastLine() {
-    link::ClosePort();
-    link::OpenPort(1, 57600, 8, 'N', 1, 'N');
+    serial::ClosePort();
+    serial::OpenPort(1, 57600, 8, 'N', 1, 'N');
   }
   // What the TNC got before the greeting: the characters of the file.
   std::string FilePartSent() {
@@ -202,7 +202,7 @@ TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
   EXPECT_LE(sentAfterHold - sentAtXoff, 3u);
   // Nothing is lost by the hold, and the TNC's text is dropped, not left waiting.
   EXPECT_EQ(FilePartSent(), kAlphabet);
-  EXPECT_EQ(link::RxCount(), 0);
+  EXPECT_EQ(serial::RxCount(), 0);
 }
 
 TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheFileGoOn) {
@@ -212,7 +212,7 @@ TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheFileGoOn) {
   script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); }, 5000);
 
   EXPECT_EQ(FilePartSent(), kAlphabet);
-  EXPECT_EQ(link::RxCount(), 0);
+  EXPECT_EQ(serial::RxCount(), 0);
 }
 
 TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAndTheCharacterDueGoesOutNext) {
@@ -252,7 +252,7 @@ TEST_F(FileSendTest, TheEndOfTheLinkEndsTheTransferAndNothingMoreGoesOut) {
     SCOPED_TRACE(c.what);
     WriteFile("T.TXT", NumberedLines(40));
     pc::Delay(100);  // the rest of the case before has come in, and is dropped
-    while (link::RxCount() > 0) link::ReadByte();
+    while (serial::RxCount() > 0) serial::ReadByte();
     core::ResetLinkEndWatch();
     Tnc().TakeSent();
     support::Script script(Tnc());
