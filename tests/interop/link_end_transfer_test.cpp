@@ -163,8 +163,9 @@ TEST_F(LinkEndOverTheAir, BothStationsSendAFileAtOnceOnAHalfDuplexChannelAndBoth
   startMs = support::NowMs();
   StartSending("K.TXT");
   remote_.Send(kRemote, kKorvian, FileText("D", kLines, "\r"));
-  // KORVIAN's part is done with its report; Direwolf's when KORVIAN's log holds the start
-  // of its last line and Direwolf has every frame acknowledged.
+  // KORVIAN's part is done when Direwolf's station has its last line; Direwolf's when
+  // KORVIAN's log holds the start of its last line and Direwolf has every frame
+  // acknowledged.
   int64_t korvianDoneMs = 0;
   int64_t remoteDoneMs = 0;
   int64_t askedMs = 0;
@@ -172,7 +173,7 @@ TEST_F(LinkEndOverTheAir, BothStationsSendAFileAtOnceOnAHalfDuplexChannelAndBoth
       [&] {
         const int64_t now = support::NowMs();
         if (korvianDoneMs == 0 &&
-            korvian_->program->Screen().Shows("Zeichen aus K.TXT an TNC gesendet")) {
+            remote_.DataFrom(kKorvian).find(FileLine("K", kLines)) != std::string::npos) {
           korvianDoneMs = now;
         }
         if (remoteDoneMs == 0 && now - askedMs >= 500) {
