@@ -9,6 +9,7 @@
 #include "app/terminal.h"
 #include "config/run_line_settings.h"
 #include "config/settings_file.h"
+#include "core/link_end.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "link/tnc_port.h"
@@ -43,6 +44,7 @@ void StartSequence() {
   core::LocalEcho = false;
   core::BellOn = true;
   core::SetDefaults();
+  core::ResetLinkEndWatch();
   screen::CursorOn();
   config::ReadSettingsFile();
   config::TakeRunLineSettings();
