@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "link/serial.h"
 #include "macro/runner.h"
+#include "ops/binary/binary_files.h"
 #include "ops/editor.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
@@ -37,6 +38,12 @@ void KeyCommand(uint8_t scan) {
       break;
     case kAltS:
       ops::SendFile(" ");  // a blank name makes it ask for the file
+      break;
+    case kAltU:
+      ops::SendBinaryFile(" ", ops::BinaryProtocol::kBin, ops::HeldOutput::kByKeyCommand);
+      break;
+    case kAltY:
+      ops::SendBinaryFile(" ", ops::BinaryProtocol::kYapp, ops::HeldOutput::kByKeyCommand);
       break;
     case kAltD:
       output::SendText(core::DayCommand);  // the command built at start, not rebuilt

@@ -13,6 +13,7 @@
 #include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
+#include "ops/binary/binary_files.h"
 #include "ops/log_file.h"
 #include "output/output.h"
 #include "platform/clock.h"
@@ -124,6 +125,13 @@ void HandleReceivedByte(uint8_t b) {
   loop.remoteDisconnect = request == core::RemoteRequest::kDisconnect;
   ActOnRemoteRequest(request);
   loop.remoteDisconnect = false;
+  // A binary file offered by the station: received at once, its bytes never shown.
+  const ops::Offer offer = ops::NoteOfferByte(b);
+  if (offer != ops::Offer::kNone) {
+    ops::ReceiveOffered(offer);
+    status::DrawStatusLine();
+    output::TerminalWindow();
+  }
 }
 
 // The bytes received, within the budget; after a key command first every byte that came
@@ -206,6 +214,7 @@ class LoopHooks {
 void TerminalLoop() {
   LoopHooks hooks;
   core::ResetRemoteScanner();
+  ops::ResetOfferWatch();
   screen::SetColors(core::Settings.TxColors.Fg, core::Settings.TxColors.Bg);
   EchoAttr = pc::TextAttr();
   output::TerminalWindow();

@@ -14,6 +14,7 @@
 #include "core/words.h"
 #include "link/serial.h"
 #include "macro/keywords.h"
+#include "ops/binary/binary_files.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
 #include "output/output.h"
@@ -128,6 +129,12 @@ void ExecuteMacroLine() {
       break;
     case kTransmit:
       ops::SendFile(NextArgumentWord());
+      break;
+    case kSendBin:
+      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kBin, ops::HeldOutput::kByKeyCommand);
+      break;
+    case kSendYapp:
+      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kYapp, ops::HeldOutput::kByKeyCommand);
       break;
     case kWaitFor:
       WaitForText(CurrentRun.ArgumentText);

@@ -1,0 +1,61 @@
+// The two ways in to binary transfers: the user's (a name asked for, the line checked, the
+// file opened) and the received offer's.
+#include "ops/binary/binary_files.h"
+
+#include "ops/binary/bin_transfer.h"
+#include "ops/binary/transfer_progress.h"
+#include "ops/binary/yapp_transfer.h"
+#include "platform/binary_file.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/console.h"
+#include "screen/input.h"
+
+namespace ops {
+
+namespace {
+
+constexpr size_t kShortestName = 2;
+constexpr uint32_t kSettleMs = 200;
+
+// The name as the receiver gets it: the part after the last folder mark.
+core::Text WithoutFolder(const core::Text& name) {
+  const std::string_view path = name.View();
+  const size_t slash = path.find_last_of("/\\:");
+  return core::Text(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+void SendBinaryFile(core::Text name, BinaryProtocol protocol, HeldOutput held) {
+  pc::Delay(kSettleMs);
+  pc::WriteLn();
+  if (name.Length() < kShortestName) {
+    pc::WriteText("[ SENDE Bin\x84rdatei: ");
+    screen::InputLine(name, static_cast<uint8_t>(pc::WhereX()));
+    pc::WriteLn();
+  }
+  if (!LineCarriesBinary()) {
+    ExplainLineForBinary();
+    return;
+  }
+  pc::BinaryFile file;
+  uint32_t size = 0;
+  uint32_t dosStamp = 0;
+  if (pc::BinaryOpenRead(file, name.View(), size, dosStamp) != pc::kDosOk) {
+    ReportTransferProblem("Fehler mit Bin\x84rdatei " + name);
+    return;
+  }
+  if (protocol == BinaryProtocol::kBin) {
+    SendBinFile(file, WithoutFolder(name), size, dosStamp, held);
+  } else {
+    SendYappFile(file, WithoutFolder(name), size, dosStamp, held);
+  }
+}
+
+void ReceiveOffered(Offer offer) {
+  if (offer == Offer::kBin) ReceiveBinFile(OfferedBinHeader());
+  if (offer == Offer::kYapp) ReceiveYappFile();
+}
+
+}  // namespace ops

@@ -1,0 +1,98 @@
+// The way in: the TNC's command character leaves converse mode and the prompt "cmd:"
+// follows (in command mode the character does nothing, so a CR asks for the prompt), then
+// "TRANS". The way out, as a TNC-2 knows it: a guard time of silence, the command
+// character three times within it, and silence again until the prompt comes; a BREAK where
+// it does not; then "CONV".
+#include "ops/binary/transparent_mode.h"
+
+#include <string>
+
+#include "ascii/control_chars.h"
+#include "core/settings.h"
+#include "link/serial.h"
+#include "ops/binary/transfer_io.h"
+#include "output/output.h"
+#include "platform/ascii_case.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+
+namespace ops {
+
+namespace {
+
+constexpr uint8_t kCommandChar = 3;  // the TNC's COMMAND character, Ctrl-C by default
+constexpr uint32_t kGuardMs = 1200;  // CMDTIME is 1 s by default
+constexpr uint32_t kEscapeSpacingMs = 100;
+constexpr uint32_t kPromptMs = 3000;
+constexpr uint32_t kEchoMs = 1000;
+constexpr uint32_t kSendLimitMs = 5000;
+constexpr std::string_view kPrompt = "cmd:";
+
+// Waits for text from the TNC (what comes before it is dropped); false at the time limit.
+bool AwaitText(std::string_view text, uint32_t ms) {
+  std::string seen;
+  const uint64_t deadlineUs = pc::NowUs() + uint64_t{ms} * 1000;
+  while (pc::NowUs() < deadlineUs) {
+    uint8_t b = 0;
+    const uint64_t now = pc::NowUs();
+    const uint32_t leftMs = static_cast<uint32_t>((deadlineUs - now + 999) / 1000);
+    if (NextTransferByte(b, leftMs) != TransferWait::kByte) return false;
+    seen += static_cast<char>(b);
+    if (seen.size() >= text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool SendCommand(std::string_view command) {
+  std::string line(command);
+  line += static_cast<char>(ascii::kCr);
+  return SendTransferBytes(line, kSendLimitMs) == TransferSend::kSent && AwaitText("\n", kEchoMs);
+}
+
+bool ReachCommandMode() {
+  const std::string commandChar(1, static_cast<char>(kCommandChar));
+  if (SendTransferBytes(commandChar, kSendLimitMs) != TransferSend::kSent) return false;
+  if (AwaitText(kPrompt, kPromptMs)) return true;
+  return SendTransferBytes("\r", kSendLimitMs) == TransferSend::kSent && AwaitText(kPrompt, kPromptMs);
+}
+
+bool EscapeToCommandMode() {
+  const std::string commandChar(1, static_cast<char>(kCommandChar));
+  TransferPause(kGuardMs);
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) TransferPause(kEscapeSpacingMs);
+    SendTransferBytes(commandChar, kSendLimitMs);
+  }
+  return AwaitText(kPrompt, kGuardMs + kPromptMs);
+}
+
+}  // namespace
+
+bool LineCarriesBinary() {
+  const core::SettingsRecord& s = core::Settings;
+  return s.DataBits == 8 && pc::AsciiUpper(s.Parity) == 'N' && pc::AsciiUpper(s.Handshake) == 'H';
+}
+
+void ExplainLineForBinary() {
+  pc::WriteText(">> Bin\x84rdatei: in ALT-P 8 Datenbits, Parit\x84t N und Handshake H einstellen");
+  pc::WriteLn();
+}
+
+bool EnterTransparentMode(HeldOutput held) {
+  if (held == HeldOutput::kByKeyCommand) output::SendChar(ascii::kXon);
+  if (ReachCommandMode() && SendCommand("TRANS")) return true;
+  pc::WriteText(">> TNC antwortet nicht: keine Bin\x84rdatei\x81""bertragung");
+  pc::WriteLn();
+  return false;
+}
+
+void LeaveTransparentMode() {
+  if (!EscapeToCommandMode()) {
+    link::SendBreak(link::kBreakMs);
+    AwaitText(kPrompt, kPromptMs);
+  }
+  SendCommand("CONV");
+}
+
+}  // namespace ops
