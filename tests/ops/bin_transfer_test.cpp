@@ -94,7 +94,7 @@ TEST_F(BinTransferTest, EveryByteValueGoesOutAfterTheExtendedHeaderAndTheOk) {
 }
 
 TEST_F(BinTransferTest, AnEmptyFileAndAOneByteFileGoWhole) {
-  for (const std::string contents : {std::string(), std::string("\x1a", 1)}) {
+  for (const std::string& contents : {std::string(), std::string("\x1a", 1)}) {
     Tnc().TakeSent();
     WriteFile("F.BIN", contents);
     support::Script script(Tnc());

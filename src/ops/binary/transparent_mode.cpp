@@ -5,6 +5,7 @@
 // it does not; then "CONV".
 #include "ops/binary/transparent_mode.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "ascii/control_chars.h"
@@ -27,6 +28,8 @@ constexpr uint32_t kPromptMs = 3000;
 constexpr uint32_t kEchoMs = 1000;
 constexpr uint32_t kSendLimitMs = 5000;
 constexpr std::string_view kPrompt = "cmd:";
+constexpr uint16_t kDefaultPaclen = 128;
+constexpr uint16_t kLongestPaclen = 256;
 
 // Waits for text from the TNC (what comes before it is dropped); false at the time limit.
 bool AwaitText(std::string_view text, uint32_t ms) {
@@ -67,6 +70,24 @@ bool EscapeToCommandMode() {
   return AwaitText(kPrompt, kGuardMs + kPromptMs);
 }
 
+// "PACLEN" answers "PACLEN   128" (0 stands for 256), then the prompt.
+uint16_t AskPaclen() {
+  std::string answer;
+  if (SendTransferBytes("PACLEN\r", kSendLimitMs) != TransferSend::kSent) return kDefaultPaclen;
+  const uint64_t deadlineUs = pc::NowUs() + uint64_t{kPromptMs} * 1000;
+  uint8_t b = 0;
+  while (answer.find(kPrompt) == std::string::npos && pc::NowUs() < deadlineUs &&
+         NextTransferByte(b, kPromptMs) == TransferWait::kByte) {
+    answer += static_cast<char>(b);
+  }
+  const size_t word = answer.find("PACLEN");
+  const size_t digits = word == std::string::npos ? word : answer.find_first_of("0123456789", word);
+  if (digits == std::string::npos) return kDefaultPaclen;
+  const int value = std::atoi(answer.c_str() + digits);
+  if (value == 0) return kLongestPaclen;
+  return value > 0 && value <= kLongestPaclen ? static_cast<uint16_t>(value) : kDefaultPaclen;
+}
+
 }  // namespace
 
 bool LineCarriesBinary() {
@@ -79,9 +100,11 @@ void ExplainLineForBinary() {
   pc::WriteLn();
 }
 
-bool EnterTransparentMode(HeldOutput held) {
+bool EnterTransparentMode(HeldOutput held, uint16_t* paclen) {
   if (held == HeldOutput::kByKeyCommand) output::SendChar(ascii::kXon);
-  if (ReachCommandMode() && SendCommand("TRANS")) return true;
+  const bool commandMode = ReachCommandMode();
+  if (commandMode && paclen != nullptr) *paclen = AskPaclen();
+  if (commandMode && SendCommand("TRANS")) return true;
   pc::WriteText(">> TNC antwortet nicht: keine Bin\x84rdatei\x81""bertragung");
   pc::WriteLn();
   return false;

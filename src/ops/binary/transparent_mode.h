@@ -5,6 +5,7 @@
 // where the escape finds no prompt, back to converse mode ("CONV").
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace ops {
@@ -19,7 +20,8 @@ constexpr std::string_view kLineRefusal = "Line not 8 bits, no parity, hardware 
 // Whether the TNC took the mode; the line that says so is written when it did not. From a
 // key command, whose XOFF holds the TNC's output while it runs, an XON lets the prompt come.
 enum class HeldOutput { kNone, kByKeyCommand };
-bool EnterTransparentMode(HeldOutput held);
+// The TNC's PACLEN is asked on the way when paclen is given (128 where the answer is none).
+bool EnterTransparentMode(HeldOutput held, uint16_t* paclen = nullptr);
 void LeaveTransparentMode();
 
 }  // namespace ops
