@@ -44,7 +44,7 @@ class BinTransferTest : public support::OpenPortTest {
     link::ClosePort();
     link::OpenPort(1, 9600, 8, 'N', 1, 'H');
     core::Settings.DataBits = 8;
-    core::Settings.Parity = 'N';
+    core::Settings.Parity = 'K';
     core::Settings.Handshake = 'H';
     Tnc().TakeSent();
   }
@@ -125,7 +125,7 @@ TEST_F(BinTransferTest, ALineNotSetForBinaryDataSaysWhatToChangeAndSendsNothing)
   support::Script script(Tnc());
   script.Run([] { ops::SendBinaryFile("A.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   EXPECT_EQ(Tnc().Sent(), "");
-  EXPECT_TRUE(ScreenShows("in ALT-P 8 Datenbits, Parit\x84t N und Handshake H einstellen"));
+  EXPECT_TRUE(ScreenShows("in ALT-P 8 Datenbits, Parit\x84t K und Handshake H einstellen"));
 }
 
 TEST_F(BinTransferTest, EscWhileSendingAbortsInTheStreamAndGoesBackToConverseMode) {

@@ -88,7 +88,7 @@ class YappTransferTest : public support::OpenPortTest {
     link::ClosePort();
     link::OpenPort(1, 9600, 8, 'N', 1, 'H');
     core::Settings.DataBits = 8;
-    core::Settings.Parity = 'N';
+    core::Settings.Parity = 'K';
     core::Settings.Handshake = 'H';
     Tnc().TakeSent();
   }

@@ -75,9 +75,10 @@ core::Text SafeReceivedName(std::string_view offered) {
     if (b < ascii::kFirstPrintable || b == ascii::kDel) continue;
     kept += IsForbidden(b) ? '_' : c;
   }
-  std::string name = Shortened(Trimmed(kept));
+  // Shortening may leave a dot or a blank at the new end.
+  std::string name = Trimmed(Shortened(Trimmed(kept)));
   if (name.empty()) return kFallbackName;
-  if (IsDeviceName(name)) name = Shortened("_" + name);
+  if (IsDeviceName(name)) name = Trimmed(Shortened("_" + name));
   return core::Text(name);
 }
 

@@ -90,13 +90,16 @@ uint16_t AskPaclen() {
 
 }  // namespace
 
+// Parity is odd for O or U, even for E or G, and none for any other letter (K, keine).
 bool LineCarriesBinary() {
   const core::SettingsRecord& s = core::Settings;
-  return s.DataBits == 8 && pc::AsciiUpper(s.Parity) == 'N' && pc::AsciiUpper(s.Handshake) == 'H';
+  const char parity = pc::AsciiUpper(s.Parity);
+  const bool noParity = parity != 'O' && parity != 'U' && parity != 'E' && parity != 'G';
+  return s.DataBits == 8 && noParity && pc::AsciiUpper(s.Handshake) == 'H';
 }
 
 void ExplainLineForBinary() {
-  pc::WriteText(">> Bin\x84rdatei: in ALT-P 8 Datenbits, Parit\x84t N und Handshake H einstellen");
+  pc::WriteText(">> Bin\x84rdatei: in ALT-P 8 Datenbits, Parit\x84t K und Handshake H einstellen");
   pc::WriteLn();
 }
 
