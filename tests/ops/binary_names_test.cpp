@@ -107,7 +107,9 @@ TEST(BinHeader, ReceivedHeadersAreReadFieldByField) {
     if (!c.valid) continue;
     EXPECT_EQ(header.length, c.length) << c.line;
     EXPECT_EQ(header.hasCrc, c.crc >= 0) << c.line;
-    if (c.crc >= 0) EXPECT_EQ(header.crc, c.crc) << c.line;
+    if (c.crc >= 0) {
+      EXPECT_EQ(header.crc, c.crc) << c.line;
+    }
     EXPECT_EQ(header.name, c.name) << c.line;
   }
 }
@@ -118,8 +120,11 @@ struct OfferCase {
   ops::Offer offer;
 };
 
-ops::Offer LastOffer(const std::string& bytes) {
+ops::Offer LastOffer(const std::string& bytes, bool linkUp = true) {
   ops::ResetOfferWatch();
+  if (linkUp) {
+    for (char c : std::string("*** CONNECTED to N0BBB\r\n")) ops::NoteOfferByte(static_cast<uint8_t>(c));
+  }
   ops::Offer last = ops::Offer::kNone;
   for (char c : bytes) {
     const ops::Offer offer = ops::NoteOfferByte(static_cast<uint8_t>(c));
@@ -141,6 +146,15 @@ TEST(TransferOffer, AHeaderCountsAtTheStartOfALineAndSendInitAnywhere) {
       {"ENQ with something else", std::string("\x05\x02", 2), ops::Offer::kNone},
   };
   for (const OfferCase& c : cases) EXPECT_EQ(LastOffer(c.received), c.offer) << c.what;
+}
+
+TEST(TransferOffer, NothingIsAnOfferWithoutALink) {
+  const std::string sendInit("\x05\x01", 2);
+  EXPECT_EQ(LastOffer("#BIN#12\r" + sendInit, false), ops::Offer::kNone);
+  EXPECT_EQ(LastOffer("*** DISCONNECTED\r\n#BIN#12\r" + sendInit), ops::Offer::kNone);
+  EXPECT_EQ(LastOffer("*** DISCONNECTED\r\n*** CONNECTED to N0CCC\r\n#BIN#12\r"), ops::Offer::kBin);
+  // In command mode the TNC writes the text right after its prompt.
+  EXPECT_EQ(LastOffer("cmd:*** CONNECTED to N0CCC\r\n#BIN#12\r", false), ops::Offer::kBin);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ uint16_t FileCrc(pc::BinaryFile& file, bool& ok) {
 void RefuseInConverse(std::string_view reason, const core::Text& shownName) {
   output::SendText(core::Text(std::string(kBinNo) + std::string(reason)));
   output::SendChar(ascii::kCr);
-  ReportTransferProblem(">> #BIN# " + shownName + " abgelehnt: " + core::Text(reason));
+  ShowRefusedOffer(">> #BIN# " + shownName + " abgelehnt: " + core::Text(reason));
 }
 
 enum class ReceiveEnd { kDone, kCancelled, kAbortedByPeer, kStalled, kWriteError };

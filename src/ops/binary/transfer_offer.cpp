@@ -15,15 +15,37 @@ namespace {
 constexpr uint8_t kEnq = 5;
 constexpr uint8_t kSendInitCode = 1;
 constexpr size_t kLongestHeader = 255;
+constexpr std::string_view kConnectedText = "*** CONNECTED to";
+constexpr std::string_view kDisconnectedText = "*** DISCONNECTED";
 
 struct OfferWatch {
   bool lineStart = true;
   bool collecting = false;
   std::string line;
   uint8_t previous = 0;
+  bool linkUp = false;
+  std::string tail;  // the last bytes, for the TNC's texts of the link
   BinHeader header;
 };
 OfferWatch watch;
+
+bool StartsAs(const std::string& line, std::string_view text) {
+  const size_t known = std::min(line.size(), text.size());
+  return line.compare(0, known, text, 0, known) == 0;
+}
+
+bool EndsWith(const std::string& tail, std::string_view text) {
+  return tail.size() >= text.size() && tail.compare(tail.size() - text.size(), text.size(), text) == 0;
+}
+
+// The TNC's texts of the link come at the start of a line or, in command mode, right after
+// the prompt "cmd:", so they are looked for in the last bytes received.
+void FollowLinkTexts(uint8_t b) {
+  watch.tail += static_cast<char>(b);
+  if (watch.tail.size() > kConnectedText.size()) watch.tail.erase(0, 1);
+  if (EndsWith(watch.tail, kConnectedText)) watch.linkUp = true;
+  if (EndsWith(watch.tail, kDisconnectedText)) watch.linkUp = false;
+}
 
 }  // namespace
 
@@ -33,7 +55,8 @@ void ResetOfferWatch() {
 
 Offer NoteOfferByte(uint8_t b) {
   const uint8_t previous = std::exchange(watch.previous, b);
-  if (previous == kEnq && b == kSendInitCode) {
+  FollowLinkTexts(b);
+  if (previous == kEnq && b == kSendInitCode && watch.linkUp) {
     watch.collecting = false;
     return Offer::kYapp;
   }
@@ -41,7 +64,7 @@ Offer NoteOfferByte(uint8_t b) {
     const bool ended = watch.collecting && b == ascii::kCr;
     watch.collecting = false;
     watch.lineStart = true;
-    if (ended && ParseBinHeader(watch.line, watch.header)) return Offer::kBin;
+    if (ended && watch.linkUp && ParseBinHeader(watch.line, watch.header)) return Offer::kBin;
     return Offer::kNone;
   }
   if (watch.lineStart) {
@@ -51,9 +74,7 @@ Offer NoteOfferByte(uint8_t b) {
   }
   if (watch.collecting) {
     watch.line += static_cast<char>(b);
-    const size_t known = std::min(watch.line.size(), kBinMark.size());
-    if (watch.line.compare(0, known, kBinMark, 0, known) != 0 || watch.line.size() > kLongestHeader)
-      watch.collecting = false;
+    if (watch.line.size() > kLongestHeader || !StartsAs(watch.line, kBinMark)) watch.collecting = false;
   }
   return Offer::kNone;
 }

@@ -52,10 +52,14 @@ void ReportTransfer(uint32_t count, const core::Text& name, Direction direction)
 }
 
 void ReportTransferProblem(const core::Text& line) {
+  ShowRefusedOffer(line);
+  LogNote(line.View());
+}
+
+void ShowRefusedOffer(const core::Text& line) {
   pc::WriteLn();
   pc::WriteText(line.View());
   pc::WriteLn();
-  LogNote(line.View());
 }
 
 }  // namespace ops

@@ -27,5 +27,8 @@ enum class Direction { kSent, kReceived };
 void ReportTransfer(uint32_t count, const core::Text& name, Direction direction);
 // A line on the screen and in the log, for a transfer that did not come to its end.
 void ReportTransferProblem(const core::Text& line);
+// A line on the screen only, for an offer refused before any transfer began (the log holds
+// what was received, and a refusal added nothing to it).
+void ShowRefusedOffer(const core::Text& line);
 
 }  // namespace ops

@@ -262,7 +262,7 @@ void RunReceiver(Session& session) {
       Send(YappAck(withChecksum ? YappKind::kRcvTpk : YappKind::kRcvFile));
     } else {
       Send(YappNotReady(refusal));
-      ReportTransferProblem(">> YAPP " + core::Text(header.name) + " abgelehnt: " + core::Text(refusal));
+      ShowRefusedOffer(">> YAPP " + core::Text(header.name) + " abgelehnt: " + core::Text(refusal));
       return;
     }
     session.reader.withChecksum = withChecksum;
@@ -311,7 +311,7 @@ void SendYappFile(pc::BinaryFile& file, const core::Text& name, uint32_t size, u
 void ReceiveYappFile() {
   if (!LineCarriesBinary()) {
     RefuseInConverse(kLineRefusal);
-    ReportTransferProblem(">> YAPP abgelehnt: Leitung nicht f\x81r Bin\x84rdaten eingestellt");
+    ShowRefusedOffer(">> YAPP abgelehnt: Leitung nicht f\x81r Bin\x84rdaten eingestellt");
     ExplainLineForBinary();
     return;
   }
