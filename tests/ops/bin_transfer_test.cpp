@@ -132,13 +132,23 @@ TEST_F(BinTransferTest, EscWhileSendingAbortsInTheStreamAndGoesBackToConverseMod
   WriteFile("BIG.BIN", std::string(20000, 'x'));
   support::Script script(Tnc());
   EnterTransparent(script);
-  script.WaitSent("#BIG.BIN\r").TncSends("#OK#\r").WaitSent("xxxxxxxxxx").Keys("\x1b");
+  // The status line shows the transfer as it runs.
+  script.WaitSent("#BIG.BIN\r").TncSends("#OK#\r").WaitScreen("<< BIG.BIN").Keys("\x1b");
   LeaveTransparent(script);
   script.Run([] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   const std::string part = TransparentPart();
   EXPECT_NE(part.find("x\r#ABORT#\r"), std::string::npos);
   EXPECT_LT(part.size(), 20000u);
   EXPECT_TRUE(ScreenShows("abgebrochen nach"));
+  EXPECT_TRUE(RowText(25).find(" von 20000 Bytes ") == std::string::npos) << "the status line is back";
+}
+
+TEST_F(BinTransferTest, AFileThatCannotBeWrittenIsRefusedWithTheProtocolsNo) {
+  WriteFile("EMPFANG", "a file where the folder would be");
+  support::Script script(Tnc());
+  script.Run([&] { ReceiveOffer("#BIN#3#P.TXT"); });
+  EXPECT_EQ(Tnc().Sent(), "#NO#Cannot write here\r");
+  EXPECT_TRUE(ScreenShows(">> #BIN# P.TXT abgelehnt: Cannot write here"));
 }
 
 TEST_F(BinTransferTest, AReceivedFileWithItsRightCrcKeepsItsName) {
