@@ -108,6 +108,18 @@ TEST_F(BinTransferTest, AnEmptyFileAndAOneByteFileGoWhole) {
   }
 }
 
+TEST_F(BinTransferTest, ATncWithEchoOffOrInCommandModeAlreadyStillGoesTransparent) {
+  WriteFile("E.BIN", "data");
+  support::Script script(Tnc());
+  // Ctrl-C in command mode gives nothing, so a CR asks for the prompt; no echo of TRANS.
+  script.WaitSent("\x03").WaitMs(4000).WaitSent("\x03\r").TncSends("cmd:");
+  script.WaitSent("#E.BIN\r").TncSends("#OK#\r");
+  script.WaitSent("\x03\x03\x03").TncSends("cmd:");
+  script.Run([] { ops::SendBinaryFile("E.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  EXPECT_TRUE(ScreenShows(">> 4 Bytes aus E.BIN gesendet"));
+  EXPECT_NE(Tnc().Sent().find("\x03\x03\x03" "CONV\r"), std::string::npos) << Tnc().Sent();
+}
+
 TEST_F(BinTransferTest, ARefusalIsReportedAndNothingOfTheFileGoes) {
   WriteFile("A.BIN", "secret bytes");
   support::Script script(Tnc());
@@ -138,6 +150,7 @@ TEST_F(BinTransferTest, EscWhileSendingAbortsInTheStreamAndGoesBackToConverseMod
   script.Run([] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   const std::string part = TransparentPart();
   EXPECT_NE(part.find("x\r#ABORT#\r"), std::string::npos);
+  EXPECT_EQ(part.size() - part.find("x\r#ABORT#\r"), 10u) << "the abort comes last";
   EXPECT_LT(part.size(), 20000u);
   EXPECT_TRUE(ScreenShows("abgebrochen nach"));
   EXPECT_TRUE(RowText(25).find(" von 20000 Bytes ") == std::string::npos) << "the status line is back";

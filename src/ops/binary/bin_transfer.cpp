@@ -23,6 +23,7 @@ constexpr uint32_t kAnswerMs = 120'000;     // the receiver's #OK# over a slow, 
 constexpr uint32_t kStallMs = 120'000;      // no byte of the file for this long ends it
 constexpr uint32_t kHeldLimitMs = 120'000;  // a TNC that takes no byte for this long
 constexpr uint32_t kAbortQuietMs = 3'000;   // silence after "\r#ABORT#\r" in the stream
+constexpr uint32_t kFrameGapMs = 1200;     // the TNC sends what it has after 1 s quiet
 constexpr size_t kBlockBytes = 256;
 constexpr std::string_view kStreamAbort = "\r#ABORT#\r";
 
@@ -55,7 +56,9 @@ Answer AwaitAnswer(std::string& line, bool& cancelled) {
   }
 }
 
+// After a pause, so that the TNC sends what came before and the abort begins a frame.
 void SendAbort() {
+  TransferPause(kFrameGapMs);
   SendTransferBytes(kStreamAbort, kHeldLimitMs);
 }
 

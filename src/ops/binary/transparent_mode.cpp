@@ -47,10 +47,13 @@ bool AwaitText(std::string_view text, uint32_t ms) {
   return false;
 }
 
+// The TNC's echo of the command is awaited but not required: with ECHO OFF none comes.
 bool SendCommand(std::string_view command) {
   std::string line(command);
   line += static_cast<char>(ascii::kCr);
-  return SendTransferBytes(line, kSendLimitMs) == TransferSend::kSent && AwaitText("\n", kEchoMs);
+  if (SendTransferBytes(line, kSendLimitMs) != TransferSend::kSent) return false;
+  AwaitText("\n", kEchoMs);
+  return true;
 }
 
 bool ReachCommandMode() {
