@@ -178,6 +178,41 @@ TEST_F(BinTransferTest, AReceivedFileWithItsRightCrcKeepsItsName) {
   EXPECT_TRUE(ScreenShows(">> 256 Bytes aus EMPFANG/ALL.BIN empfangen"));
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(BinTransferTest, AnOfferThatComesWhileGoingBackToConverseModeIsReceivedToo) {
+  const std::string second = "#BIN#2#|" + std::to_string(ReferenceCrc("ok")) + "#B.TXT";
+  pc::MemoryLine* tnc = &Tnc();
+  support::Script script(Tnc());
+  EnterTransparent(script);
+  script.WaitSent("#OK#\r").TncSends("one");
+  // The next header comes after the prompt, before the echo of CONV.
+  script.WaitSent("\x03\x03\x03").TncSends("cmd:\r\n" + second + "\r");
+  script.WaitSent("CONV\r").TncSends("CONV\r\n");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "TRANS\r") == 1 && Count(tnc->Sent(), "\x03") == 5; },
+                   "the way in again").TncSends("\r\ncmd:");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "TRANS\r") == 2; }, "TRANS again").TncSends("TRANS\r\n");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "#OK#\r") == 2; }, "the second OK").TncSends("ok");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "\x03\x03\x03") == 2; }, "the second escape")
+      .TncSends("cmd:");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "CONV\r") == 2; }, "the second CONV").TncSends("CONV\r\n");
+  script.Run([&] {
+    ops::ResetOfferWatch();
+    const std::string first = "#BIN#3#|" + std::to_string(ReferenceCrc("one")) + "#A.TXT\r";
+    ops::Offer offer = ops::Offer::kNone;
+    for (char c : "*** CONNECTED to N0BBB\r\n" + first) offer = ops::NoteOfferByte(static_cast<uint8_t>(c));
+    ASSERT_EQ(offer, ops::Offer::kBin);
+    ops::ReceiveOffered(offer);
+  });
+  EXPECT_EQ(ReadFile("EMPFANG/A.TXT"), "one");
+  EXPECT_EQ(ReadFile("EMPFANG/B.TXT"), "ok");
+  EXPECT_TRUE(ScreenShows(second));
+}
+
 TEST_F(BinTransferTest, AReceivedFileFailingItsCrcIsKeptAsBad) {
   const std::string contents = "payload";
   const std::string header = "#BIN#7#|" + std::to_string(ReferenceCrc(contents) ^ 1) + "#P.TXT";

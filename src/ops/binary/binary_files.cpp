@@ -2,9 +2,11 @@
 // file opened) and the received offer's.
 #include "ops/binary/binary_files.h"
 
+#include "core/settings.h"
 #include "ops/binary/bin_transfer.h"
 #include "ops/binary/transfer_progress.h"
 #include "ops/binary/yapp_transfer.h"
+#include "ops/log_file.h"
 #include "platform/binary_file.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -23,6 +25,28 @@ core::Text WithoutFolder(const core::Text& name) {
   const std::string_view path = name.View();
   const size_t slash = path.find_last_of("/\\:");
   return core::Text(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+void RunOffer(Offer offer) {
+  if (offer == Offer::kBin) ReceiveBinFile(OfferedBinHeader());
+  if (offer == Offer::kYapp) ReceiveYappFile();
+}
+
+// What the other station sent while the TNC went back to converse mode, as the terminal
+// would have taken it: shown, logged, and watched for the next offer, which runs at once.
+void TakeUpArrived() {
+  for (;;) {
+    Offer next = Offer::kNone;
+    for (char c : TakeArrivedWhileLeaving()) {
+      const uint8_t b = static_cast<uint8_t>(c);
+      if (b != 0) pc::WriteChar(b);
+      if (core::LogOn) LogWriteByte(b);
+      const Offer offer = NoteOfferByte(b);
+      if (offer != Offer::kNone) next = offer;
+    }
+    if (next == Offer::kNone) return;
+    RunOffer(next);
+  }
 }
 
 }  // namespace
@@ -51,11 +75,12 @@ void SendBinaryFile(core::Text name, BinaryProtocol protocol, HeldOutput held) {
   } else {
     SendYappFile(file, WithoutFolder(name), size, dosStamp, held);
   }
+  TakeUpArrived();
 }
 
 void ReceiveOffered(Offer offer) {
-  if (offer == Offer::kBin) ReceiveBinFile(OfferedBinHeader());
-  if (offer == Offer::kYapp) ReceiveYappFile();
+  RunOffer(offer);
+  TakeUpArrived();
 }
 
 }  // namespace ops

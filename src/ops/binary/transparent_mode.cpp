@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "ascii/control_chars.h"
 #include "core/settings.h"
@@ -31,7 +32,12 @@ constexpr std::string_view kPrompt = "cmd:";
 constexpr uint16_t kDefaultPaclen = 128;
 constexpr uint16_t kLongestPaclen = 256;
 
-// Waits for text from the TNC (what comes before it is dropped); false at the time limit.
+// While leaving, what comes before an awaited text is the other station's.
+bool keepArrived = false;
+std::string arrived;
+
+// Waits for text from the TNC (what comes before it is dropped, or kept while leaving);
+// false at the time limit.
 bool AwaitText(std::string_view text, uint32_t ms) {
   std::string seen;
   const uint64_t deadlineUs = pc::NowUs() + uint64_t{ms} * 1000;
@@ -41,9 +47,12 @@ bool AwaitText(std::string_view text, uint32_t ms) {
     const uint32_t leftMs = static_cast<uint32_t>((deadlineUs - now + 999) / 1000);
     if (NextTransferByte(b, leftMs) != TransferWait::kByte) return false;
     seen += static_cast<char>(b);
-    if (seen.size() >= text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0)
+    if (seen.size() >= text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0) {
+      if (keepArrived) arrived += seen.substr(0, seen.size() - text.size());
       return true;
+    }
   }
+  if (keepArrived) arrived += seen;
   return false;
 }
 
@@ -52,7 +61,7 @@ bool SendCommand(std::string_view command) {
   std::string line(command);
   line += static_cast<char>(ascii::kCr);
   if (SendTransferBytes(line, kSendLimitMs) != TransferSend::kSent) return false;
-  AwaitText("\n", kEchoMs);
+  AwaitText(line + "\n", kEchoMs);  // the CR echoed as CR LF
   return true;
 }
 
@@ -117,11 +126,17 @@ bool EnterTransparentMode(HeldOutput held, uint16_t* paclen) {
 }
 
 void LeaveTransparentMode() {
+  keepArrived = true;
   if (!EscapeToCommandMode()) {
     link::SendBreak(link::kBreakMs);
     AwaitText(kPrompt, kPromptMs);
   }
   SendCommand("CONV");
+  keepArrived = false;
+}
+
+std::string TakeArrivedWhileLeaving() {
+  return std::exchange(arrived, std::string());
 }
 
 }  // namespace ops

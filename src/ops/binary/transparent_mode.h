@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ops {
@@ -23,5 +24,8 @@ enum class HeldOutput { kNone, kByKeyCommand };
 // The TNC's PACLEN is asked on the way when paclen is given (128 where the answer is none).
 bool EnterTransparentMode(HeldOutput held, uint16_t* paclen = nullptr);
 void LeaveTransparentMode();
+// What the other station sent while the way out ran (the TNC's prompt and its echo of
+// "CONV" taken out): a new offer may be among it, and it belongs on the screen.
+std::string TakeArrivedWhileLeaving();
 
 }  // namespace ops

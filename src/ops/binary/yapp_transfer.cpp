@@ -25,7 +25,8 @@ namespace {
 constexpr uint32_t kAnswerMs = 120'000;     // an acknowledgement over a slow, lossy link
 constexpr uint32_t kHeldLimitMs = 120'000;  // a TNC that takes no byte for this long
 constexpr uint32_t kCanAckMs = 20'000;
-constexpr int kSendInitTries = 3;
+constexpr uint32_t kSendInitMs = 30'000;  // Send_Init goes again after each of the first
+constexpr int kSendInitTries = 4;          // time outs
 constexpr size_t kPacketOverhead = 3;  // type, len and the checksum
 constexpr size_t kLongestData = 256;
 constexpr uint8_t kPass = 0x16;  // the TNC's PASS character: the next one is data
@@ -68,8 +69,8 @@ void CancelAndWait(Session& session, std::string_view reason) {
 enum class SendEnd { kDone, kRefused, kCancelledHere, kCancelledThere, kNoAnswer, kReadError };
 
 // The packet that answers ours, with a CN answered at once.
-Got AwaitAnswer(Session& session, YappPacket& packet) {
-  const Got got = NextPacket(session, packet, kAnswerMs);
+Got AwaitAnswer(Session& session, YappPacket& packet, uint32_t timeoutMs = kAnswerMs) {
+  const Got got = NextPacket(session, packet, timeoutMs);
   if (got == Got::kPacket && packet.kind == YappKind::kCancel) {
     SendTransferBytes(YappAck(YappKind::kCanAck), kHeldLimitMs);
   }
@@ -132,7 +133,7 @@ SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& head
   // S: Send_Init, sent again on the first time outs.
   for (int tries = 0; tries < kSendInitTries && got == Got::kTimedOut; ++tries) {
     if (!Send(YappSendInit())) return SendEnd::kNoAnswer;
-    got = AwaitAnswer(session, packet);
+    got = AwaitAnswer(session, packet, kSendInitMs);
   }
   if (got != Got::kPacket || (packet.kind != YappKind::kRcvRdy && packet.kind != YappKind::kRcvFile &&
                               packet.kind != YappKind::kRcvTpk)) {
@@ -141,7 +142,9 @@ SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& head
   // SH: the header, unless the receiver is ready for the file at once.
   if (packet.kind == YappKind::kRcvRdy) {
     if (!Send(YappHeaderPacket(header))) return SendEnd::kNoAnswer;
-    got = AwaitAnswer(session, packet);
+    do {  // an RR more answers a Send_Init that went twice
+      got = AwaitAnswer(session, packet);
+    } while (got == Got::kPacket && packet.kind == YappKind::kRcvRdy);
     if (got != Got::kPacket) return EndOf(session, got, packet);
   }
   bool withChecksum = packet.kind == YappKind::kRcvTpk;
