@@ -85,8 +85,8 @@ class YappTransferTest : public support::OpenPortTest {
  protected:
   void SetUp() override {
     OpenPortTest::SetUp();
-    link::ClosePort();
-    link::OpenPort(1, 9600, 8, 'N', 1, 'H');
+    serial::ClosePort();
+    serial::OpenPort(1, 9600, 8, 'N', 1, 'H');
     core::Settings.DataBits = 8;
     core::Settings.Parity = 'K';
     core::Settings.Handshake = 'H';

@@ -64,8 +64,8 @@ void SendAbort() {
 
 // Whether the receiver's "#ABORT#" has come among the bytes received while sending.
 bool ReceiverAborted(AnswerLine& incoming) {
-  while (link::RxCount() > 0) {
-    if (CollectAnswerByte(incoming, link::ReadByte()) && AnswerOf(incoming.text) == Answer::kAbort)
+  while (serial::RxCount() > 0) {
+    if (CollectAnswerByte(incoming, serial::ReadByte()) && AnswerOf(incoming.text) == Answer::kAbort)
       return true;
   }
   return false;

@@ -33,8 +33,8 @@ TransferWait NextTransferByte(uint8_t& b, uint32_t timeoutMs) {
   const uint64_t deadlineUs = pc::NowUs() + uint64_t{timeoutMs} * 1000;
   for (;;) {
     if (TransferCancelTyped()) return TransferWait::kCancelled;
-    if (link::RxCount() > 0) {
-      b = link::ReadByte();
+    if (serial::RxCount() > 0) {
+      b = serial::ReadByte();
       return TransferWait::kByte;
     }
     if (pc::NowUs() >= deadlineUs) return TransferWait::kTimedOut;

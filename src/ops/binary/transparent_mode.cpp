@@ -128,7 +128,7 @@ bool EnterTransparentMode(HeldOutput held, uint16_t* paclen) {
 void LeaveTransparentMode() {
   keepArrived = true;
   if (!EscapeToCommandMode()) {
-    link::SendBreak(link::kBreakMs);
+    serial::SendBreak(serial::kBreakMs);
     AwaitText(kPrompt, kPromptMs);
   }
   SendCommand("CONV");

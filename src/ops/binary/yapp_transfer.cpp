@@ -92,8 +92,8 @@ SendEnd EndOf(Session& session, Got got, const YappPacket& packet) {
 // Whether the receiver has cancelled among the bytes that came while sending.
 bool ReceiverCancelled(Session& session) {
   YappPacket packet;
-  while (link::RxCount() > 0) {
-    if (ReadYappByte(session.reader, link::ReadByte(), packet) && packet.kind == YappKind::kCancel) {
+  while (serial::RxCount() > 0) {
+    if (ReadYappByte(session.reader, serial::ReadByte(), packet) && packet.kind == YappKind::kCancel) {
       SendTransferBytes(YappAck(YappKind::kCanAck), kHeldLimitMs);
       return true;
     }
