@@ -49,5 +49,11 @@ void BinaryFile64K(benchmark::State& state, char key) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BinaryFile64K, Bin, 'u')->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BinaryFile64K, Yapp, 'y')->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BinaryFile64K, Bin, 'u')
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BinaryFile64K, Yapp, 'y')
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);

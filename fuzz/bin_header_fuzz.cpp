@@ -20,7 +20,8 @@ void CheckSafeName(const std::string& offered) {
   fuzz::Check(name.find_first_of("/\\:*?\"<>|") == std::string::npos, "no folder or wildcard");
   fuzz::Check(name[0] != '.' && name[0] != ' ', "no leading dot or blank");
   for (char c : name) {
-    fuzz::Check(static_cast<uint8_t>(c) >= 32 && static_cast<uint8_t>(c) != 127, "no control character");
+    fuzz::Check(static_cast<uint8_t>(c) >= 32 && static_cast<uint8_t>(c) != 127,
+                "no control character");
   }
   fuzz::Check(ops::SafeReceivedName(name).View() == name, "a safe name stays as it is");
 }

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         header.name.size() < 200) {
       const std::vector<ops::YappPacket> again = ReadAll(ops::YappHeaderPacket(header), false);
       ops::YappHeader reread;
-      fuzz::Check(again.size() == 1 && ops::ParseYappHeader(again[0].data, reread), "a header written reads");
+      fuzz::Check(again.size() == 1 && ops::ParseYappHeader(again[0].data, reread),
+                  "a header written reads");
       fuzz::Check(reread.name == header.name && reread.size == header.size &&
                       reread.hasStamp == header.hasStamp && reread.dosStamp == header.dosStamp,
                   "a header reads back the same");

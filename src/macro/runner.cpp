@@ -131,10 +131,12 @@ void ExecuteMacroLine() {
       ops::SendFile(NextArgumentWord());
       break;
     case kSendBin:
-      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kBin, ops::HeldOutput::kByKeyCommand);
+      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kBin,
+                          ops::HeldOutput::kByKeyCommand);
       break;
     case kSendYapp:
-      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kYapp, ops::HeldOutput::kByKeyCommand);
+      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kYapp,
+                          ops::HeldOutput::kByKeyCommand);
       break;
     case kWaitFor:
       WaitForText(CurrentRun.ArgumentText);

@@ -16,7 +16,8 @@ constexpr size_t kShownNameChars = 30;
 
 }  // namespace
 
-void DrawTransferStatus(std::string_view name, uint32_t done, uint32_t total, uint32_t bitsPerSecond) {
+void DrawTransferStatus(std::string_view name, uint32_t done, uint32_t total,
+                        uint32_t bitsPerSecond) {
   const uint16_t windowTopLeft = pc::WindowMin();
   const uint16_t windowBottomRight = pc::WindowMax();
   const uint8_t attr = pc::TextAttr();

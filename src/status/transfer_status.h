@@ -8,6 +8,7 @@
 namespace status {
 
 // From the middle of other output: the window, colours and cursor stay as they were.
-void DrawTransferStatus(std::string_view name, uint32_t done, uint32_t total, uint32_t bitsPerSecond);
+void DrawTransferStatus(std::string_view name, uint32_t done, uint32_t total,
+                        uint32_t bitsPerSecond);
 
 }  // namespace status

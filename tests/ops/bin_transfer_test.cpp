@@ -78,7 +78,8 @@ TEST_F(BinTransferTest, EveryByteValueGoesOutAfterTheExtendedHeaderAndTheOk) {
   EnterTransparent(script);
   script.WaitSent("#ALL.BIN\r").TncSends("#OK#\r");
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("ALL.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("ALL.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
 
   const std::string part = TransparentPart();
   std::smatch header;
@@ -101,7 +102,8 @@ TEST_F(BinTransferTest, AnEmptyFileAndAOneByteFileGoWhole) {
     EnterTransparent(script);
     script.WaitSent("#F.BIN\r").TncSends("#OK#\r");
     LeaveTransparent(script);
-    script.Run([] { ops::SendBinaryFile("F.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+    script.Run(
+        [] { ops::SendBinaryFile("F.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
     const std::string part = TransparentPart();
     EXPECT_EQ(part.substr(part.find('\r') + 1), contents);
     EXPECT_EQ(part.rfind("#BIN#" + std::to_string(contents.size()) + "#|", 0), 0u) << part;
@@ -115,9 +117,13 @@ TEST_F(BinTransferTest, ATncWithEchoOffOrInCommandModeAlreadyStillGoesTransparen
   script.WaitSent("\x03").WaitMs(4000).WaitSent("\x03\r").TncSends("cmd:");
   script.WaitSent("#E.BIN\r").TncSends("#OK#\r");
   script.WaitSent("\x03\x03\x03").TncSends("cmd:");
-  script.Run([] { ops::SendBinaryFile("E.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("E.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   EXPECT_TRUE(ScreenShows(">> 4 Bytes aus E.BIN gesendet"));
-  EXPECT_NE(Tnc().Sent().find("\x03\x03\x03" "CONV\r"), std::string::npos) << Tnc().Sent();
+  EXPECT_NE(Tnc().Sent().find("\x03\x03\x03"
+                              "CONV\r"),
+            std::string::npos)
+      << Tnc().Sent();
 }
 
 TEST_F(BinTransferTest, ARefusalIsReportedAndNothingOfTheFileGoes) {
@@ -126,7 +132,8 @@ TEST_F(BinTransferTest, ARefusalIsReportedAndNothingOfTheFileGoes) {
   EnterTransparent(script);
   script.WaitSent("#A.BIN\r").TncSends("#NO#File exists\r");
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("A.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("A.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   EXPECT_EQ(Tnc().Sent().find("secret"), std::string::npos);
   EXPECT_TRUE(ScreenShows(">> #BIN# A.BIN abgelehnt: File exists"));
 }
@@ -135,7 +142,8 @@ TEST_F(BinTransferTest, ALineNotSetForBinaryDataSaysWhatToChangeAndSendsNothing)
   core::Settings.Handshake = 'S';
   WriteFile("A.BIN", "x");
   support::Script script(Tnc());
-  script.Run([] { ops::SendBinaryFile("A.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("A.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   EXPECT_EQ(Tnc().Sent(), "");
   EXPECT_TRUE(ScreenShows("in ALT-P 8 Datenbits, Parit\x84t K und Handshake H einstellen"));
 }
@@ -147,13 +155,15 @@ TEST_F(BinTransferTest, EscWhileSendingAbortsInTheStreamAndGoesBackToConverseMod
   // The status line shows the transfer as it runs.
   script.WaitSent("#BIG.BIN\r").TncSends("#OK#\r").WaitScreen("<< BIG.BIN").Keys("\x1b");
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   const std::string part = TransparentPart();
   EXPECT_NE(part.find("x\r#ABORT#\r"), std::string::npos);
   EXPECT_EQ(part.size() - part.find("x\r#ABORT#\r"), 10u) << "the abort comes last";
   EXPECT_LT(part.size(), 20000u);
   EXPECT_TRUE(ScreenShows("abgebrochen nach"));
-  EXPECT_TRUE(RowText(25).find(" von 20000 Bytes ") == std::string::npos) << "the status line is back";
+  EXPECT_TRUE(RowText(25).find(" von 20000 Bytes ") == std::string::npos)
+      << "the status line is back";
 }
 
 TEST_F(BinTransferTest, AFileThatCannotBeWrittenIsRefusedWithTheProtocolsNo) {
@@ -193,18 +203,25 @@ TEST_F(BinTransferTest, AnOfferThatComesWhileGoingBackToConverseModeIsReceivedTo
   // The next header comes after the prompt, before the echo of CONV.
   script.WaitSent("\x03\x03\x03").TncSends("cmd:\r\n" + second + "\r");
   script.WaitSent("CONV\r").TncSends("CONV\r\n");
-  script.WaitUntil([tnc] { return Count(tnc->Sent(), "TRANS\r") == 1 && Count(tnc->Sent(), "\x03") == 5; },
-                   "the way in again").TncSends("\r\ncmd:");
-  script.WaitUntil([tnc] { return Count(tnc->Sent(), "TRANS\r") == 2; }, "TRANS again").TncSends("TRANS\r\n");
-  script.WaitUntil([tnc] { return Count(tnc->Sent(), "#OK#\r") == 2; }, "the second OK").TncSends("ok");
+  script
+      .WaitUntil(
+          [tnc] { return Count(tnc->Sent(), "TRANS\r") == 1 && Count(tnc->Sent(), "\x03") == 5; },
+          "the way in again")
+      .TncSends("\r\ncmd:");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "TRANS\r") == 2; }, "TRANS again")
+      .TncSends("TRANS\r\n");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "#OK#\r") == 2; }, "the second OK")
+      .TncSends("ok");
   script.WaitUntil([tnc] { return Count(tnc->Sent(), "\x03\x03\x03") == 2; }, "the second escape")
       .TncSends("cmd:");
-  script.WaitUntil([tnc] { return Count(tnc->Sent(), "CONV\r") == 2; }, "the second CONV").TncSends("CONV\r\n");
+  script.WaitUntil([tnc] { return Count(tnc->Sent(), "CONV\r") == 2; }, "the second CONV")
+      .TncSends("CONV\r\n");
   script.Run([&] {
     ops::ResetOfferWatch();
     const std::string first = "#BIN#3#|" + std::to_string(ReferenceCrc("one")) + "#A.TXT\r";
     ops::Offer offer = ops::Offer::kNone;
-    for (char c : "*** CONNECTED to N0BBB\r\n" + first) offer = ops::NoteOfferByte(static_cast<uint8_t>(c));
+    for (char c : "*** CONNECTED to N0BBB\r\n" + first)
+      offer = ops::NoteOfferByte(static_cast<uint8_t>(c));
     ASSERT_EQ(offer, ops::Offer::kBin);
     ops::ReceiveOffered(offer);
   });

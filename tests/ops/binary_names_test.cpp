@@ -61,7 +61,8 @@ TEST(BinCrc, IsTheCcittCrcStartingAtZero) {
             0x31C3);
   // Computed in two pieces, as the file is read in blocks.
   const uint16_t first = ops::BinCrcUpdate(0, reinterpret_cast<const uint8_t*>(check.data()), 4);
-  EXPECT_EQ(ops::BinCrcUpdate(first, reinterpret_cast<const uint8_t*>(check.data()) + 4, 5), 0x31C3);
+  EXPECT_EQ(ops::BinCrcUpdate(first, reinterpret_cast<const uint8_t*>(check.data()) + 4, 5),
+            0x31C3);
 }
 
 TEST(BinHeader, TheExtendedHeaderHasLengthCrcStampAndName) {
@@ -123,7 +124,8 @@ struct OfferCase {
 ops::Offer LastOffer(const std::string& bytes, bool linkUp = true) {
   ops::ResetOfferWatch();
   if (linkUp) {
-    for (char c : std::string("*** CONNECTED to N0BBB\r\n")) ops::NoteOfferByte(static_cast<uint8_t>(c));
+    for (char c : std::string("*** CONNECTED to N0BBB\r\n"))
+      ops::NoteOfferByte(static_cast<uint8_t>(c));
   }
   ops::Offer last = ops::Offer::kNone;
   for (char c : bytes) {

@@ -20,7 +20,8 @@
 namespace {
 
 const std::string kRR("\x06\x01", 2), kRF("\x06\x02", 2), kAF("\x06\x03", 2), kAT("\x06\x04", 2),
-    kCA("\x06\x05", 2), kRT("\x06\x06", 2), kSI("\x05\x01", 2), kEF("\x03\x01", 2), kET("\x04\x01", 2);
+    kCA("\x06\x05", 2), kRT("\x06\x06", 2), kSI("\x05\x01", 2), kEF("\x03\x01", 2),
+    kET("\x04\x01", 2);
 
 std::string Nul() {
   return std::string(1, '\0');
@@ -31,11 +32,13 @@ std::string WithLen(char type, const std::string& body) {
 }
 
 std::string Header(const std::string& name, size_t size, bool withStamp) {
-  return WithLen('\x01', name + Nul() + std::to_string(size) + Nul() + (withStamp ? "5A3B6C2D" + Nul() : ""));
+  return WithLen(
+      '\x01', name + Nul() + std::to_string(size) + Nul() + (withStamp ? "5A3B6C2D" + Nul() : ""));
 }
 
 std::string Data(const std::string& data, bool withChecksum, int checksumError = 0) {
-  std::string packet = "\x02" + std::string(1, static_cast<char>(data.size() == 256 ? 0 : data.size())) + data;
+  std::string packet =
+      "\x02" + std::string(1, static_cast<char>(data.size() == 256 ? 0 : data.size())) + data;
   unsigned sum = 0;
   for (unsigned char c : data) sum += c;
   if (withChecksum) packet += static_cast<char>((sum + checksumError) & 0xFF);
@@ -72,7 +75,8 @@ SentPackets ReadSent(const std::string& bytes, bool withChecksum) {
         read.longestDataPacket = std::max(read.longestDataPacket, length);
         unsigned sum = 0;
         for (unsigned char c : data) sum += c;
-        if (withChecksum && static_cast<uint8_t>(bytes[i + 2 + len]) != (sum & 0xFF)) read.checksumsGood = false;
+        if (withChecksum && static_cast<uint8_t>(bytes[i + 2 + len]) != (sum & 0xFF))
+          read.checksumsGood = false;
       }
     }
     read.packets.push_back(bytes.substr(i, length));
@@ -106,7 +110,8 @@ class YappTransferTest : public support::OpenPortTest {
     script.WaitUntil(
         [tnc, packet] {
           const std::string& sent = tnc->Sent();
-          return sent.size() >= packet.size() && sent.compare(sent.size() - packet.size(), packet.size(), packet) == 0;
+          return sent.size() >= packet.size() &&
+                 sent.compare(sent.size() - packet.size(), packet.size(), packet) == 0;
         },
         "sent ends with a packet");
   }
@@ -132,7 +137,8 @@ TEST_F(YappTransferTest, SendingGoesThroughInitHeaderDataEofAndEotWithChecksumsW
   WaitSentEnds(script, kET);
   script.TncSends(kAT);
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("ALL.BIN", ops::BinaryProtocol::kYapp, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("ALL.BIN", ops::BinaryProtocol::kYapp, ops::HeldOutput::kNone); });
 
   const SentPackets sent = ReadSent(TransparentPart(), true);
   ASSERT_GE(sent.packets.size(), 4u);
@@ -164,7 +170,8 @@ TEST_F(YappTransferTest, SendingResumesWhereTheReceiverHasPartOfTheFile) {
   WaitSentEnds(script, kET);
   script.TncSends(kAT);
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("R.BIN", ops::BinaryProtocol::kYapp, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("R.BIN", ops::BinaryProtocol::kYapp, ops::HeldOutput::kNone); });
   const SentPackets sent = ReadSent(TransparentPart(), false);
   EXPECT_EQ(sent.data, "6789");
 }
@@ -178,7 +185,8 @@ TEST_F(YappTransferTest, TheReceiversCancelIsAcknowledgedAndEndsSending) {
   script.WaitSent("C.BIN").TncSends(kRF).WaitSent("cccccccc").TncSends(WithLen('\x18', "No room"));
   WaitSentEnds(script, kCA);
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("C.BIN", ops::BinaryProtocol::kYapp, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("C.BIN", ops::BinaryProtocol::kYapp, ops::HeldOutput::kNone); });
   EXPECT_LT(ReadSent(TransparentPart(), false).data.size(), 5000u);
   EXPECT_TRUE(ScreenShows("abgebrochen nach"));
 }
@@ -271,7 +279,8 @@ TEST_F(YappTransferTest, EscWhileReceivingCancelsAndWaitsForTheAck) {
   script.WaitSent("\x18").TncSends(kCA);
   LeaveTransparent(script);
   script.Run([] { ops::ReceiveYappFile(); });
-  EXPECT_NE(TransparentPart().find(std::string("\x18\x15") + "Cancelled by operator"), std::string::npos);
+  EXPECT_NE(TransparentPart().find(std::string("\x18\x15") + "Cancelled by operator"),
+            std::string::npos);
   EXPECT_EQ(ReadFile("EMPFANG/E.BIN.BAD"), "some");
 }
 
@@ -294,13 +303,17 @@ struct ReaderCase {
 TEST(YappReader, PacketsAreWholeWhateverTheFramesWere) {
   using K = ops::YappKind;
   const std::vector<ReaderCase> cases = {
-      {"the acknowledgements", kRR + kRF + kAF + kAT + kCA + kRT, false,
+      {"the acknowledgements",
+       kRR + kRF + kAF + kAT + kCA + kRT,
+       false,
        {K::kRcvRdy, K::kRcvFile, K::kAckEof, K::kAckEot, K::kCanAck, K::kRcvTpk}},
       {"init, eof, eot", kSI + kEF + kET, false, {K::kSendInit, K::kEof, K::kEot}},
       {"a header", Header("A", 1, true), false, {K::kHeader}},
       {"data of 256 (len 0)", Data(std::string(256, 'x'), false), false, {K::kData}},
       {"data with checksum, then EOF", Data("abc", true) + kEF, true, {K::kData, K::kEof}},
-      {"not ready and resume", WithLen('\x15', "full") + WithLen('\x15', "R" + Nul() + "5" + Nul()), false,
+      {"not ready and resume",
+       WithLen('\x15', "full") + WithLen('\x15', "R" + Nul() + "5" + Nul()),
+       false,
        {K::kNotReady, K::kResume}},
       {"cancel, text", WithLen('\x18', "x") + WithLen('\x10', "hi"), false, {K::kCancel, K::kText}},
       {"the server's request", std::string("\x05\x02\x03*.*", 6) + kEF, false, {K::kText, K::kEof}},

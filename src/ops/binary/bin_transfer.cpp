@@ -23,7 +23,7 @@ constexpr uint32_t kAnswerMs = 120'000;     // the receiver's #OK# over a slow, 
 constexpr uint32_t kStallMs = 120'000;      // no byte of the file for this long ends it
 constexpr uint32_t kHeldLimitMs = 120'000;  // a TNC that takes no byte for this long
 constexpr uint32_t kAbortQuietMs = 3'000;   // silence after "\r#ABORT#\r" in the stream
-constexpr uint32_t kFrameGapMs = 1200;     // the TNC sends what it has after 1 s quiet
+constexpr uint32_t kFrameGapMs = 1200;      // the TNC sends what it has after 1 s quiet
 constexpr size_t kBlockBytes = 256;
 constexpr std::string_view kStreamAbort = "\r#ABORT#\r";
 
@@ -65,7 +65,8 @@ void SendAbort() {
 // Whether the receiver's "#ABORT#" has come among the bytes received while sending.
 bool ReceiverAborted(AnswerLine& incoming) {
   while (serial::RxCount() > 0) {
-    if (CollectAnswerByte(incoming, serial::ReadByte()) && AnswerOf(incoming.text) == Answer::kAbort)
+    if (CollectAnswerByte(incoming, serial::ReadByte()) &&
+        AnswerOf(incoming.text) == Answer::kAbort)
       return true;
   }
   return false;
@@ -79,10 +80,11 @@ SendEnd SendBytes(pc::BinaryFile& file, TransferProgress& progress, uint32_t& se
   sent = 0;
   while (sent < progress.total) {
     size_t got = 0;
-    if (pc::BinaryRead(file, block, sizeof block, got) != pc::kDosOk || got == 0) return SendEnd::kReadError;
+    if (pc::BinaryRead(file, block, sizeof block, got) != pc::kDosOk || got == 0)
+      return SendEnd::kReadError;
     if (got > progress.total - sent) got = progress.total - sent;
-    const TransferSend result =
-        SendTransferBytes(std::string_view(reinterpret_cast<const char*>(block), got), kHeldLimitMs);
+    const TransferSend result = SendTransferBytes(
+        std::string_view(reinterpret_cast<const char*>(block), got), kHeldLimitMs);
     if (result != TransferSend::kSent) {
       return result == TransferSend::kCancelled ? SendEnd::kCancelled : SendEnd::kStalled;
     }
@@ -178,7 +180,8 @@ void SendBinFile(pc::BinaryFile& file, const core::Text& name, uint32_t size, ui
   if (answer != Answer::kOk) {
     if (cancelled) SendAbort();
     LeaveTransparentMode();
-    core::Text why = answer == Answer::kNo      ? core::Text(" abgelehnt: ") + answerText.substr(kBinNo.size())
+    core::Text why = answer == Answer::kNo
+                         ? core::Text(" abgelehnt: ") + answerText.substr(kBinNo.size())
                      : answer == Answer::kAbort ? core::Text(" abgebrochen")
                      : cancelled                ? core::Text(" abgebrochen")
                                                 : core::Text(": keine Antwort");
@@ -225,7 +228,8 @@ void ReceiveBinFile(const BinHeader& header) {
   if (end == ReceiveEnd::kCancelled || end == ReceiveEnd::kWriteError) SendAbort();
   const bool crcGood = !header.hasCrc || crc == header.crc;
   const core::Text kept = CloseReceivedFile(received, end == ReceiveEnd::kDone && crcGood);
-  if (end == ReceiveEnd::kDone && crcGood && header.hasStamp) pc::DosSetFileStamp(kept.View(), header.dosStamp);
+  if (end == ReceiveEnd::kDone && crcGood && header.hasStamp)
+    pc::DosSetFileStamp(kept.View(), header.dosStamp);
   LeaveTransparentMode();
   EndProgress();
   if (end != ReceiveEnd::kDone) {

@@ -9,8 +9,8 @@
 #include "ops/log_file.h"
 #include "platform/binary_file.h"
 #include "platform/clock.h"
-#include "platform/dos.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "screen/input.h"
 
 namespace ops {

@@ -3,8 +3,8 @@
 #include "ops/binary/received_name.h"
 
 #include <array>
-
 #include <string>
+
 #include "ascii/control_chars.h"
 #include "core/settings.h"
 #include "platform/ascii_case.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kFallbackName = "DATEI";
 constexpr const char* kReceivedSubfolder = "EMPFANG/";
 constexpr int kMostNumbers = 999;
-constexpr std::array<std::string_view, 8> kDeviceNames = {"CON", "PRN",  "AUX", "NUL",
+constexpr std::array<std::string_view, 8> kDeviceNames = {"CON",    "PRN",    "AUX",     "NUL",
                                                           "CLOCK$", "KEYBD$", "SCREEN$", "$IDLE$"};
 
 bool IsFolderMark(char c) {
@@ -37,7 +37,8 @@ bool IsDeviceName(std::string_view name) {
     if (pc::SameIgnoringCase(stem, device)) return true;
   }
   const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9';
-  return numbered && (pc::SameIgnoringCase(stem.substr(0, 3), "COM") || pc::SameIgnoringCase(stem.substr(0, 3), "LPT"));
+  return numbered && (pc::SameIgnoringCase(stem.substr(0, 3), "COM") ||
+                      pc::SameIgnoringCase(stem.substr(0, 3), "LPT"));
 }
 
 std::string_view LastPart(std::string_view name) {
@@ -62,7 +63,8 @@ std::string Shortened(const std::string& s) {
   if (s.size() <= kLongestReceivedName) return s;
   const size_t dot = s.rfind('.');
   const size_t extension = dot == std::string::npos ? 0 : s.size() - dot;
-  if (extension == 0 || extension > kLongestReceivedName / 2) return s.substr(0, kLongestReceivedName);
+  if (extension == 0 || extension > kLongestReceivedName / 2)
+    return s.substr(0, kLongestReceivedName);
   return s.substr(0, kLongestReceivedName - extension) + s.substr(dot);
 }
 

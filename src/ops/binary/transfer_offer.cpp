@@ -35,7 +35,8 @@ bool StartsAs(const std::string& line, std::string_view text) {
 }
 
 bool EndsWith(const std::string& tail, std::string_view text) {
-  return tail.size() >= text.size() && tail.compare(tail.size() - text.size(), text.size(), text) == 0;
+  return tail.size() >= text.size() &&
+         tail.compare(tail.size() - text.size(), text.size(), text) == 0;
 }
 
 // The TNC's texts of the link come at the start of a line or, in command mode, right after
@@ -74,7 +75,8 @@ Offer NoteOfferByte(uint8_t b) {
   }
   if (watch.collecting) {
     watch.line += static_cast<char>(b);
-    if (watch.line.size() > kLongestHeader || !StartsAs(watch.line, kBinMark)) watch.collecting = false;
+    if (watch.line.size() > kLongestHeader || !StartsAs(watch.line, kBinMark))
+      watch.collecting = false;
   }
   return Offer::kNone;
 }

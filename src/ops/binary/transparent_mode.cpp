@@ -47,7 +47,8 @@ bool AwaitText(std::string_view text, uint32_t ms) {
     const uint32_t leftMs = static_cast<uint32_t>((deadlineUs - now + 999) / 1000);
     if (NextTransferByte(b, leftMs) != TransferWait::kByte) return false;
     seen += static_cast<char>(b);
-    if (seen.size() >= text.size() && seen.compare(seen.size() - text.size(), text.size(), text) == 0) {
+    if (seen.size() >= text.size() &&
+        seen.compare(seen.size() - text.size(), text.size(), text) == 0) {
       if (keepArrived) arrived += seen.substr(0, seen.size() - text.size());
       return true;
     }
@@ -69,7 +70,8 @@ bool ReachCommandMode() {
   const std::string commandChar(1, static_cast<char>(kCommandChar));
   if (SendTransferBytes(commandChar, kSendLimitMs) != TransferSend::kSent) return false;
   if (AwaitText(kPrompt, kPromptMs)) return true;
-  return SendTransferBytes("\r", kSendLimitMs) == TransferSend::kSent && AwaitText(kPrompt, kPromptMs);
+  return SendTransferBytes("\r", kSendLimitMs) == TransferSend::kSent &&
+         AwaitText(kPrompt, kPromptMs);
 }
 
 bool EscapeToCommandMode() {
@@ -120,7 +122,9 @@ bool EnterTransparentMode(HeldOutput held, uint16_t* paclen) {
   const bool commandMode = ReachCommandMode();
   if (commandMode && paclen != nullptr) *paclen = AskPaclen();
   if (commandMode && SendCommand("TRANS")) return true;
-  pc::WriteText(">> TNC antwortet nicht: keine Bin\x84rdatei\x81""bertragung");
+  pc::WriteText(
+      ">> TNC antwortet nicht: keine Bin\x84rdatei\x81"
+      "bertragung");
   pc::WriteLn();
   return false;
 }

@@ -23,13 +23,20 @@ enum Stage { kType = 0, kCodeOrLength = 1, kBody = 2, kChecksum = 3, kLengthAfte
 
 YappKind AckKind(uint8_t code) {
   switch (code) {
-    case 1: return YappKind::kRcvRdy;
-    case 2: return YappKind::kRcvFile;
-    case 3: return YappKind::kAckEof;
-    case 4: return YappKind::kAckEot;
-    case 5: return YappKind::kCanAck;
-    case kAck: return YappKind::kRcvTpk;
-    default: return YappKind::kUnknown;
+    case 1:
+      return YappKind::kRcvRdy;
+    case 2:
+      return YappKind::kRcvFile;
+    case 3:
+      return YappKind::kAckEof;
+    case 4:
+      return YappKind::kAckEot;
+    case 5:
+      return YappKind::kCanAck;
+    case kAck:
+      return YappKind::kRcvTpk;
+    default:
+      return YappKind::kUnknown;
   }
 }
 
@@ -44,15 +51,20 @@ bool IsLengthType(uint8_t type) {
 
 YappKind KindOf(uint8_t type, std::string_view data) {
   switch (type) {
-    case kSoh: return YappKind::kHeader;
-    case kStx: return YappKind::kData;
-    case kCan: return YappKind::kCancel;
+    case kSoh:
+      return YappKind::kHeader;
+    case kStx:
+      return YappKind::kData;
+    case kCan:
+      return YappKind::kCancel;
     case kDle:
-    case kEnq: return YappKind::kText;
+    case kEnq:
+      return YappKind::kText;
     case kNak:
       return data.size() >= 2 && data[0] == 'R' && data[1] == '\0' ? YappKind::kResume
                                                                    : YappKind::kNotReady;
-    default: return YappKind::kUnknown;
+    default:
+      return YappKind::kUnknown;
   }
 }
 
@@ -195,12 +207,18 @@ uint8_t YappChecksum(std::string_view data) {
 
 std::string YappAck(YappKind kind) {
   switch (kind) {
-    case YappKind::kRcvRdy: return Coded(kAck, 1);
-    case YappKind::kRcvFile: return Coded(kAck, 2);
-    case YappKind::kAckEof: return Coded(kAck, 3);
-    case YappKind::kAckEot: return Coded(kAck, 4);
-    case YappKind::kCanAck: return Coded(kAck, 5);
-    default: return Coded(kAck, kAck);  // RT
+    case YappKind::kRcvRdy:
+      return Coded(kAck, 1);
+    case YappKind::kRcvFile:
+      return Coded(kAck, 2);
+    case YappKind::kAckEof:
+      return Coded(kAck, 3);
+    case YappKind::kAckEot:
+      return Coded(kAck, 4);
+    case YappKind::kCanAck:
+      return Coded(kAck, 5);
+    default:
+      return Coded(kAck, kAck);  // RT
   }
 }
 

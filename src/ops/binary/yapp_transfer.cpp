@@ -26,8 +26,8 @@ constexpr uint32_t kAnswerMs = 120'000;     // an acknowledgement over a slow, l
 constexpr uint32_t kHeldLimitMs = 120'000;  // a TNC that takes no byte for this long
 constexpr uint32_t kCanAckMs = 20'000;
 constexpr uint32_t kSendInitMs = 30'000;  // Send_Init goes again after each of the first
-constexpr int kSendInitTries = 4;          // time outs
-constexpr size_t kPacketOverhead = 3;  // type, len and the checksum
+constexpr int kSendInitTries = 4;         // time outs
+constexpr size_t kPacketOverhead = 3;     // type, len and the checksum
 constexpr size_t kLongestData = 256;
 constexpr uint8_t kPass = 0x16;  // the TNC's PASS character: the next one is data
 
@@ -93,7 +93,8 @@ SendEnd EndOf(Session& session, Got got, const YappPacket& packet) {
 bool ReceiverCancelled(Session& session) {
   YappPacket packet;
   while (serial::RxCount() > 0) {
-    if (ReadYappByte(session.reader, serial::ReadByte(), packet) && packet.kind == YappKind::kCancel) {
+    if (ReadYappByte(session.reader, serial::ReadByte(), packet) &&
+        packet.kind == YappKind::kCancel) {
       SendTransferBytes(YappAck(YappKind::kCanAck), kHeldLimitMs);
       return true;
     }
@@ -126,8 +127,8 @@ SendEnd SendData(Session& session, pc::BinaryFile& file, TransferProgress& progr
   return SendEnd::kDone;
 }
 
-SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& header,
-                  uint16_t paclen, TransferProgress& progress, uint32_t& sent) {
+SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& header, uint16_t paclen,
+                  TransferProgress& progress, uint32_t& sent) {
   YappPacket packet;
   Got got = Got::kTimedOut;
   // S: Send_Init, sent again on the first time outs.
@@ -135,8 +136,9 @@ SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& head
     if (!Send(YappSendInit())) return SendEnd::kNoAnswer;
     got = AwaitAnswer(session, packet, kSendInitMs);
   }
-  if (got != Got::kPacket || (packet.kind != YappKind::kRcvRdy && packet.kind != YappKind::kRcvFile &&
-                              packet.kind != YappKind::kRcvTpk)) {
+  if (got != Got::kPacket ||
+      (packet.kind != YappKind::kRcvRdy && packet.kind != YappKind::kRcvFile &&
+       packet.kind != YappKind::kRcvTpk)) {
     return EndOf(session, got, packet);
   }
   // SH: the header, unless the receiver is ready for the file at once.
@@ -157,7 +159,8 @@ SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& head
     return EndOf(session, got, packet);
   }
   // SD: the data, in blocks that fit the TNC's frames.
-  const size_t blockBytes = std::clamp<size_t>(paclen > kPacketOverhead ? paclen - kPacketOverhead : 1, 1, kLongestData);
+  const size_t blockBytes =
+      std::clamp<size_t>(paclen > kPacketOverhead ? paclen - kPacketOverhead : 1, 1, kLongestData);
   const SendEnd dataEnd = SendData(session, file, progress, blockBytes, withChecksum, sent);
   if (dataEnd != SendEnd::kDone) return dataEnd;
   // SE: EOF and its acknowledgement; ST: EOT, whose acknowledgement may be lost.
@@ -170,7 +173,14 @@ SendEnd RunSender(Session& session, pc::BinaryFile& file, const YappHeader& head
 
 // ---- Receiving ------------------------------------------------------------------------
 
-enum class ReceiveEnd { kDone, kCancelledHere, kCancelledThere, kTimedOut, kChecksumFault, kWriteError };
+enum class ReceiveEnd {
+  kDone,
+  kCancelledHere,
+  kCancelledThere,
+  kTimedOut,
+  kChecksumFault,
+  kWriteError
+};
 
 // In converse mode, where the TNC takes control characters as commands: each goes with the
 // PASS character in front, and a CR sends the packet.
@@ -200,7 +210,8 @@ ReceiveEnd ReceiveData(Session& session, ReceivedFile& received, TransferProgres
           CancelAndWait(session, "Checksum error");
           return ReceiveEnd::kChecksumFault;
         }
-        if (!WriteReceived(received, reinterpret_cast<const uint8_t*>(packet.data.data()), packet.data.size())) {
+        if (!WriteReceived(received, reinterpret_cast<const uint8_t*>(packet.data.data()),
+                           packet.data.size())) {
           CancelAndWait(session, "Write error");
           return ReceiveEnd::kWriteError;
         }
@@ -225,7 +236,10 @@ void ReportReceived(ReceiveEnd end, ReceivedFile& received, const YappHeader& he
     if (header.hasStamp) pc::DosSetFileStamp(kept.View(), header.dosStamp);
     ReportTransfer(received.written, kept, Direction::kReceived);
   } else if (end == ReceiveEnd::kChecksumFault) {
-    ReportTransferProblem(">> YAPP Pr\x81" "fsummenfehler, gespeichert als " + kept);
+    ReportTransferProblem(
+        ">> YAPP Pr\x81"
+        "fsummenfehler, gespeichert als " +
+        kept);
   } else {
     ReportTransferProblem(">> YAPP abgebrochen, Teil gespeichert als " + kept);
   }
@@ -306,7 +320,8 @@ void SendYappFile(pc::BinaryFile& file, const core::Text& name, uint32_t size, u
       ReportTransferProblem(">> YAPP " + name + ": keine Antwort");
       break;
     default:
-      ReportTransferProblem(">> YAPP " + name + " abgebrochen nach " + core::Text(std::to_string(sent)) + " Bytes");
+      ReportTransferProblem(">> YAPP " + name + " abgebrochen nach " +
+                            core::Text(std::to_string(sent)) + " Bytes");
       break;
   }
 }

@@ -56,10 +56,10 @@ uint32_t DosStampOf(time_t when) {
   struct tm local {};
   localtime_r(&when, &local);
   const int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
-  const uint32_t date = (uint32_t(year & 0x7F) << 9) | (uint32_t(local.tm_mon + 1) << 5) |
-                        uint32_t(local.tm_mday);
-  const uint32_t time = (uint32_t(local.tm_hour) << 11) | (uint32_t(local.tm_min) << 5) |
-                        uint32_t(local.tm_sec / 2);
+  const uint32_t date =
+      (uint32_t(year & 0x7F) << 9) | (uint32_t(local.tm_mon + 1) << 5) | uint32_t(local.tm_mday);
+  const uint32_t time =
+      (uint32_t(local.tm_hour) << 11) | (uint32_t(local.tm_min) << 5) | uint32_t(local.tm_sec / 2);
   return (date << 16) | time;
 }
 
