@@ -37,7 +37,9 @@ void KeyCommand(uint8_t scan) {
       OpenTncPortOrEnd();
       break;
     case kAltS:
-      ops::SendFile(" ");  // a blank name makes it ask for the file
+      // A blank name makes it ask for the file; an end of the program during it is seen
+      // by the loop.
+      ops::SendFile(" ", ops::TransferStart::kKeyCommand);
       break;
     case kAltU:
       ops::SendBinaryFile(" ", ops::BinaryProtocol::kBin, ops::HeldOutput::kByKeyCommand);

@@ -15,6 +15,7 @@
 #include "link/tnc_port.h"
 #include "ops/clock_text.h"
 #include "ops/log_file.h"
+#include "ops/transfer_echo.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 #include "screen/video.h"
@@ -45,6 +46,7 @@ void StartSequence() {
   core::BellOn = true;
   core::SetDefaults();
   core::ResetLinkEndWatch();
+  ops::ForgetFileEcho();
   screen::CursorOn();
   config::ReadSettingsFile();
   config::TakeRunLineSettings();

@@ -1,8 +1,9 @@
 // The end of a link as the TNC reports it. Both directions are read as lines: the TNC's
 // output (lines end at CR or LF) for the texts, and what is sent to it (lines end at CR)
 // for the lines that the TNC will echo, so that a file holding "cmd:" or a copied
-// "*** DISCONNECTED" at the start of a line does not end its own transfer. A text counts
-// at the start of a line only: peer text in the middle of a line never ends a link.
+// "*** DISCONNECTED" does not end its own transfer. The "***" texts count anywhere in a
+// line, as a TNC without FLOW prints them straight after the echo of a line begun; the
+// prompt only as a line of its own.
 #include "core/link_end.h"
 
 #include <cstddef>
@@ -17,7 +18,7 @@ namespace {
 constexpr uint8_t kStreamSwitch = '|';
 constexpr int kStreams = 10;        // A to J
 constexpr int kUnknownStream = -1;  // matches any stream
-constexpr size_t kLineRoom = 40;    // enough for every text below and a callsign
+constexpr size_t kLineRoom = 40;    // the end of a line kept: every text below and a callsign
 constexpr int kMostExpectedEchoes = 8;
 
 enum class LinkText : uint8_t { kNone, kDisconnected, kRetries, kBusy, kPrompt, kCount };
@@ -29,10 +30,11 @@ constexpr std::string_view kPromptText = "CMD:";
 constexpr std::string_view kBusyStart = "*** ";
 constexpr std::string_view kBusyEnd = " BUSY";
 
-// One direction's current line, upper-cased, and a stream switch character waiting for
-// its letter.
+// One direction's current line: its last characters, upper-cased, its length, and a stream
+// switch character waiting for its letter.
 struct LineReader {
   char chars[kLineRoom] = {};
+  size_t kept = 0;
   size_t length = 0;
   bool switchPending = false;
 };
@@ -50,28 +52,41 @@ uint8_t UpperCase(uint8_t b) {
   return (b >= 'a' && b <= 'z') ? static_cast<uint8_t>(b - 32) : b;
 }
 
-std::string_view LineOf(const LineReader& line) {
-  return std::string_view(line.chars, line.length);
+std::string_view TailOf(const LineReader& line) {
+  return std::string_view(line.chars, line.kept);
 }
 
-// The text the line has just become, as its last byte completes it.
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The text that the line's last byte completes.
 LinkText TextCompleted(const LineReader& line) {
-  const std::string_view text = LineOf(line);
-  if (text == kDisconnectedText) return LinkText::kDisconnected;
-  if (text == kRetriesText) return LinkText::kRetries;
-  if (text == kPromptText) return LinkText::kPrompt;
+  const std::string_view tail = TailOf(line);
+  if (EndsWith(tail, kDisconnectedText)) return LinkText::kDisconnected;
+  if (EndsWith(tail, kRetriesText)) return LinkText::kRetries;
+  if (line.length == kPromptText.size() && tail == kPromptText) return LinkText::kPrompt;
   return LinkText::kNone;
 }
 
-// "*** CALL busy": known only when its line has ended.
+// "*** CALL busy" at the end of a line: known only when its line has ended.
 bool IsBusyLine(const LineReader& line) {
-  const std::string_view text = LineOf(line);
-  if (text.size() <= kBusyStart.size() + kBusyEnd.size()) return false;
-  if (text.substr(0, kBusyStart.size()) != kBusyStart) return false;
-  if (text.substr(text.size() - kBusyEnd.size()) != kBusyEnd) return false;
-  const std::string_view call =
-      text.substr(kBusyStart.size(), text.size() - kBusyStart.size() - kBusyEnd.size());
-  return call.find(' ') == std::string_view::npos;
+  const std::string_view tail = TailOf(line);
+  if (!EndsWith(tail, kBusyEnd)) return false;
+  const std::string_view before = tail.substr(0, tail.size() - kBusyEnd.size());
+  const size_t start = before.rfind(kBusyStart);
+  if (start == std::string_view::npos) return false;
+  const std::string_view call = before.substr(start + kBusyStart.size());
+  return !call.empty() && call.find(' ') == std::string_view::npos;
+}
+
+void KeepChar(LineReader& line, uint8_t b) {
+  if (line.kept == kLineRoom) {
+    for (size_t i = 1; i < kLineRoom; ++i) line.chars[i - 1] = line.chars[i];
+    --line.kept;
+  }
+  line.chars[line.kept++] = static_cast<char>(UpperCase(b));
+  ++line.length;
 }
 
 int StreamOfLetter(uint8_t b) {
@@ -97,12 +112,12 @@ LinkText ReadLineByte(LineReader& line, int& stream, uint8_t b, bool lfEndsLine)
   }
   if (b == ascii::kCr || (b == ascii::kLf && lfEndsLine)) {
     const bool busy = IsBusyLine(line);
+    line.kept = 0;
     line.length = 0;
     return busy ? LinkText::kBusy : LinkText::kNone;
   }
   if (b == 0 || b == ascii::kLf) return LinkText::kNone;
-  if (line.length == kLineRoom) return LinkText::kNone;
-  line.chars[line.length++] = static_cast<char>(UpperCase(b));
+  KeepChar(line, b);
   return TextCompleted(line);
 }
 

@@ -1,6 +1,6 @@
 // Follows the TNC's text for the end of a link: "*** DISCONNECTED", "*** retry count
-// exceeded", "*** CALL busy" and the return to the "cmd:" prompt, each at the start of a
-// line, byte by byte so that a text split across reads is still found. The stream tags of
+// exceeded", "*** CALL busy" and the return to the "cmd:" prompt at the start of a line,
+// byte by byte so that a text split across reads is still found. The stream tags of
 // the TNC ("|A" .. "|J") say whose link a line is about; the stream switches the program
 // sends say which stream it sends on. The TNC's echo of a line sent that reads like one of
 // these texts is no end. A transfer asks it whether its link has ended.

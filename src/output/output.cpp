@@ -72,6 +72,13 @@ bool SendCharWithin(uint8_t ch, uint32_t ms) {
   return true;
 }
 
+bool OfferChar(uint8_t ch) {
+  if (!serial::WriteByte(ch)) return false;
+  core::NoteSentToTnc(ch);
+  PaceDelay();
+  return true;
+}
+
 void SetHeldWork(HeldWork work) {
   heldWork = work;
 }

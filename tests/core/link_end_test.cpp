@@ -1,5 +1,5 @@
-// The end of a link in the TNC's text: the texts of a TNC-2 at the start of a line, the
-// stream they belong to, the echo of lines sent, and texts split across reads.
+// The end of a link in the TNC's text: the texts of a TNC-2, the stream they belong to, the echo of
+// lines sent, and texts split across reads.
 #include "core/link_end.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class LinkEndTest : public testing::Test {
   }
 };
 
-TEST_F(LinkEndTest, FindsTheTextsOfATnc2AtTheStartOfALineOnTheStreamSentOn) {
+TEST_F(LinkEndTest, FindsTheTextsOfATnc2OnTheStreamSentOn) {
   const struct {
     const char* sent;
     const char* received;
@@ -45,7 +45,8 @@ TEST_F(LinkEndTest, FindsTheTextsOfATnc2AtTheStartOfALineOnTheStreamSentOn) {
       {"", "*** CONNECTED to DL1ABC\r\n", -1},
       {"", "*** connect request:DL1ABC\r\n", -1},
       {"", "*** DL1ABC is busy\r\n", -1},
-      {"", "he wrote *** DISCONNECTED\r\n", -1},
+      {"", "line 23 of th*** DISCONNECTED\r\n", 28},  // a TNC without FLOW, mid-echo
+      {"", "line 23 of th*** N0BBB busy\r\n", 27},
       {"", "see cmd: in the manual\r\n", -1},
       {"", "|B*** DISCONNECTED\r\n", 17},  // the stream sent on is not known
       {"|A", "|A*** DISCONNECTED\r\n", 17},
@@ -65,8 +66,8 @@ TEST_F(LinkEndTest, FindsTheTextsOfATnc2AtTheStartOfALineOnTheStreamSentOn) {
 
 TEST_F(LinkEndTest, TheEchoOfALineSentIsNoEndButTheTextAfterItIs) {
   const struct {
-    const char* sent;
-    const char* received;
+    std::string sent;
+    std::string received;
     int endAt;
   } cases[] = {
       {"cmd:c DB0ABC\r", "cmd:c DB0ABC\r\n", -1},
@@ -75,9 +76,12 @@ TEST_F(LinkEndTest, TheEchoOfALineSentIsNoEndButTheTextAfterItIs) {
        "*** DISCONNECTED\r\n*** DISCONNECTED\r\n*** DISCONNECTED\r\n", 51},
       {"*** W1AW busy\r", "*** W1AW busy\r\n*** W1AW busy\r\n", 28},
       {"line\r", "line\r\n*** DISCONNECTED", 21},
+      {"he wrote *** DISCONNECTED\r", "he wrote *** DISCONNECTED\r\n", -1},
+      {std::string(60, 'x') + "*** DISCONNECTED\r", std::string(60, 'x') + "*** DISCONNECTED\r\n",
+       -1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("sent ") + c.sent + ", received " + c.received);
+    SCOPED_TRACE("sent " + c.sent + ", received " + c.received);
     core::ResetLinkEndWatch();
     Send(c.sent);
     EXPECT_EQ(FirstEnd(c.received), c.endAt);
