@@ -166,6 +166,18 @@ TEST_F(BinTransferTest, EscWhileSendingAbortsInTheStreamAndGoesBackToConverseMod
       << "the status line is back";
 }
 
+TEST_F(BinTransferTest, AltXWhileSendingAbortsAndTheProgramEndsAfterwards) {
+  WriteFile("BIG.BIN", std::string(20000, 'x'));
+  support::Script script(Tnc());
+  EnterTransparent(script);
+  script.WaitSent("#BIG.BIN\r").TncSends("#OK#\r").WaitSent("xxxxxxxxxx").Alt('x');
+  LeaveTransparent(script);
+  script.Run([] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  EXPECT_NE(TransparentPart().find("x\r#ABORT#\r"), std::string::npos);
+  EXPECT_TRUE(core::QuitRequested);
+  core::QuitRequested = false;
+}
+
 TEST_F(BinTransferTest, AFileThatCannotBeWrittenIsRefusedWithTheProtocolsNo) {
   WriteFile("EMPFANG", "a file where the folder would be");
   support::Script script(Tnc());

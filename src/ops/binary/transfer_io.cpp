@@ -4,6 +4,7 @@
 #include "ops/binary/transfer_io.h"
 
 #include "ascii/control_chars.h"
+#include "core/settings.h"
 #include "link/serial.h"
 #include "output/output.h"
 #include "platform/clock.h"
@@ -16,6 +17,7 @@ namespace ops {
 namespace {
 
 constexpr uint32_t kOfferSliceMs = 50;
+constexpr uint8_t kAltXScanCode = 45;
 
 }  // namespace
 
@@ -24,7 +26,12 @@ bool TransferCancelTyped() {
   while (pc::KeysWaiting() > 0) {
     const uint8_t key = pc::ReadKey();
     if (key == ascii::kEscape) return true;
-    if (key == pc::kExtendedKey) pc::ReadKey();  // an ALT key means nothing during a transfer
+    if (key != pc::kExtendedKey) continue;
+    // ALT-X cancels the transfer and ends the program after it; other ALT keys do nothing.
+    if (pc::ReadKey() == kAltXScanCode) {
+      core::QuitRequested = true;
+      return true;
+    }
   }
   return false;
 }

@@ -1,7 +1,8 @@
 // The link as a binary transfer uses it: received bytes taken one at a time with a time
-// limit, bytes sent as the hardware handshake lets them through, and Esc (or the host's
-// request to quit) that cancels either wait. Keys other than Esc typed meanwhile are
-// dropped: in transparent mode every byte typed would be data of the file.
+// limit, bytes sent as the hardware handshake lets them through, and Esc that cancels
+// either wait (ALT-X and the host's request to quit cancel it too, and the program ends
+// afterwards). Other keys typed meanwhile are dropped: in transparent mode every byte typed
+// would be data of the file.
 #pragma once
 
 #include <cstdint>
