@@ -172,7 +172,8 @@ TEST_F(BinTransferTest, AltXWhileSendingAbortsAndTheProgramEndsAfterwards) {
   EnterTransparent(script);
   script.WaitSent("#BIG.BIN\r").TncSends("#OK#\r").WaitSent("xxxxxxxxxx").Alt('x');
   LeaveTransparent(script);
-  script.Run([] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
+  script.Run(
+      [] { ops::SendBinaryFile("BIG.BIN", ops::BinaryProtocol::kBin, ops::HeldOutput::kNone); });
   EXPECT_NE(TransparentPart().find("x\r#ABORT#\r"), std::string::npos);
   EXPECT_TRUE(core::QuitRequested);
   core::QuitRequested = false;
