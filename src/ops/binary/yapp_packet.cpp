@@ -139,7 +139,8 @@ bool ReadYappByte(YappReader& reader, uint8_t b, YappPacket& packet) {
       if (IsCodedType(reader.type)) {
         if (reader.type == kAck) return Complete(reader, packet, AckKind(b));
         if (reader.type == kEnq && b == 1) return Complete(reader, packet, YappKind::kSendInit);
-        if (reader.type == kEnq && b == 2) {  // the server's RI: a length and a file spec follow
+        if (reader.type == kEnq &&
+            b == 2) {  // the server's RI: a length and the files asked for follow
           reader.stage = kLengthAfterCode;
           return false;
         }

@@ -26,7 +26,7 @@ enum class YappKind : uint8_t {
   kNotReady,  // NR  NAK len reason
   kResume,    // RE  NAK len 'R' NUL size NUL ['C' NUL]
   kCancel,    // CN  CAN len reason
-  kText,      // TX  DLE len text, and the server's RI (ENQ 02 len filespec)
+  kText,      // TX  DLE len text, and the server's RI (ENQ 02 len files asked for)
   kUnknown,   // a byte no packet begins with, or a packet of an unknown code
 };
 
