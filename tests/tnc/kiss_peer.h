@@ -55,14 +55,15 @@ class FakeModem final : public tnc::ModemPort {
 
 class KissBench {
  public:
-  explicit KissBench(tnc::TncConfig config = {})
+  // withCall false: a fresh station, MYCALL NOCALL.
+  explicit KissBench(tnc::TncConfig config = {}, bool withCall = true)
       : driver(config, [this](const tnc::RadioContext& context) {
           auto radio = std::make_unique<tnc::KissRadio>(context, modem);
           this->radio = radio.get();
           return radio;
         }) {
     radio->ModemUp();
-    driver.Type("MYCALL N0ME\r");
+    if (withCall) driver.Type("MYCALL N0ME\r");
     driver.Take();
     modem.raw.clear();
   }
