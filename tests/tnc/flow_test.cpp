@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Tnc, TncInputFlow, ::testing::Bool(),
 TEST(TncTransparentFlow, IsHardwareOnlyWithXflowOn) {
   tnc::TncConfig config;
   config.bufferBytes = 256;
-  TncDriver tnc{config};
+  CalledTnc tnc{config};
   tnc.Type("XFLOW ON\rC N0BOX\r");
   ASSERT_TRUE(tnc.RunUntil("de N0BOX>\r\n"));
   tnc.Type("\x03TRANS\r");
