@@ -34,6 +34,8 @@ class Channel {
   void Heard(std::string_view frameBytes, uint64_t nowUs);
   void ModemAway(uint64_t nowUs);
   void ModemBack(uint64_t nowUs);
+  // When this TNC's last frame handed to the modem will have left the air.
+  uint64_t OwnOnAirUntilUs() const { return ownUntilUs_; }
   // How long the modem has been away (0 while it is there).
   uint64_t AwayForUs(uint64_t nowUs) const;
 

@@ -226,6 +226,17 @@ void DataLink::SendAgainFrom(int nr) {
   vs_ = nr;
 }
 
+// The v2.2 SDL's "REJ received" in connected state (figure C4.4) sends again from N(R) at
+// every REJ, as the Linux kernel does. A receiver that answers every I-frame out of sequence
+// with REJ, as TNC-2 firmware does, sends one REJ for each frame behind the gap, all in one
+// transmission: each would wind the window back again and hand it to the modem once more.
+// So a REJ with the N(R) of the last rewind while the frames sent again for it are still on
+// the air (by the channel estimate) changes nothing; one that comes after them means they
+// were lost as well.
+bool DataLink::RepeatsRewind(int nr) const {
+  return nr == rewindNr_ && scheduler_.NowUs() < rewindOnAirUntilUs_;
+}
+
 void DataLink::TakeIFrame(const Frame& frame) {
   if (OwnReceiverBusy()) {  // not taken; the RNR tells the peer at once
     SendSupervisory(FrameType::kRnr, false, frame.pollFinal);
@@ -326,6 +337,7 @@ void DataLink::ClearSequence() {
   vs_ = vr_ = va_ = sentEnd_ = 0;
   peerBusy_ = false;
   rejectSent_ = false;
+  rewindNr_ = -1;
   frmrInfo_.clear();
 }
 

@@ -101,6 +101,9 @@ class DataLink {
   void CheckIFrameAcknowledged(int nr);
   // Sending goes on from N(R).
   void SendAgainFrom(int nr);
+  // True for a REJ that names the gap of the last rewind while its frames are still on
+  // their way.
+  bool RepeatsRewind(int nr) const;
   void TakeIFrame(const Frame& frame);
   bool OwnReceiverBusy();
 
@@ -141,6 +144,8 @@ class DataLink {
   bool peerBusy_ = false;
   bool ownBusy_ = false;
   bool rejectSent_ = false;
+  int rewindNr_ = -1;               // N(R) of the last REJ acted on
+  uint64_t rewindOnAirUntilUs_ = 0;  // when the frames sent again for it leave the air
   std::deque<std::string> queue_;  // never sent
   std::deque<std::string> sent_;   // sent and not acknowledged, N(S) = V(A) onwards
   size_t queuedBytes_ = 0;

@@ -69,9 +69,12 @@ void DataLink::InConnected(const Frame& frame) {
     case FrameType::kRej:
       peerBusy_ = false;
       AnswerPoll(frame);
+      if (RepeatsRewind(frame.nr)) return;
       StopT1();
       SendAgainFrom(frame.nr);
       SendPending();
+      rewindNr_ = frame.nr;
+      rewindOnAirUntilUs_ = channel_.OwnOnAirUntilUs();
       if (!T1Running()) RestartT3();
       return;
     default:
