@@ -43,11 +43,10 @@ TEST(KissLink, UnansweredSabmIsRepeatedEveryFrackScaledByTheDigipeatersUpToRetry
       offTheAirUs = bench.OnAirUntilUs();
     }
   }
-  // Two more, 2 s x (2 x 1 digipeater + 1) after the one before; then the third period
-  // runs out.
-  ASSERT_EQ(retrySeconds.size(), 2u);
+  // RETRY SABMs in all: one more, 2 s x (2 x 1 digipeater + 1) after the first; then the
+  // second period runs out.
+  ASSERT_EQ(retrySeconds.size(), 1u);
   EXPECT_NEAR(retrySeconds[0], 6.0, 0.01);
-  EXPECT_NEAR(retrySeconds[1], 6.0, 0.01);
   EXPECT_NEAR(double(bench.driver.nowUs - offTheAirUs) / kSecondUs, 6.0, 0.01);
   EXPECT_EQ(bench.driver.Take(), "*** retry count exceeded\r\n*** DISCONNECTED\r\n");
   EXPECT_EQ(bench.modem.frames.size(), 0u);
@@ -300,7 +299,7 @@ TEST_P(KissFrameReject, IsAnsweredWithFrmrUntilThePeerResetsTheLink) {
   EXPECT_EQ(bench.Sent(), Strings{"UA R F"});
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, true, 0, 0, "again"));
   EXPECT_EQ(bench.Sent(), Strings{"RR R F R1"});
-  EXPECT_EQ(bench.driver.Take(), "*** link reset by N0PEER\r\nagain");
+  EXPECT_EQ(bench.driver.Take(), "again");  // a reset by the peer is not shown
 }
 
 tnc::Frame Unknown(uint8_t control) {

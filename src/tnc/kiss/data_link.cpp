@@ -57,7 +57,7 @@ void DataLink::Connect(const Path& path) {
   path_ = path;
   ClearSequence();
   phase_ = Phase::kAwaitingConnection;
-  retries_ = 0;
+  retries_ = 1;  // RETRY counts every SABM, the first one too, as a TNC-2 does
   SendUnnumbered(FrameType::kSabm, true, true);
   StartT1();
 }
@@ -282,16 +282,15 @@ void DataLink::SendFrameReject(const Frame& frame, uint8_t reasons) {
   StartT1();
 }
 
-// The peer started the link afresh. What it had not acknowledged goes again from N(S) 0: it
-// may have some of it already (the protocol allows the duplicate), but nothing it has
-// acknowledged goes twice.
+// The peer started the link afresh, and the terminal is not told (a TNC-2 says nothing
+// either). What it had not acknowledged goes again from N(S) 0: it may have some of it
+// already (the protocol allows the duplicate), but nothing it has acknowledged goes twice.
 void DataLink::PeerReset(const Frame& sabm) {
   SendUnnumbered(FrameType::kUa, false, sabm.pollFinal);
   ClearSequence();
   StopT1();
   phase_ = Phase::kConnected;
   retries_ = 0;
-  listener_.Notice(stream_, "*** link reset by " + path_.to.Text());
   RestartT3();
   SendPending();
 }
