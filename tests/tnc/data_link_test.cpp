@@ -93,6 +93,38 @@ TEST(KissLink, ReceivedFramesAreShownAndAcknowledgedAfterResptimeOrAtOnceOnPoll)
   EXPECT_EQ(bench.driver.Take(), "one\r\ntwo\r\nthree\r\n");
 }
 
+// At 1200 bit/s a frame of 128 bytes takes longer on the air than RESPTIME: an RR handed
+// to the modem after each would wait in it behind the peer's burst and follow it, one per
+// frame. Once the peer's bursts are known to be seven frames long, the acknowledgement
+// waits for the burst's end, and one RR answers it.
+TEST(KissLink, OnceThePeersBurstsAreKnownOneRrAnswersAWholeBurst) {
+  KissBench bench;
+  bench.Connect();
+  const std::string line(128, 'x');
+  std::vector<Strings> answers;
+  int ns = 0;
+  for (int burst = 0; burst < 3; ++burst) {
+    for (int i = 0; i < 7; ++i) {
+      const Frame frame = KissBench::FromPeer(FrameType::kI, true, false, ns, 0, line);
+      ns = (ns + 1) % 8;
+      bench.driver.RunFor(tnc::AirTimeUs(tnc::EncodeFrame(frame), 1200));
+      bench.Hear(frame);
+    }
+    bench.driver.RunFor(490'000);
+    answers.push_back(bench.Sent());
+    if (burst > 0) {
+      EXPECT_EQ(answers.back(), Strings{}) << "RESPTIME after the burst, no less";
+    }
+    bench.driver.RunFor(3 * kSecondUs);
+    const Strings after = bench.Sent();
+    answers.back().insert(answers.back().end(), after.begin(), after.end());
+  }
+  EXPECT_LE(answers[0].size(), 7u);  // the first: one RR each, as before
+  EXPECT_EQ(answers[1], Strings{"RR R R6"});
+  EXPECT_EQ(answers[2], Strings{"RR R R5"});
+  EXPECT_EQ(bench.driver.Take(), std::string(21 * 128, 'x'));
+}
+
 TEST(KissLink, ALostIncomingFrameIsAskedForAgainByRej) {
   KissBench bench;
   bench.Connect();

@@ -41,6 +41,9 @@ class Channel {
 
   // How much of [fromUs, toUs) the channel was or will be busy.
   uint64_t BusyUs(uint64_t fromUs, uint64_t toUs) const;
+  // Since when the channel has been free at atUs (when it will be, if it is busy then; 0
+  // if it has not been busy).
+  uint64_t FreeSinceUs(uint64_t atUs) const;
   // The first moment at or after atUs when the channel is free (as far as is known now;
   // UINT64_MAX while the modem is away).
   uint64_t FreeFrom(uint64_t atUs) const;

@@ -139,8 +139,7 @@ void DataLink::SendUnnumbered(FrameType type, bool command, bool pollFinal, std:
 }
 
 void DataLink::SendSupervisory(FrameType type, bool command, bool pollFinal) {
-  scheduler_.Cancel(ack_);  // the frame carries the acknowledgement
-  ack_ = 0;
+  AcknowledgementSent();  // the frame carries the acknowledgement
   transmit_(NewFrame(type, command, pollFinal));
 }
 
@@ -179,8 +178,7 @@ void DataLink::SendPending() {
     sent = true;
   }
   if (!sent) return;
-  scheduler_.Cancel(ack_);  // the I-frames carry the acknowledgement
-  ack_ = 0;
+  AcknowledgementSent();  // the I-frames carry the acknowledgement
   if (!T1Running()) StartT1();
 }
 
@@ -238,6 +236,7 @@ bool DataLink::RepeatsRewind(int nr) const {
 }
 
 void DataLink::TakeIFrame(const Frame& frame) {
+  PeerMayGoOn(frame);
   if (OwnReceiverBusy()) {  // not taken; the RNR tells the peer at once
     SendSupervisory(FrameType::kRnr, false, frame.pollFinal);
     return;
@@ -337,6 +336,8 @@ void DataLink::ClearSequence() {
   peerBusy_ = false;
   rejectSent_ = false;
   rewindNr_ = -1;
+  burstFrames_ = longestBurst_ = 0;
+  peerMayGoOnUntilUs_ = 0;
   frmrInfo_.clear();
 }
 

@@ -118,6 +118,10 @@ class DataLink {
 
   // Timers (data_link_timers.cpp).
   void ScheduleAcknowledgement();
+  void AcknowledgementDue();
+  uint64_t AcknowledgementDueUs() const;
+  void PeerMayGoOn(const Frame& frame);
+  void AcknowledgementSent();
   void StartT1();
   void StopT1();
   bool T1Running() const { return t1_ != 0; }
@@ -144,6 +148,10 @@ class DataLink {
   bool peerBusy_ = false;
   bool ownBusy_ = false;
   bool rejectSent_ = false;
+  int burstFrames_ = 0;               // the peer's I-frames back to back up to the last one
+  int longestBurst_ = 0;              // the most of them heard so far
+  uint64_t peerFrameUs_ = 0;          // when the last of them arrived
+  uint64_t peerMayGoOnUntilUs_ = 0;  // until then its burst may still go on
   int rewindNr_ = -1;               // N(R) of the last REJ acted on
   uint64_t rewindOnAirUntilUs_ = 0;  // when the frames sent again for it leave the air
   std::deque<std::string> queue_;  // never sent

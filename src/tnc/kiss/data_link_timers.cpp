@@ -9,18 +9,58 @@ namespace tnc {
 namespace {
 
 constexpr uint64_t kSecondUs = 1'000'000;
+// How much later than back to back a frame of the peer may arrive and still count as the
+// same burst (the modems' own delays).
+constexpr uint64_t kBackToBackSlackUs = 50'000;
 
 }  // namespace
 
+// An acknowledgement waits until the channel has been free for RESPTIME, so that one RR
+// answers a whole burst of the peer's I-frames instead of one RR each queueing in the modem
+// behind the burst. When it goes, it carries V(R) as it is then.
 void DataLink::ScheduleAcknowledgement() {
   if (ack_ != 0) return;
-  const uint64_t delayUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
-  ack_ = scheduler_.At(scheduler_.NowUs() + delayUs, [this] {
-    ack_ = 0;
-    if (phase_ == Phase::kConnected || phase_ == Phase::kTimerRecovery) {
-      SendReceiveState(false, false);
-    }
-  });
+  ack_ = scheduler_.At(AcknowledgementDueUs(), [this] { AcknowledgementDue(); });
+}
+
+void DataLink::AcknowledgementDue() {
+  ack_ = 0;
+  if (phase_ != Phase::kConnected && phase_ != Phase::kTimerRecovery) return;
+  const uint64_t dueUs = AcknowledgementDueUs();
+  if (dueUs > scheduler_.NowUs()) {
+    ack_ = scheduler_.At(dueUs, [this] { AcknowledgementDue(); });
+    return;
+  }
+  SendReceiveState(false, false);
+}
+
+uint64_t DataLink::AcknowledgementDueUs() const {
+  const uint64_t respTimeUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
+  const uint64_t freeSinceUs = channel_.FreeSinceUs(scheduler_.NowUs());
+  return std::max(freeSinceUs + respTimeUs, peerMayGoOnUntilUs_);
+}
+
+// A KISS modem says nothing of the channel while a frame is on its way: a frame heard is
+// known only once it has arrived whole. So while the peer's burst may go on, that is while
+// it is shorter than the longest burst of back-to-back I-frames heard from the peer so far
+// and the frame had no P, the channel counts as busy for as long as a next frame like it
+// would take to arrive, and RESPTIME after that.
+void DataLink::PeerMayGoOn(const Frame& frame) {
+  const uint64_t nowUs = scheduler_.NowUs();
+  const uint64_t airUs = AirTimeUs(EncodeFrame(frame), params_.Get(Param::kHBaud));
+  const uint64_t slackUs = std::max(kBackToBackSlackUs, airUs / 4);
+  const bool backToBack = burstFrames_ > 0 && nowUs <= peerFrameUs_ + airUs + slackUs;
+  burstFrames_ = backToBack ? burstFrames_ + 1 : 1;
+  peerFrameUs_ = nowUs;
+  longestBurst_ = std::max(longestBurst_, burstFrames_);
+  const bool mayGoOn = !frame.pollFinal && burstFrames_ < longestBurst_;
+  const uint64_t respTimeUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
+  peerMayGoOnUntilUs_ = mayGoOn ? nowUs + airUs + respTimeUs : 0;
+}
+
+void DataLink::AcknowledgementSent() {
+  scheduler_.Cancel(ack_);
+  ack_ = 0;
 }
 
 // FRACK for a direct link, and for each digipeater the time to go there and back again.
