@@ -20,13 +20,13 @@ inline const tnc::Callsign kPeer{"N0PEER", 0};
 
 // "SABM C P", "UA R F", "I C S2 R1 text", "RR R F R3", "FRMR R A00008" (info in hex).
 inline std::string Describe(const tnc::Frame& frame) {
-  static const char* const kNames[] = {"I",  "RR", "RNR",  "REJ", "SABM", "DISC",
-                                       "DM", "UA", "FRMR", "UI",  "?"};
+  static const char* const kNames[] = {"I",  "RR", "RNR",  "REJ", "SREJ", "SABM", "SABME", "DISC",
+                                       "DM", "UA", "FRMR", "XID", "TEST", "UI",   "?"};
   std::string text = kNames[static_cast<int>(frame.type)];
   text += frame.command ? " C" : " R";
   if (frame.pollFinal) text += frame.command ? " P" : " F";
   if (frame.type == tnc::FrameType::kI) text += " S" + std::to_string(frame.ns);
-  if (frame.type <= tnc::FrameType::kRej) text += " R" + std::to_string(frame.nr);
+  if (tnc::IsNumbered(frame.type)) text += " R" + std::to_string(frame.nr);
   if (frame.type == tnc::FrameType::kFrmr) {
     std::string hex = ToHex(frame.info);
     std::erase(hex, ' ');
