@@ -53,16 +53,17 @@ class FakeModem final : public tnc::ModemPort {
   tnc::KissDecoder decoder_{1000};
 };
 
+// The TNC speaks AX.25 version 2.0 unless the test asks for 2.2.
 class KissBench {
  public:
-  explicit KissBench(tnc::TncConfig config = {})
+  explicit KissBench(tnc::TncConfig config = {}, const std::string& axVersion = "2.0")
       : driver(config, [this](const tnc::RadioContext& context) {
           auto radio = std::make_unique<tnc::KissRadio>(context, modem);
           this->radio = radio.get();
           return radio;
         }) {
     radio->ModemUp();
-    driver.Type("MYCALL N0ME\r");
+    driver.Type("MYCALL N0ME\rAXVERSION " + axVersion + "\r");
     driver.Take();
     modem.raw.clear();
   }

@@ -147,12 +147,19 @@ void DataLink::GiveUp() {
 }
 
 void DataLink::T1Expired() {
+  // Two SABMEs without an answer: the peer may be a version 2.0 station that ignores them.
+  if (phase_ == Phase::kAwaitingConnection && sabmesLeft_ > 0 && !reestablishing_) {
+    if (--sabmesLeft_ == 0) return FallBackToSabm();
+    SendConnectRequest();
+    StartT1();
+    return;
+  }
   if (phase_ != Phase::kConnected && retries_ >= params_.Get(Param::kRetry)) return GiveUp();
   switch (phase_) {
     case Phase::kDisconnected:
       return;
     case Phase::kAwaitingConnection:
-      SendUnnumbered(FrameType::kSabm, true, true);
+      SendConnectRequest();
       break;
     case Phase::kAwaitingRelease:
       SendUnnumbered(FrameType::kDisc, true, true);

@@ -127,7 +127,15 @@ void KissRadio::FromModem(std::string_view bytes) {
 void KissRadio::FrameArrived(std::string_view bytes) {
   channel_.Heard(bytes, scheduler_.NowUs());
   Frame frame;
-  if (DecodeFrame(bytes, frame) != DecodeError::kNone) {
+  const bool speaks22 = params_.Get(Param::kAxVersion) == kAxVersion22;
+  DecodeError error =
+      DecodeFrame(bytes, frame, speaks22 ? ControlField::kModulo8 : ControlField::kVersion20);
+  // The control field of a link of modulo 128 reads otherwise: its address says whose it is.
+  if (error == DecodeError::kNone && frame.to == params_.myCall) {
+    const DataLink* link = LinkOf(frame.from);
+    if (link && link->Extended()) error = DecodeFrame(bytes, frame, ControlField::kModulo128);
+  }
+  if (error != DecodeError::kNone) {
     ++counts_.dropped;
     listener_.Heard(BrokenFrame(bytes.size()));
     return;
@@ -177,6 +185,7 @@ void KissRadio::Repeat(Frame frame) {
 void KissRadio::Unlinked(const Frame& frame) {
   switch (frame.type) {
     case FrameType::kSabm:
+    case FrameType::kSabme:  // read as such only with AXVERSION 2.2
       IncomingConnect(frame);
       return;
     case FrameType::kUi:
@@ -186,7 +195,10 @@ void KissRadio::Unlinked(const Frame& frame) {
     case FrameType::kRr:
     case FrameType::kRnr:
     case FrameType::kRej:
-    case FrameType::kUnknown:  // SABME among them: a version 2.0 station refuses it
+    case FrameType::kSrej:
+    case FrameType::kXid:
+    case FrameType::kTest:
+    case FrameType::kUnknown:  // with AXVERSION 2.0, SABME among them: refused
       if (frame.command) Transmit(ResponseTo(frame, params_.myCall, FrameType::kDm));
       return;
     case FrameType::kUa:
