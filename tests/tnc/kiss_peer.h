@@ -4,6 +4,7 @@
 // modem would hand them over.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,7 @@ inline std::string Describe(const tnc::Frame& frame) {
   if (frame.pollFinal) text += frame.command ? " P" : " F";
   if (frame.type == tnc::FrameType::kI) text += " S" + std::to_string(frame.ns);
   if (tnc::IsNumbered(frame.type)) text += " R" + std::to_string(frame.nr);
-  if (frame.type == tnc::FrameType::kFrmr) {
+  if (frame.type == tnc::FrameType::kFrmr || frame.type == tnc::FrameType::kXid) {
     std::string hex = ToHex(frame.info);
     std::erase(hex, ' ');
     text += " " + hex;
@@ -43,11 +44,16 @@ class FakeModem final : public tnc::ModemPort {
     raw += bytes;
     decoder_.Feed(bytes, [this](std::string_view data) {
       tnc::Frame frame;
-      if (tnc::DecodeFrame(data, frame) == tnc::DecodeError::kNone) frames.push_back(frame);
+      const tnc::ControlField field = controlField ? controlField() : tnc::ControlField::kModulo8;
+      if (tnc::DecodeFrame(data, frame, field) == tnc::DecodeError::kNone) {
+        frames.push_back(frame);
+      }
     });
   }
   std::string raw;
   std::vector<tnc::Frame> frames;
+  // How the frames read at the moment they are written (by the link they belong to).
+  std::function<tnc::ControlField()> controlField;
 
  private:
   tnc::KissDecoder decoder_{1000};
@@ -62,6 +68,10 @@ class KissBench {
           this->radio = radio.get();
           return radio;
         }) {
+    modem.controlField = [this] {
+      return radio->Link(0).Extended() ? tnc::ControlField::kModulo128
+                                       : tnc::ControlField::kModulo8;
+    };
     radio->ModemUp();
     driver.Type("MYCALL N0ME\rAXVERSION " + axVersion + "\r");
     driver.Take();
@@ -82,6 +92,14 @@ class KissBench {
   static tnc::Frame FromPeer(tnc::FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
                              std::string info = {}) {
     return MakeFrame(kMe, kPeer, type, command, pf, ns, nr, std::move(info));
+  }
+
+  // The same on a link of modulo 128.
+  static tnc::Frame FromPeer128(tnc::FrameType type, bool command, bool pf, int ns = 0,
+                                int nr = 0, std::string info = {}) {
+    tnc::Frame frame = FromPeer(type, command, pf, ns, nr, std::move(info));
+    frame.extended = true;
+    return frame;
   }
 
   // What the TNC has sent since the last call.
