@@ -58,8 +58,10 @@ void KorvianOnDirewolf::TearDown() {
   air_.Stop();
 }
 
-void KorvianOnDirewolf::StartAll(int modemBaud, const std::vector<std::string>& remoteConfig) {
-  ASSERT_TRUE(air_.Start(modemBaud, {kRemote, remoteConfig}, {kModem, {}})) << air_.Error();
+void KorvianOnDirewolf::StartAll(int modemBaud, const std::vector<std::string>& remoteConfig,
+                                 const support::ChannelFaults& faults) {
+  ASSERT_TRUE(air_.Start(modemBaud, {kRemote, remoteConfig}, {kModem, {}}, faults))
+      << air_.Error();
   ASSERT_TRUE(remote_.Open(air_.First().AgwPort(), kWaitMs));
   ASSERT_TRUE(remote_.Register(kRemote, kWaitMs));
 

@@ -43,7 +43,9 @@ class KorvianOnDirewolf : public ::testing::Test {
   // Starts both Direwolf at MODEM modemBaud, the remote's direwolf.conf with the further
   // lines, registers the remote station, and starts KORVIAN on the modem, past the banner,
   // with MYCALL and HBAUD set and the modem taken up.
-  void StartAll(int modemBaud, const std::vector<std::string>& remoteConfig = {});
+  // faults makes the channel between them faulty.
+  void StartAll(int modemBaud, const std::vector<std::string>& remoteConfig = {},
+                const support::ChannelFaults& faults = {});
 
   // Waits until the condition holds, reading KORVIAN's screen and the remote's AGW port.
   bool Wait(const std::function<bool()>& condition, int timeoutMs = kWaitMs);

@@ -66,9 +66,9 @@ DirewolfPair::~DirewolfPair() {
 }
 
 bool DirewolfPair::Start(int modemBaud, const DirewolfSettings& first,
-                         const DirewolfSettings& second) {
+                         const DirewolfSettings& second, const ChannelFaults& faults) {
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-    if (StartOnce(modemBaud, first, second)) return true;
+    if (StartOnce(modemBaud, first, second, faults)) return true;
     const bool portTaken = peers_[0].PortTaken() || peers_[1].PortTaken();
     const std::string why = error_;
     Stop();
@@ -79,7 +79,7 @@ bool DirewolfPair::Start(int modemBaud, const DirewolfSettings& first,
 }
 
 bool DirewolfPair::StartOnce(int modemBaud, const DirewolfSettings& first,
-                             const DirewolfSettings& second) {
+                             const DirewolfSettings& second, const ChannelFaults& faults) {
   folder_ = MakeTempFolder("direwolf-pair");
   if (folder_.empty()) {
     error_ = "no temporary folder";
@@ -108,8 +108,12 @@ bool DirewolfPair::StartOnce(int modemBaud, const DirewolfSettings& first,
     }
   }
   for (int i = 0; i < 2; ++i) {
-    paths_[i] = std::make_unique<AudioPath>(peers_[i].TransmitFifo(), peers_[1 - i].ReceiveInput());
+    ChannelFaults own = faults;  // each direction draws its own faults from the one seed
+    own.seed = faults.seed * 2 + static_cast<uint32_t>(i) + 1;
+    paths_[i] = std::make_unique<AudioPath>(peers_[i].TransmitFifo(), peers_[1 - i].ReceiveInput(),
+                                            own);
   }
+  halfDuplex_ = faults.halfDuplex;
   stopping_ = false;
   pump_ = std::thread(&DirewolfPair::Serve, this, sampleRate);
   for (int waited = 0; waited < kListenWaitMs; waited += kStepMs) {
@@ -138,6 +142,18 @@ std::vector<AirTime> DirewolfPair::TransmissionsOf(int peer) const {
   return paths_[peer] ? paths_[peer]->Transmissions() : std::vector<AirTime>{};
 }
 
+FaultCounts DirewolfPair::Faults() const {
+  FaultCounts all;
+  for (const auto& path : paths_) {
+    if (!path) continue;
+    const FaultCounts one = path->Faults();
+    all.lost += one.lost;
+    all.garbled += one.garbled;
+    all.collided += one.collided;
+  }
+  return all;
+}
+
 void DirewolfPair::Serve(int sampleRate) {
   // A modem that has ended makes its input a broken pipe: the write fails instead.
   sigset_t brokenPipe;
@@ -154,7 +170,9 @@ void DirewolfPair::Serve(int sampleRate) {
       if (outputs[i].fd >= 0 && !peers_[i].TakeOutput(nowMs)) outputs[i].fd = -1;
     }
     const uint64_t due = static_cast<uint64_t>(nowUs - startUs) * sampleRate / 1000000;
-    for (auto& path : paths_) path->PlayUntil(due, nowMs);
+    AudioPath::Chunk chunks[2] = {paths_[0]->Take(due, nowMs), paths_[1]->Take(due, nowMs)};
+    const bool collided = halfDuplex_ && chunks[0].signal && chunks[1].signal;
+    for (int i = 0; i < 2; ++i) paths_[i]->Play(std::move(chunks[i]), collided);
   }
 }
 

@@ -27,23 +27,28 @@ class DirewolfPair {
 
   // Starts both and waits until both listen on their ports; false (the reason in Error())
   // when that did not come about.
-  bool Start(int modemBaud, const DirewolfSettings& first, const DirewolfSettings& second);
+  bool Start(int modemBaud, const DirewolfSettings& first, const DirewolfSettings& second,
+             const ChannelFaults& faults = {});
   void Stop();
 
   const DirewolfPeer& First() const { return peers_[0]; }
   const DirewolfPeer& Second() const { return peers_[1]; }
   // The transmissions of the first (0) or the second (1), as the other heard them.
   std::vector<AirTime> TransmissionsOf(int peer) const;
+  // The faults of the channel so far, both directions together.
+  FaultCounts Faults() const;
   const std::string& Error() const { return error_; }
 
  private:
-  bool StartOnce(int modemBaud, const DirewolfSettings& first, const DirewolfSettings& second);
+  bool StartOnce(int modemBaud, const DirewolfSettings& first, const DirewolfSettings& second,
+                 const ChannelFaults& faults);
   void Serve(int sampleRate);
 
   std::filesystem::path folder_;
   DirewolfPeer peers_[2];
   std::unique_ptr<AudioPath> paths_[2];  // paths_[n] carries what peers_[n] sends
   std::thread pump_;
+  bool halfDuplex_ = false;
   std::atomic<bool> stopping_{false};
   std::string error_;
 };
