@@ -342,6 +342,13 @@ Tnc::CommandResult Tnc::DisplayCommand() {
       text += Label(command.name) + params_.btext + "\r";
     }
   }
+  // The links that are up, each with the AX.25 version it speaks.
+  for (int stream = 0; stream < kStreams; ++stream) {
+    const std::string version = radio_->LinkVersion(stream);
+    if (version.empty()) continue;
+    text += Label((std::string("LINK ") + char('A' + stream)).c_str()) + LinkStateText(stream) +
+            " (AX.25 " + version + ")\r";
+  }
   return {text};
 }
 

@@ -70,6 +70,8 @@ class Radio {
   virtual void ParametersReset() {}
   // The terminal has taken enough output that links may take I-frames again.
   virtual void TerminalRoom() {}
+  // The AX.25 version a link that is up speaks ("2.0", "2.2"); empty when none is known.
+  virtual const char* LinkVersion(int /*stream*/) const { return ""; }
 };
 
 // What a radio side is built on: the TNC's timeline, its parameters and itself.

@@ -1,11 +1,15 @@
-// A file of 3.3 KB (32 numbered lines) over a link between KORVIAN and Direwolf's own
-// connected mode at 1200 bit/s, where the channel's time is what T1 must wait for: from
-// KORVIAN with ALT-S, and from Direwolf through its AGW port into KORVIAN's log, at the
-// TNC-2 defaults (FRACK 3, MAXFRAME 2, PACLEN 128) and with MAXFRAME 7, PACLEN 0 (256) on
-// both sides. Each line arrives exactly once and byte-exact; KORVIAN sends no FRMR, Direwolf
-// sees no protocol error, and KORVIAN never polls while its own I-frames are still on the
-// air (a poll in the same transmission as its I-frames was handed to the modem before they
-// had gone out). The time taken and the polls and REJ counted are printed for the record.
+// A file of numbered lines over a link between KORVIAN and Direwolf's own connected mode:
+// from KORVIAN with ALT-S, and from Direwolf through its AGW port into KORVIAN's log. At
+// 1200 bit/s with AXVERSION 2.0, where the channel's time is what T1 must wait for, 3.3 KB
+// (32 lines) at the TNC-2 defaults (FRACK 3, MAXFRAME 2, PACLEN 128) and with MAXFRAME 7,
+// PACLEN 0 (256) on both sides. At 9600 bit/s with version 2.2 links (modulo 128, EMAXFRAME
+// 32, PACLEN 0 on both sides) 8.3 KB (80 lines), on a clean channel, with a tenth of the
+// transmissions lost, and with a tenth garbled (frames in their middle fail the CRC, so that
+// SREJ asks for them alone). Each line arrives exactly once and byte-exact; KORVIAN sends no
+// FRMR, Direwolf sees no protocol error, and KORVIAN never polls while its own I-frames are
+// still on the air (a poll in the same transmission as its I-frames was handed to the modem
+// before they had gone out). The time taken and the polls, REJ and SREJ counted are printed
+// for the record.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "interop/korvian_on_direwolf.h"
 #include "support/spawned_program.h"
@@ -20,8 +25,6 @@
 namespace interop {
 namespace {
 
-constexpr int kModemBaud = 1200;
-constexpr int kLines = 32;
 constexpr int kTransferWaitMs = 180000;
 // A transfer that moves on no further for this long has stalled (longer than RETRY polls
 // at FRACK 3 take).
@@ -38,8 +41,12 @@ enum class From { kKorvian, kDirewolf };
 struct TransferCase {
   const char* name;
   From from;
-  int maxframe;
-  int paclen;  // KORVIAN's PACLEN: 0 is 256
+  int maxframe;  // MAXFRAME, or EMAXFRAME on a version 2.2 link
+  int paclen;    // KORVIAN's PACLEN: 0 is 256
+  int modemBaud = 1200;
+  const char* axVersion = "2.0";
+  int lines = 32;
+  support::ChannelFaults faults = {};
 };
 
 void PrintTo(const TransferCase& c, std::ostream* out) {
@@ -58,10 +65,21 @@ std::string FileLine(const std::string& tag, int n) {
 }
 
 // The file's lines, each ended by lineEnd.
-std::string FileText(const std::string& tag, const std::string& lineEnd) {
+std::string FileText(const std::string& tag, int lines, const std::string& lineEnd) {
   std::string text;
-  for (int n = 1; n <= kLines; ++n) text += FileLine(tag, n) + lineEnd;
+  for (int n = 1; n <= lines; ++n) text += FileLine(tag, n) + lineEnd;
   return text;
+}
+
+// The frames of a kind each side sent, as the remote Direwolf printed them.
+int CountSent(const std::vector<support::DirewolfFrame>& frames, const char* from,
+              const char* kind) {
+  int count = 0;
+  for (const support::DirewolfFrame& frame : frames) {
+    const bool sentByThem = std::string(from) == kRemote ? frame.sent : !frame.sent;
+    if (sentByThem && frame.from == from && frame.kind == kind) ++count;
+  }
+  return count;
 }
 
 // How often the line of number n came in what was received.
@@ -81,10 +99,14 @@ class FileOverTheAir : public KorvianOnDirewolf,
   void SetUpLink() {
     const TransferCase& c = GetParam();
     const int direwolfPaclen = c.paclen == 0 ? 256 : c.paclen;
-    StartAll(kModemBaud, {"FRACK 3", "RETRY 10", "MAXFRAME " + std::to_string(c.maxframe),
-                          "PACLEN " + std::to_string(direwolfPaclen)});
+    const bool v22 = std::string(c.axVersion) == "2.2";
+    const std::string window = (v22 ? "EMAXFRAME " : "MAXFRAME ") + std::to_string(c.maxframe);
+    StartAll(c.modemBaud,
+             {"FRACK 3", "RETRY 10", window, "PACLEN " + std::to_string(direwolfPaclen)},
+             c.faults);
     if (HasFatalFailure()) return;
-    Command("MAXFRAME " + std::to_string(c.maxframe), "MAXFRAME was");
+    Command(std::string("AXVERSION ") + c.axVersion, "AXVERSIO was");
+    Command(window, v22 ? "EMAXFRAM was" : "MAXFRAME was");
     Command("PACLEN " + std::to_string(c.paclen), "PACLEN   was");
     ConnectFromKorvian();
   }
@@ -112,7 +134,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
   void ExpectEachLineOnce(const std::string& received, const std::string& tag,
                           const std::string& expected) {
     EXPECT_NE(received.find(expected), std::string::npos) << received;
-    for (int n = 1; n <= kLines; ++n) {
+    for (int n = 1; n <= GetParam().lines; ++n) {
       EXPECT_EQ(TimesReceived(received, tag, n), 1) << "line " << n;
     }
   }
@@ -125,7 +147,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
       const double seconds = tookMs / 1000.0;
       std::cout << bytes << " bytes in " << seconds << " s = " << static_cast<int>(bytes / seconds)
                 << " bytes/s (" << static_cast<int>(bytes * 8 / seconds) << " bit/s of "
-                << kModemBaud << ")";
+                << GetParam().modemBaud << ")";
     } else {
       std::cout << "not all of the " << bytes << " bytes delivered";
     }
@@ -134,13 +156,19 @@ class FileOverTheAir : public KorvianOnDirewolf,
               << counts.pollsWithAllAcknowledged << " with all its frames acknowledged)"
               << ", from Direwolf " << counts.pollsFromRemote << "; REJ from KORVIAN "
               << counts.rejFromKorvian << ", from Direwolf " << counts.rejFromRemote
-              << "; FRMR from KORVIAN " << counts.frmrFromKorvian << "\n";
+              << "; SREJ from KORVIAN " << CountSent(RemoteFrames(), kKorvian, "SREJ")
+              << ", from Direwolf " << CountSent(RemoteFrames(), kRemote, "SREJ")
+              << "; I-frames from KORVIAN " << CountSent(RemoteFrames(), kKorvian, "I")
+              << ", from Direwolf " << CountSent(RemoteFrames(), kRemote, "I")
+              << "; FRMR from KORVIAN " << counts.frmrFromKorvian << "; transmissions lost "
+              << air_.Faults().lost << ", garbled " << air_.Faults().garbled << "\n";
   }
 
   void SendFromKorvian() {
     // ALT-S sends the file as typed: the LF of each CR LF is left out.
-    const std::string expected = FileText("K2D", "\r");
-    korvian_->WriteFile("K2D.TXT", FileText("K2D", "\r\n"));
+    const int lines = GetParam().lines;
+    const std::string expected = FileText("K2D", lines, "\r");
+    korvian_->WriteFile("K2D.TXT", FileText("K2D", lines, "\r\n"));
     korvian_->Alt('s');
     ASSERT_TRUE(Shown("[ SENDE ASCII-Text:")) << Dump();
     const int64_t startMs = support::NowMs();
@@ -152,7 +180,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
     const bool done = WaitForTransfer(
         [&] {
           const std::string received = remote_.DataFrom(kKorvian);
-          if (deliveredMs == 0 && received.find(FileLine("K2D", kLines)) != std::string::npos) {
+          if (deliveredMs == 0 && received.find(FileLine("K2D", lines)) != std::string::npos) {
             deliveredMs = support::NowMs();
           }
           reported = reported || korvian_->program->Screen().Shows(
@@ -172,7 +200,8 @@ class FileOverTheAir : public KorvianOnDirewolf,
     ASSERT_TRUE(Shown("Letzte Logdatei")) << Dump();
     korvian_->Type("\r");
     ASSERT_TRUE(Shown("LOG:KORVIAN.LOG>ON")) << Dump();
-    const std::string sent = FileText("D2K", "\r");
+    const int lines = GetParam().lines;
+    const std::string sent = FileText("D2K", lines, "\r");
     const int64_t startMs = support::NowMs();
     int64_t deliveredMs = 0;
     int64_t askedMs = 0;
@@ -184,7 +213,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
     const bool done = WaitForTransfer(
         [&] {
           if (deliveredMs == 0 && korvian_->program->Screen().Shows(
-                                      FileLine("D2K", kLines).substr(0, kLineStartChars))) {
+                                      FileLine("D2K", lines).substr(0, kLineStartChars))) {
             deliveredMs = support::NowMs();
           }
           if (deliveredMs == 0) return false;
@@ -200,7 +229,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
     korvian_->Alt('l');
     ASSERT_TRUE(Shown("Logdatei geschlossen")) << Dump();
     // The TNC ends each line it gives the terminal with CR LF (AUTOLF ON).
-    ExpectEachLineOnce(korvian_->ReadFile("KORVIAN.LOG"), "D2K", FileText("D2K", "\r\n"));
+    ExpectEachLineOnce(korvian_->ReadFile("KORVIAN.LOG"), "D2K", FileText("D2K", lines, "\r\n"));
     PrintFigures(sent.size(), deliveredMs ? deliveredMs - startMs : 0);
   }
 };
@@ -223,6 +252,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferCase{"FromKorvianWithMaxframe7Paclen0", From::kKorvian, 7, 0},
                       TransferCase{"FromDirewolfAtTheDefaults", From::kDirewolf, 2, 128},
                       TransferCase{"FromDirewolfWithMaxframe7Paclen0", From::kDirewolf, 7, 0}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
+
+constexpr support::ChannelFaults kTenthLost{10, 0, false, 3};
+constexpr support::ChannelFaults kTenthGarbled{0, 10, false, 5};
+
+INSTANTIATE_TEST_SUITE_P(
+    Version22At9600, FileOverTheAir,
+    ::testing::Values(
+        TransferCase{"FromKorvian", From::kKorvian, 32, 0, 9600, "2.2", 80},
+        TransferCase{"FromDirewolf", From::kDirewolf, 32, 0, 9600, "2.2", 80},
+        TransferCase{"FromKorvianTenthLost", From::kKorvian, 32, 0, 9600, "2.2", 80, kTenthLost},
+        TransferCase{"FromDirewolfTenthLost", From::kDirewolf, 32, 0, 9600, "2.2", 80,
+                     kTenthLost},
+        TransferCase{"FromKorvianTenthGarbled", From::kKorvian, 32, 0, 9600, "2.2", 80,
+                     kTenthGarbled},
+        TransferCase{"FromDirewolfTenthGarbled", From::kDirewolf, 32, 0, 9600, "2.2", 80,
+                     kTenthGarbled}),
     [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
 
 }  // namespace

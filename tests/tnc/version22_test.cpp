@@ -193,6 +193,22 @@ TEST(Version22, XidIsAnsweredAndThePeersWindowAndFrameSizeKept) {
   EXPECT_EQ(sent[0], "I C S0 R0 " + std::string(128, 'y'));
 }
 
+TEST(Version22, AnXidFieldThatIsNoGroupOfParametersIsNotTaken) {
+  const char* const kBroken[] = {
+      "80 82 00 00",           // the identifiers swapped
+      "82 80 00 05 08 01 04",  // the group longer than the field
+      "82 80 00 03 08 02 04",  // a parameter longer than the group
+      "82 80",                 // no group length
+  };
+  for (const char* hex : kBroken) {
+    tnc::XidParameters xid;
+    EXPECT_FALSE(tnc::ReadXid(FromHex(hex), xid)) << hex;
+  }
+  tnc::XidParameters xid;
+  ASSERT_TRUE(tnc::ReadXid(FromHex("82 80 00 07 08 01 C8 0B 02 01 02"), xid));  // window 200
+  EXPECT_EQ(xid.window, 0);  // out of range: not said; the unknown parameter 11 skipped
+}
+
 TEST(Version22, AFrameThatMakesNoSenseSetsTheLinkUpAgainInsteadOfFrmr) {
   Bench22 bench;
   bench.driver.Type("PACLEN 1\r");
@@ -235,6 +251,23 @@ TEST(Version22, T1CountsFromTheEndOfAWindowsAirTime) {
   EXPECT_EQ(bench.Sent(), Strings{});
   bench.driver.RunFor(40'000);
   EXPECT_EQ(bench.Sent(), Strings{"RR C P R0"});
+}
+
+TEST(Version22, DisplayShowsTheVersionOfEachLinkThatIsUp) {
+  Bench22 bench;
+  bench.driver.Type("USERS 2\r");
+  bench.Connect22();
+  Frame sabm = KissBench::FromPeer(FrameType::kSabm, true, true);
+  sabm.from = tnc::Callsign{"N0OTH", 0};
+  bench.Hear(sabm);
+  bench.driver.Take();
+  bench.driver.Type("\x03" "DISPLAY\r");
+  const std::string shown = bench.driver.Take();
+  EXPECT_NE(shown.find("AXVERSIO 2.2\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("LINK A   CONNECTED to N0PEER (AX.25 2.2)\r\n"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("LINK B   CONNECTED to N0OTH (AX.25 2.0)\r\n"), std::string::npos)
+      << shown;
 }
 
 }  // namespace

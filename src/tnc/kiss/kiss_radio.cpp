@@ -289,6 +289,11 @@ void KissRadio::DropAll() {
   waitingBytes_ = 0;
 }
 
+const char* KissRadio::LinkVersion(int stream) const {
+  if (links_[stream]->State() != LinkState::kConnected) return "";
+  return links_[stream]->Extended() ? "2.2" : "2.0";
+}
+
 void KissRadio::TerminalRoom() {
   for (auto& link : links_) link->TerminalRoom();
 }

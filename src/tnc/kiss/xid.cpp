@@ -33,6 +33,9 @@ constexpr uint32_t kFcs16 = 0x008000;
 constexpr uint32_t kSynchronousTx = 0x000002;
 constexpr uint32_t kMultiSrej = 0x000020;
 
+constexpr uint32_t kMostInfoBytes = 4096;
+constexpr uint32_t kMostWindow = 127;
+
 void Append(std::string& out, uint8_t identifier, uint32_t value, int bytes) {
   out += static_cast<char>(identifier);
   out += static_cast<char>(bytes);
@@ -48,17 +51,17 @@ void Take(uint8_t identifier, uint32_t value, XidParameters& xid) {
       xid.selectiveReject = (value & (kSrej | kMultiSrej)) != 0;
       xid.modulo128 = (value & kModulo128) && !(value & kModulo8);
       return;
-    case kInfoBitsReceived:
-      xid.maxInfoBytes = static_cast<int>(value / 8);
+    case kInfoBitsReceived:  // values out of range count as not said
+      xid.maxInfoBytes = value / 8 <= kMostInfoBytes ? static_cast<int>(value / 8) : 0;
       return;
     case kWindowReceived:
-      xid.window = static_cast<int>(value);
+      xid.window = value <= kMostWindow ? static_cast<int>(value) : 0;
       return;
     case kAckTimer:
-      xid.ackTimerMs = static_cast<int>(value);
+      xid.ackTimerMs = value <= 0xFFFF ? static_cast<int>(value) : 0;
       return;
     case kRetries:
-      xid.retries = static_cast<int>(value);
+      xid.retries = value <= 0xFF ? static_cast<int>(value) : -1;
       return;
     default:
       return;
