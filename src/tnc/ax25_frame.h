@@ -17,6 +17,9 @@
 namespace tnc {
 
 constexpr uint8_t kPidNoLayer3 = 0xF0;
+// Version 2.2's segmenter: data longer than an I-frame in parts, each with a head byte.
+constexpr uint8_t kPidSegment = 0x08;
+constexpr uint8_t kFirstSegment = 0x80;
 constexpr size_t kMaxInfoBytes = 256;
 constexpr size_t kAddressBytes = 7;
 // Two addresses, eight digipeaters, two control bytes, PID and the largest information

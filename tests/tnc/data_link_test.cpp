@@ -95,8 +95,9 @@ TEST(KissLink, ReceivedFramesAreShownAndAcknowledgedAfterResptimeOrAtOnceOnPoll)
 
 // At 1200 bit/s a frame of 128 bytes takes longer on the air than RESPTIME: an RR handed
 // to the modem after each would wait in it behind the peer's burst and follow it, one per
-// frame. Once the peer's bursts are known to be seven frames long, the acknowledgement
-// waits for the burst's end, and one RR answers it.
+// frame. From the third frame of a burst the acknowledgement waits for the burst's end, and
+// once the peer's bursts are known to be seven frames long, one RR RESPTIME after the
+// seventh answers each.
 TEST(KissLink, OnceThePeersBurstsAreKnownOneRrAnswersAWholeBurst) {
   KissBench bench;
   bench.Connect();
@@ -119,7 +120,7 @@ TEST(KissLink, OnceThePeersBurstsAreKnownOneRrAnswersAWholeBurst) {
     const Strings after = bench.Sent();
     answers.back().insert(answers.back().end(), after.begin(), after.end());
   }
-  EXPECT_LE(answers[0].size(), 7u);  // the first: one RR each, as before
+  EXPECT_LE(answers[0].size(), 3u);  // the first: RR for the first two, then the burst's
   EXPECT_EQ(answers[1], Strings{"RR R R6"});
   EXPECT_EQ(answers[2], Strings{"RR R R5"});
   EXPECT_EQ(bench.driver.Take(), std::string(21 * 128, 'x'));

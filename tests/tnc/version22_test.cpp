@@ -101,6 +101,24 @@ const FallBackCase kFallBackCases[] = {
 INSTANTIATE_TEST_SUITE_P(Version22, FallBack, ::testing::ValuesIn(kFallBackCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Direwolf cuts a block longer than its PACLEN into segments (PID 08) on a version 2.2 link.
+TEST(Version22, TheSegmentsOfTheSegmenterGoToTheTerminalAsTheirData) {
+  Bench22 bench;
+  bench.Connect22();
+  auto segment = [](int ns, std::string info) {
+    Frame frame = Peer(FrameType::kI, true, false, ns, 0, std::move(info));
+    frame.pid = tnc::kPidSegment;
+    return frame;
+  };
+  bench.Hear(segment(0, std::string("\x82\xF0") + "one "));
+  bench.Hear(segment(1, std::string("\x01") + "two "));
+  bench.Hear(segment(2, std::string("\x00", 1) + "three\r"));
+  EXPECT_EQ(bench.driver.Take(), "one two three\r\n");
+  bench.Hear(segment(3, std::string("\x81\xCC") + "IP data"));  // another protocol's
+  bench.Hear(segment(4, std::string("\x00", 1) + "more"));
+  EXPECT_EQ(bench.driver.Take(), "");
+}
+
 TEST(Version22, WindowsOfEmaxframeCountModulo128) {
   Bench22 bench;
   bench.driver.Type("PACLEN 1\r");  // EMAXFRAME 32

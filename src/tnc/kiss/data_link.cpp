@@ -271,7 +271,22 @@ void DataLink::GiveToTerminal(const Frame& frame) {
   vr_ = Next(vr_);
   rejectSent_ = false;
   srejSent_.erase(frame.ns);
+  if (frame.pid == kPidSegment && Extended()) return TakeSegment(frame);
   if (frame.pid == kPidNoLayer3) listener_.PeerData(stream_, frame.info);
+}
+
+// The first segment carries the data's PID after its head byte (first mark and the number
+// of segments still to come); the others carry the head byte alone before their part.
+void DataLink::TakeSegment(const Frame& frame) {
+  if (frame.info.empty()) return;
+  const bool first = (static_cast<uint8_t>(frame.info[0]) & kFirstSegment) != 0;
+  std::string_view part = std::string_view(frame.info).substr(1);
+  if (first) {
+    if (part.empty()) return;
+    segmentedPid_ = static_cast<uint8_t>(part[0]);
+    part.remove_prefix(1);
+  }
+  if (segmentedPid_ == kPidNoLayer3 && !part.empty()) listener_.PeerData(stream_, part);
 }
 
 void DataLink::AcknowledgeTaken(const Frame& frame) {
@@ -391,6 +406,7 @@ void DataLink::ClearSequence() {
   peerTakesSrej_ = true;
   peerWindow_ = 0;
   peerMaxInfo_ = 0;
+  segmentedPid_ = 0;
   burstFrames_ = longestBurst_ = 0;
   peerMayGoOnUntilUs_ = 0;
   frmrInfo_.clear();

@@ -126,6 +126,8 @@ class DataLink {
   bool RepeatsRewind(int nr) const;
   void TakeIFrame(const Frame& frame);
   void GiveToTerminal(const Frame& frame);
+  // A segment of version 2.2's segmenter (PID 08): its part of the data goes on at once.
+  void TakeSegment(const Frame& frame);
   void AcknowledgeTaken(const Frame& frame);
   bool OwnReceiverBusy();
 
@@ -194,7 +196,7 @@ class DataLink {
   bool ownBusy_ = false;
   bool rejectSent_ = false;
   int burstFrames_ = 0;               // the peer's I-frames back to back up to the last one
-  int longestBurst_ = 0;              // the most of them heard so far
+  int longestBurst_ = 0;              // the longest such burst before this one
   uint64_t peerFrameUs_ = 0;          // when the last of them arrived
   uint64_t peerMayGoOnUntilUs_ = 0;  // until then its burst may still go on
   int rewindNr_ = -1;               // N(R) of the last REJ acted on
@@ -206,6 +208,7 @@ class DataLink {
   std::map<int, Frame> kept_;    // received after a gap, by N(S)
   std::set<int> srejSent_;       // N(S) asked for by SREJ and not yet received
   std::map<int, uint64_t> srejAnsweredUntilUs_;  // N(S) sent again for a SREJ: off the air then
+  uint8_t segmentedPid_ = 0;  // the PID of the data the peer's segments carry
   std::string frmrInfo_;
   uint32_t generation_ = 0;
   uint64_t t1StartUs_ = 0;

@@ -12,6 +12,7 @@ constexpr uint64_t kSecondUs = 1'000'000;
 // How much later than back to back a frame of the peer may arrive and still count as the
 // same burst (the modems' own delays).
 constexpr uint64_t kBackToBackSlackUs = 50'000;
+constexpr int kWindowLikeBurst = 3;
 
 }  // namespace
 
@@ -41,19 +42,24 @@ uint64_t DataLink::AcknowledgementDueUs() const {
 }
 
 // A KISS modem says nothing of the channel while a frame is on its way: a frame heard is
-// known only once it has arrived whole. So while the peer's burst may go on, that is while
-// it is shorter than the longest burst of back-to-back I-frames heard from the peer so far
-// and the frame had no P, the channel counts as busy for as long as a next frame like it
-// would take to arrive, and RESPTIME after that.
+// known only once it has arrived whole. So while the peer's burst of back-to-back I-frames
+// may go on, the channel counts as busy for as long as a next frame like the last would
+// take to arrive, and RESPTIME after that. A burst ends with a frame with P, or at the
+// length of the longest burst before it; one longer than all before may go on once it has
+// three frames (two may be a line and its end; three are a window).
 void DataLink::PeerMayGoOn(const Frame& frame) {
   const uint64_t nowUs = scheduler_.NowUs();
   const uint64_t airUs = AirTimeUs(EncodeFrame(frame), params_.Get(Param::kHBaud));
   const uint64_t slackUs = std::max(kBackToBackSlackUs, airUs / 4);
-  const bool backToBack = burstFrames_ > 0 && nowUs <= peerFrameUs_ + airUs + slackUs;
-  burstFrames_ = backToBack ? burstFrames_ + 1 : 1;
+  if (burstFrames_ > 0 && nowUs <= peerFrameUs_ + airUs + slackUs) {
+    ++burstFrames_;
+  } else {
+    longestBurst_ = std::max(longestBurst_, burstFrames_);
+    burstFrames_ = 1;
+  }
   peerFrameUs_ = nowUs;
-  longestBurst_ = std::max(longestBurst_, burstFrames_);
-  const bool mayGoOn = !frame.pollFinal && burstFrames_ < longestBurst_;
+  const bool mayGoOn = !frame.pollFinal && burstFrames_ != longestBurst_ &&
+                       (burstFrames_ >= kWindowLikeBurst || longestBurst_ > 1);
   const uint64_t respTimeUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
   peerMayGoOnUntilUs_ = mayGoOn ? nowUs + airUs + respTimeUs : 0;
 }

@@ -160,7 +160,9 @@ void KissRadio::FrameArrived(std::string_view bytes) {
   }
   ++counts_.framesIn;
   // Frames for another protocol than plain text are shown, not given to the terminal.
-  const bool otherPid = CarriesInfo(frame.type) && frame.pid != kPidNoLayer3;
+  const bool segment = frame.type == FrameType::kI && frame.pid == kPidSegment && link &&
+                       link->Extended();  // its link puts the parts together
+  const bool otherPid = CarriesInfo(frame.type) && frame.pid != kPidNoLayer3 && !segment;
   if (frame.type == FrameType::kUi || otherPid) listener_.Heard(HeardFrame(frame));
   if (link) {
     link->Receive(frame);
