@@ -1,6 +1,8 @@
 // The TNC's modes, input handling and output; the commands are in commands.cpp.
 #include "tnc/tnc.h"
 
+#include <algorithm>
+
 #include "ascii/control_chars.h"
 
 namespace tnc {
@@ -197,7 +199,7 @@ void Tnc::AddChar(uint8_t byte) {
     if (byte < ascii::kBlank || byte == ascii::kDel || line_.size() >= kMaxCommandLine) return;
   } else {
     if (!params_.On(Param::kEightBitConv)) byte &= 0x7F;
-    if (BufferedBytes() >= config_.bufferBytes) return;  // a full buffer loses what comes
+    if (BufferedBytes() >= SendBufferBytes()) return;  // a full buffer loses what comes
   }
   line_ += static_cast<char>(byte);
   Echo(std::string(1, static_cast<char>(byte)));
@@ -286,7 +288,7 @@ void Tnc::TransparentByte(uint8_t byte) {
     return;
   }
   FlushEscapeChars();
-  if (BufferedBytes() >= config_.bufferBytes) return;
+  if (BufferedBytes() >= SendBufferBytes()) return;
   transparentData_ += static_cast<char>(byte);
   if (transparentData_.size() >= PacketBytes()) {
     SendData(std::exchange(transparentData_, std::string()));
@@ -328,9 +330,15 @@ size_t Tnc::BufferedBytes() const {
          transparentData_.size();
 }
 
+// Room for two windows of the radio side, so that the terminal is not held while one is
+// out and the next fills (a version 2.2 window of 32 frames is 8 KB).
+size_t Tnc::SendBufferBytes() const {
+  return std::max(config_.bufferBytes, 2 * radio_->SendWindowBytes());
+}
+
 void Tnc::UpdateFill() {
   bool software = params_.On(Param::kXflow) && mode_ != Mode::kTransparent;
-  port_.ReportFill(BufferedBytes(), config_.bufferBytes, software);
+  port_.ReportFill(BufferedBytes(), SendBufferBytes(), software);
 }
 
 // ---- What the radio reports --------------------------------------------------------------

@@ -135,6 +135,7 @@ class Tnc final : private RadioListener {
   void SendBeacon();
   void ChannelActive();
   size_t BufferedBytes() const;
+  size_t SendBufferBytes() const;
   void UpdateFill();
   size_t TerminalWaitingBytes() const;
 

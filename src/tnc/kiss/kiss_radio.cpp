@@ -291,6 +291,14 @@ void KissRadio::DropAll() {
   waitingBytes_ = 0;
 }
 
+// A version 2.2 window: EMAXFRAME frames of PACLEN bytes.
+size_t KissRadio::SendWindowBytes() const {
+  if (params_.Get(Param::kAxVersion) != kAxVersion22) return 0;
+  const int pacLen = params_.Get(Param::kPacLen);
+  const size_t frameBytes = pacLen == 0 ? kMaxInfoBytes : size_t(pacLen);
+  return size_t(params_.Get(Param::kEMaxFrame)) * frameBytes;
+}
+
 const char* KissRadio::LinkVersion(int stream) const {
   if (links_[stream]->State() != LinkState::kConnected) return "";
   return links_[stream]->Extended() ? "2.2" : "2.0";

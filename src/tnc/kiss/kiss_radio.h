@@ -74,6 +74,7 @@ class KissRadio final : public Radio {
   void ParametersReset() override;
   void TerminalRoom() override;
   const char* LinkVersion(int stream) const override;
+  size_t SendWindowBytes() const override;
 
  private:
   // stream: the link the frame belongs to, -1 for none.
