@@ -36,7 +36,11 @@ constexpr size_t kLineStartChars = 60;
 // multiple of both PACLENs keeps every I-frame full.
 constexpr size_t kAgwBlockBytes = 1024;
 
-enum class From { kKorvian, kDirewolf };
+// kBetweenDirewolfs: the reference, the remote Direwolf to a station on the AGW port of
+// KORVIAN's modem (Direwolf's own connected mode at both ends, the same channel).
+enum class From { kKorvian, kDirewolf, kBetweenDirewolfs };
+
+constexpr const char* kSecondDirewolf = "N0DW2";
 
 struct TransferCase {
   const char* name;
@@ -105,6 +109,16 @@ class FileOverTheAir : public KorvianOnDirewolf,
              {"FRACK 3", "RETRY 10", window, "PACLEN " + std::to_string(direwolfPaclen)},
              c.faults);
     if (HasFatalFailure()) return;
+    if (c.from == From::kBetweenDirewolfs) {
+      ASSERT_TRUE(second_.Open(air_.Second().AgwPort(), kWaitMs));
+      ASSERT_TRUE(second_.Register(kSecondDirewolf, kWaitMs));
+      remote_.Connect(kRemote, kSecondDirewolf);
+      ASSERT_TRUE(Wait([&] {
+        second_.Receive(0);
+        return second_.Came('C', kRemote);
+      }));
+      return;
+    }
     Command(std::string("AXVERSION ") + c.axVersion, "AXVERSIO was");
     Command(window, v22 ? "EMAXFRAM was" : "MAXFRAME was");
     Command("PACLEN " + std::to_string(c.paclen), "PACLEN   was");
@@ -195,6 +209,31 @@ class FileOverTheAir : public KorvianOnDirewolf,
     PrintFigures(expected.size(), deliveredMs ? deliveredMs - startMs : 0);
   }
 
+  void SendBetweenDirewolfs() {
+    const int lines = GetParam().lines;
+    const std::string sent = FileText("D2D", lines, "\r");
+    const int64_t startMs = support::NowMs();
+    int64_t deliveredMs = 0;
+    for (size_t at = 0; at < sent.size(); at += kAgwBlockBytes) {
+      remote_.Send(kRemote, kSecondDirewolf, sent.substr(at, kAgwBlockBytes));
+    }
+    const bool done = WaitForTransfer(
+        [&] {
+          second_.Receive(0);
+          if (second_.DataFrom(kRemote).find(FileLine("D2D", lines)) == std::string::npos) {
+            return false;
+          }
+          deliveredMs = support::NowMs();
+          return true;
+        },
+        [&] { return second_.DataFrom(kRemote).size(); });
+    EXPECT_TRUE(done);
+    ExpectEachLineOnce(second_.DataFrom(kRemote), "D2D", sent);
+    PrintFigures(sent.size(), deliveredMs ? deliveredMs - startMs : 0);
+  }
+
+  support::AgwClient second_;
+
   void SendFromDirewolf() {
     korvian_->Alt('l');
     ASSERT_TRUE(Shown("Letzte Logdatei")) << Dump();
@@ -237,10 +276,16 @@ class FileOverTheAir : public KorvianOnDirewolf,
 TEST_P(FileOverTheAir, ArrivesExactlyOnceAndByteExact) {
   SetUpLink();
   if (HasFatalFailure()) return;
-  if (GetParam().from == From::kKorvian) {
-    SendFromKorvian();
-  } else {
-    SendFromDirewolf();
+  switch (GetParam().from) {
+    case From::kKorvian:
+      SendFromKorvian();
+      break;
+    case From::kDirewolf:
+      SendFromDirewolf();
+      break;
+    case From::kBetweenDirewolfs:
+      SendBetweenDirewolfs();
+      break;
   }
   ExpectNoProtocolFault();
   EXPECT_EQ(CountLink().pollsWhileOwnFramesOnAir, 0);
@@ -269,6 +314,43 @@ INSTANTIATE_TEST_SUITE_P(
                      kTenthGarbled},
         TransferCase{"FromDirewolfTenthGarbled", From::kDirewolf, 32, 0, 9600, "2.2", 80,
                      kTenthGarbled}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
+
+// The benchmark (scripts/bench-ax25.sh; not part of the suite, some cases take minutes):
+// 8.3 KB (80 lines) and 64 KB (630 lines) at 9600 and 1200 bit/s, each direction, clean and
+// with a tenth of the transmissions lost, with version 2.2 and 2.0 links, beside two
+// Direwolf stations on the same channel in the same run.
+std::vector<TransferCase> BenchmarkCases() {
+  std::vector<TransferCase> cases;
+  static std::vector<std::string> names;
+  names.reserve(64);
+  for (int baud : {9600, 1200}) {
+    for (int lines : {80, 630}) {
+      for (bool lossy : {false, true}) {
+        for (From from : {From::kBetweenDirewolfs, From::kKorvian, From::kDirewolf}) {
+          for (const char* version : {"2.2", "2.0"}) {
+            if (from == From::kBetweenDirewolfs && std::string(version) == "2.0") continue;
+            const bool v22 = std::string(version) == "2.2";
+            std::string name = std::string(from == From::kKorvian    ? "FromKorvian"
+                                           : from == From::kDirewolf ? "FromDirewolf"
+                                                                     : "BetweenDirewolfs") +
+                               (from == From::kBetweenDirewolfs ? "" : v22 ? "V22" : "V20") +
+                               "At" + std::to_string(baud) + "Lines" + std::to_string(lines) +
+                               (lossy ? "TenthLost" : "Clean");
+            names.push_back(name);
+            cases.push_back(TransferCase{names.back().c_str(), from, v22 ? 32 : 7, 0, baud,
+                                         version, lines,
+                                         lossy ? kTenthLost : support::ChannelFaults{}});
+          }
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_Benchmark, FileOverTheAir, ::testing::ValuesIn(BenchmarkCases()),
     [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
 
 }  // namespace
