@@ -271,6 +271,23 @@ TEST(Version22, T1CountsFromTheEndOfAWindowsAirTime) {
   EXPECT_EQ(bench.Sent(), Strings{"RR C P R0"});
 }
 
+// A window filled frame by frame, as a file's lines come from the terminal, is answered
+// after its last frame: T1 counts from there, not from the first.
+TEST(Version22, T1CountsFromTheLastFrameOfAWindowFilledFrameByFrame) {
+  Bench22 bench;
+  bench.driver.Type("FRACK 3\r");
+  bench.Connect22();
+  for (int line = 0; line < 5; ++line) {
+    if (line > 0) bench.driver.RunFor(2 * kSecondUs);  // less than T1, more than the air
+    bench.radio->Send(0, "line\r");
+  }
+  EXPECT_EQ(bench.Sent().size(), 5u);
+  bench.driver.RunFor(bench.OnAirUntilUs() - bench.driver.nowUs + 3 * kSecondUs - 20'000);
+  EXPECT_EQ(bench.Sent(), Strings{});
+  bench.driver.RunFor(40'000);
+  EXPECT_EQ(bench.Sent(), Strings{"RR C P R0"});
+}
+
 TEST(Version22, DisplayShowsTheVersionOfEachLinkThatIsUp) {
   Bench22 bench;
   bench.driver.Type("USERS 2\r");

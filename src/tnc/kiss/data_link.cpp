@@ -184,7 +184,9 @@ void DataLink::SendPending() {
   }
   if (!sent) return;
   AcknowledgementSent();  // the I-frames carry the acknowledgement
-  if (!T1Running()) StartT1();
+  // T1 counts from the end of the window's air time: a window filled frame by frame, as
+  // the terminal's lines come, is answered only after its last frame.
+  StartT1();
 }
 
 // ---- Sequence numbers -----------------------------------------------------------------------
