@@ -43,10 +43,11 @@ uint64_t DataLink::AcknowledgementDueUs() const {
 
 // A KISS modem says nothing of the channel while a frame is on its way: a frame heard is
 // known only once it has arrived whole. So while the peer's burst of back-to-back I-frames
-// may go on, the channel counts as busy for as long as a next frame like the last would
-// take to arrive, and RESPTIME after that. A burst ends with a frame with P, or at the
-// length of the longest burst before it; one longer than all before may go on once it has
-// three frames (two may be a line and its end; three are a window).
+// may go on, the acknowledgement waits at least until a next frame like the last would
+// have arrived: if none has, the channel has been free since the last one. A burst ends
+// with a frame with P, or at the length of the longest burst before it; one longer than
+// all before may go on once it has three frames (two may be a line and its end; three are
+// a window).
 void DataLink::PeerMayGoOn(const Frame& frame) {
   const uint64_t nowUs = scheduler_.NowUs();
   const uint64_t airUs = AirTimeUs(EncodeFrame(frame), params_.Get(Param::kHBaud));
@@ -60,8 +61,7 @@ void DataLink::PeerMayGoOn(const Frame& frame) {
   peerFrameUs_ = nowUs;
   const bool mayGoOn = !frame.pollFinal && burstFrames_ != longestBurst_ &&
                        (burstFrames_ >= kWindowLikeBurst || longestBurst_ > 1);
-  const uint64_t respTimeUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
-  peerMayGoOnUntilUs_ = mayGoOn ? nowUs + airUs + respTimeUs : 0;
+  peerMayGoOnUntilUs_ = mayGoOn ? nowUs + airUs + slackUs : 0;
 }
 
 void DataLink::AcknowledgementSent() {
