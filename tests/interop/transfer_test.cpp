@@ -115,8 +115,10 @@ class FileOverTheAir : public KorvianOnDirewolf,
       remote_.Connect(kRemote, kSecondDirewolf);
       ASSERT_TRUE(Wait([&] {
         second_.Receive(0);
-        return second_.Came('C', kRemote);
+        return second_.Came('C', kRemote) && remote_.Came('C', kSecondDirewolf);
       }));
+      // Direwolf sends its XID after the connect and holds its data until the answer.
+      ASSERT_TRUE(Wait([&] { return air_.First().Printed("(XID res"); }));
       return;
     }
     Command(std::string("AXVERSION ") + c.axVersion, "AXVERSIO was");
