@@ -288,6 +288,28 @@ TEST(Version22, T1CountsFromTheLastFrameOfAWindowFilledFrameByFrame) {
   EXPECT_EQ(bench.Sent(), Strings{"RR C P R0"});
 }
 
+// T1 ran out while the peer's RR was on its way: that RR acknowledges everything sent, and
+// sending goes on at once instead of after the answer to the poll.
+TEST(Version22, AnRrThatAcknowledgesAllEndsTimerRecoveryAtOnce) {
+  Bench22 bench;
+  bench.driver.Type("PACLEN 1\r");
+  bench.Connect22();
+  bench.radio->Send(0, "ab");
+  EXPECT_EQ(bench.Sent().size(), 2u);
+  bench.WaitForTheAir();
+  bench.driver.RunFor(3 * kSecondUs + 10'000);
+  EXPECT_EQ(bench.Sent(), Strings{"RR C P R0"});
+  bench.radio->Send(0, "c");
+  EXPECT_EQ(bench.Sent(), Strings{});  // nothing new while the poll is out
+  bench.Hear(Peer(FrameType::kRr, false, false, 0, 2));
+  EXPECT_EQ(bench.Sent(), Strings{"I C S2 R0 c"});
+  EXPECT_EQ(bench.radio->Link(0).CurrentPhase(), Phase::kConnected);
+  bench.Hear(Peer(FrameType::kRr, false, true, 0, 2));  // the poll's answer, late
+  EXPECT_EQ(bench.Sent(), Strings{});
+  bench.Hear(Peer(FrameType::kRr, false, false, 0, 3));
+  EXPECT_EQ(bench.driver.tnc.RadioSide().PendingBytes(), 0u);
+}
+
 TEST(Version22, DisplayShowsTheVersionOfEachLinkThatIsUp) {
   Bench22 bench;
   bench.driver.Type("USERS 2\r");

@@ -110,6 +110,15 @@ void DataLink::InTimerRecovery(const Frame& frame) {
     case FrameType::kRnr:
     case FrameType::kRej:
       peerBusy_ = frame.type == FrameType::kRnr;
+      if (!finalAnswer && Extended() && frame.type == FrameType::kRr && frame.nr == sentEnd_) {
+        // Version 2.2 (as Direwolf has it): an RR that acknowledges every frame sent ends
+        // timer recovery at once; the answer to the poll, when it comes, changes nothing.
+        AnswerPoll(frame);
+        phase_ = Phase::kConnected;
+        CheckIFrameAcknowledged(frame.nr);
+        SendPending();
+        return;
+      }
       if (!finalAnswer) {
         AnswerPoll(frame);
         TakeAcknowledgement(frame.nr);
