@@ -118,14 +118,14 @@ RunResult ReceiveThroughTheLoop(bool virtualClock, uint16_t baud, char handshake
   core::Settings.DataBits = 8;
   core::Settings.Parity = 'N';
   core::Settings.Handshake = handshake;
-  link::SetPortAddress(1, core::Settings.PortBase[1], 4);
-  link::OpenTncPort();
+  serial::SetPortAddress(1, core::Settings.PortBase[1], 4);
+  serial::OpenTncPort();
 
   const uint64_t charUs = 1000000 * kBitsPerCharacter / baud;
   bool quitPushed = false;
   pc::SetIdleHook([&] {
     // Everything sent has been taken from the card and read from the ring.
-    if (quitPushed || tnc->Remaining() > 0 || link::RxCount() > 0) return;
+    if (quitPushed || tnc->Remaining() > 0 || serial::RxCount() > 0) return;
     if (pc::NowUs() - tnc->LastUs() < 3 * charUs) return;
     pc::PushExtendedKey(kAltX);
     quitPushed = true;
@@ -137,9 +137,9 @@ RunResult ReceiveThroughTheLoop(bool virtualClock, uint16_t baud, char handshake
   RunResult result;
   const uint64_t spanUs = tnc->LastUs() - tnc->FirstUs();
   result.bitsPerSecond = spanUs == 0 ? 0 : 1e6 * double((bytes - 1) * kBitsPerCharacter) / spanUs;
-  result.dropped = link::Driver().DroppedBytes;
+  result.dropped = serial::Driver().DroppedBytes;
   result.stops = tnc->Stops();
-  link::ClosePort();
+  serial::ClosePort();
   return result;
 }
 

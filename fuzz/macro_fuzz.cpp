@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::EnterEmptyScratchFolder();
   pc::MemoryLine& tnc = support::PowerOnTestMachine();
-  link::SetPortAddress(1, 0x3F8, 4);
-  link::OpenPort(1, 9600, 8, 'N', 1, 'N');
+  serial::SetPortAddress(1, 0x3F8, 4);
+  serial::OpenPort(1, 9600, 8, 'N', 1, 'N');
   std::ofstream("KORVIAN.MAC", std::ios::binary) << macroText;
 
   size_t lines = 1;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pc::SetIdleHook(nullptr);
   fuzz::CheckCursorInWindow();
-  link::ClosePort();
+  serial::ClosePort();
   support::PowerOffTestMachine();
   return 0;
 }

@@ -30,7 +30,7 @@ namespace {
 constexpr uint8_t kScanAltL = 38;
 constexpr uint8_t kScanAltX = 45;
 constexpr size_t kChunk = 64;
-constexpr uint16_t kRoomLeft = link::kRingSize / 2;  // the TNC sends while this much is free
+constexpr uint16_t kRoomLeft = serial::kRingSize / 2;  // the TNC sends while this much is free
 constexpr uint64_t kLongestStandstillUs = 60'000'000;
 constexpr uint64_t kLongestQuitUs = 5'000'000;
 constexpr uint64_t kReleaseAfterUs = 10'000'000;
@@ -62,7 +62,7 @@ void OnIdle(Run& run) {
   CheckInvariants();
   const uint64_t now = pc::NowUs();
   const size_t pending = run.tnc->PendingDelivery();
-  const uint16_t ring = link::RxCount();
+  const uint16_t ring = serial::RxCount();
   if (pending < run.pendingSeen || ring < run.ringSeen) run.lastProgressUs = now;
   run.pendingSeen = pending;
   run.ringSeen = ring;
@@ -88,7 +88,7 @@ void OnIdle(Run& run) {
       run.phase = Phase::kFeeding;
       break;
     case Phase::kFeeding:
-      if (!core::LogOn || pending > 0 || ring > link::kRingSize - kRoomLeft) break;
+      if (!core::LogOn || pending > 0 || ring > serial::kRingSize - kRoomLeft) break;
       if (run.fed < run.input.size()) {
         const std::string_view chunk = run.input.substr(run.fed, kChunk);
         run.tnc->Deliver(chunk);

@@ -4,6 +4,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
+#include "platform/program_end.h"
 #include "sim/sim_line.h"
 #include "tnc/kiss/kiss_line.h"
 
@@ -14,11 +15,9 @@ int main(int argc, char** argv) {
   });
   pc::RegisterLineFactory("kiss", tnc::OpenKissLine);
   if (const auto end = pc::TakeCommandLine(argc, argv, app::kVersion)) return *end;
-  if (pc::RefuseLineThatIsNoSerialPort(app::TncPortAddress())) {
-    return pc::ExitStatus(pc::ProgramEnd::kFatal);
-  }
+  // Every end of the program leaves by Halt, as those from inside the program do: the open
+  // files, the host terminal and the host messages are seen to in one place.
+  if (pc::RefuseLineThatIsNoSerialPort(app::TncPortAddress())) pc::Halt(pc::ProgramEnd::kFatal);
   pc::StartHost();
-  const pc::ProgramEnd end = app::RunProgram();
-  pc::StopHost();
-  return pc::ExitStatus(end);
+  pc::Halt(app::RunProgram());
 }

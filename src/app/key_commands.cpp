@@ -60,7 +60,7 @@ void KeyCommand(uint8_t scan) {
       ops::UploadTncConfig();
       break;
     case kAltB:
-      link::SendBreak(link::kBreakMs);
+      serial::SendBreak(serial::kBreakMs);
       break;
     case kAltN:
       core::BellOn = !core::BellOn;

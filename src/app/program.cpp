@@ -15,7 +15,7 @@
 #include "ops/clock_text.h"
 #include "ops/log_file.h"
 #include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "screen/video.h"
 #include "status/status_line.h"
 
@@ -29,7 +29,7 @@ constexpr char kFarewellLine[] = "Auf Wiederh\x94ren und 73 !";
 // What an end from below (the host's forced end inside a dialog) leaves closed: the
 // port, whose interrupt vector and controller mask go back as they were.
 void CloseForForcedEnd() {
-  link::ClosePort();
+  serial::ClosePort();
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ void StartSequence() {
   config::ReadSettingsFile();
   config::TakeRunLineSettings();
   for (uint8_t port = 1; port <= 4; ++port) {
-    link::SetPortAddress(port, core::Settings.PortBase[port],
-                         static_cast<uint8_t>(core::Settings.PortIrq[port]));
+    serial::SetPortAddress(port, core::Settings.PortBase[port],
+                           static_cast<uint8_t>(core::Settings.PortIrq[port]));
   }
   OpenTncPortOrEnd();
   core::DayCommand = ops::BuildDayCommand();
@@ -58,7 +58,7 @@ void StartSequence() {
 
 void StopSequence() {
   if (core::LogOn) ops::ToggleLog();
-  link::ClosePort();
+  serial::ClosePort();
   // The clearing below would take a failure message off the screen at once: it is written
   // again under the closing lines, which stay on the host terminal after the end.
   const core::Text settingsFailure = config::WriteSettingsFile();
@@ -81,7 +81,7 @@ void StopSequence() {
 }
 
 void OpenTncPortOrEnd() {
-  if (link::OpenTncPort()) return;
+  if (serial::OpenTncPort()) return;
   // On a row of its own, also after a message that left the cursor behind its text.
   if (pc::WhereX() != 1) pc::WriteLn();
   pc::WriteText("KORVIAN Fataler Fehler: COM");
@@ -93,7 +93,7 @@ void OpenTncPortOrEnd() {
 
 void EndAfterMacroReadError() {
   if (core::LogOn) ops::ToggleLog();
-  link::ClosePort();
+  serial::ClosePort();
   pc::Halt(pc::ProgramEnd::kFatal);
 }
 

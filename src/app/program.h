@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace app {
 

@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/speaker.h"
 #include "screen/video.h"
 #include "status/status_line.h"
@@ -129,11 +129,11 @@ void HandleReceivedByte(uint8_t b) {
 // The bytes received, within the budget; after a key command first every byte that came
 // during it, so that they are shown before the next key is read.
 void DrainReceived() {
-  uint16_t waiting = loop.commandRan ? link::RxCount() : 0;
+  uint16_t waiting = loop.commandRan ? serial::RxCount() : 0;
   loop.commandRan = false;
   const uint64_t startUs = pc::NowUs();
-  while (link::RxCount() > 0 && (waiting > 0 || pc::NowUs() - startUs < kDrainBudgetUs)) {
-    HandleReceivedByte(link::ReadByte());
+  while (serial::RxCount() > 0 && (waiting > 0 || pc::NowUs() - startUs < kDrainBudgetUs)) {
+    HandleReceivedByte(serial::ReadByte());
     if (waiting > 0) --waiting;
   }
   if (core::LogOn) ops::LogBurstEnded();
@@ -158,8 +158,8 @@ bool QuitJumpsTheQueue() {
   };
   if (loop.commandFrameOpen) output::SendCharWithin(ascii::kXon, msLeft());
   output::SendCharWithin(ascii::kXoff, msLeft());
-  while (loopWasSending && link::RxCount() > 0) {
-    const uint8_t b = link::ReadByte();
+  while (loopWasSending && serial::RxCount() > 0) {
+    const uint8_t b = serial::ReadByte();
     if (core::LogOn) ops::LogWriteByte(b);
   }
   StopSequence();

@@ -66,17 +66,30 @@ bool IsOneOf(char c, std::string_view accepted) {
   return accepted.find(c) != std::string_view::npos;
 }
 
-// Asks for one field until its number is one of the two accepted values; the byte setting
-// holds the last value typed meanwhile.
+// Asks for one field until its number is one of the two accepted values. The whole number
+// is compared, so that one beyond a byte (263, 65543) is no value that it would wrap to;
+// the byte setting holds the last value typed that it can hold.
 void AskSmallNumber(const WorkingTexts& texts, core::Text& text, uint8_t row, uint8_t& setting,
-                    uint16_t accepted1, uint16_t accepted2) {
-  uint16_t value = 0;
+                    int64_t accepted1, int64_t accepted2) {
+  int64_t value = 0;
   do {
     DrawParameterForm(texts);
     screen::InputField(text, kLineFieldColumn, row);
-    value = TextToNumber(text);
-    setting = static_cast<uint8_t>(value);
+    value = TextToValue(text);
+    if (value >= 0 && value <= UINT8_MAX) setting = static_cast<uint8_t>(value);
   } while (value != accepted1 && value != accepted2);
+}
+
+// Asks for the speed until it is one that the setting can hold, so that 115200 is never
+// taken as the 49664 it would wrap to.
+void AskSpeed(const WorkingTexts& texts, core::Text& text, uint16_t& setting) {
+  int64_t value = 0;
+  do {
+    DrawParameterForm(texts);
+    screen::InputField(text, kLineFieldColumn, kBaudRow);
+    value = TextToValue(text);
+  } while (value < 0 || value > UINT16_MAX);
+  setting = static_cast<uint16_t>(value);
 }
 
 // Asks for one field until its first character is one of the accepted letters.
@@ -95,12 +108,16 @@ core::Text NumberToText(uint16_t value) {
   return core::Text(std::to_string(value));
 }
 
-uint16_t TextToNumber(const core::Text& text) {
+int64_t TextToValue(const core::Text& text) {
   std::string_view s = text.View();
   size_t start = s.find_first_not_of(' ');
   int64_t value = 0;
   if (start == std::string_view::npos || !core::ParseNumber(s.substr(start), value)) return 0;
-  return static_cast<uint16_t>(value);
+  return value;
+}
+
+uint16_t TextToNumber(const core::Text& text) {
+  return static_cast<uint16_t>(TextToValue(text));
 }
 
 void PortParameterDialog() {
@@ -117,10 +134,8 @@ void PortParameterDialog() {
                     screen::AttrOf(settings.StatusColors));
   screen::CursorOn();
 
-  // The speed is taken as typed; a speed the driver cannot program is the driver's to handle.
-  DrawParameterForm(texts);
-  screen::InputField(texts.Baud, kLineFieldColumn, kBaudRow);
-  settings.Baud = TextToNumber(texts.Baud);
+  // A speed the driver cannot program is the driver's to handle.
+  AskSpeed(texts, texts.Baud, settings.Baud);
 
   AskSmallNumber(texts, texts.DataBits, kDataBitsRow, settings.DataBits, 7, 8);
   AskLetter(texts, texts.Parity, kParityRow, settings.Parity, "GKUgku");

@@ -1,6 +1,6 @@
-// The command line's line settings in the letters of the program's settings, those that
-// ALT-P takes: parity G(erade), U(ngerade), K(eine); handshake S(oftware), H(ardware),
-// K(ein).
+// The command line's settings for the run in the program's settings: the line settings in
+// the letters that ALT-P takes, parity G(erade), U(ngerade), K(eine), handshake
+// S(oftware), H(ardware), K(ein); the callsign as line 18 of KORVIAN.DEF holds it.
 #include "config/run_line_settings.h"
 
 #include "core/settings.h"
@@ -44,6 +44,7 @@ void TakeRunLineSettings() {
   if (given.parity) settings.Parity = ParityLetter(*given.parity);
   if (given.stopBits) settings.StopBits = *given.stopBits;
   if (given.flow) settings.Handshake = HandshakeLetter(*given.flow);
+  if (given.call) settings.MyCall = *given.call;
 }
 
 }  // namespace config

@@ -1,6 +1,6 @@
-// The line settings that the command line gave for this run (korvian -b 19200 --parity n):
-// taken over those read from KORVIAN.DEF, as if typed into ALT-P, so that the stop writes
-// them to KORVIAN.DEF as it writes ALT-P's.
+// The settings that the command line gave for this run (korvian -b 19200 --parity n --call
+// DL1ABC): taken over those read from KORVIAN.DEF, as if typed into ALT-P, so that the
+// stop writes them to KORVIAN.DEF as it writes ALT-P's.
 #pragma once
 
 namespace config {

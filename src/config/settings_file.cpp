@@ -1,21 +1,24 @@
 // KORVIAN.DEF: the Settings record as eighteen commented lines of CP437 text (CR LF),
 // written whole at the stop and read over the defaults at start. Numbers are read by the
-// program's number syntax after skipping blanks and line ends. A field that the file does
-// not give keeps the value it had, the default: one beyond the end of the file, and one
-// that is faulty (text where a number belongs, a speed beyond 16 bits), after which the
-// reader goes on with the next line, so that a slip on one line costs no other setting. A
-// read that fails takes nothing more from the file. So a damaged file never leaves a
-// setting unusable. The reader takes the first 255 characters of a line and no line
-// after the eighteenth, and numbers never run on past the number lines, so that a huge
-// file costs no more than reading its first eighteen lines.
+// program's number syntax after skipping blanks and line ends, so blank lines put in by
+// hand among the lines of numbers and letters, or before line 14, cost no setting. A
+// field that the file does not give keeps the value it had, the default: one beyond the
+// end of the file, and one that is faulty (text where a number belongs, a number the
+// field cannot hold), after which the reader goes on with the next line, so that a slip
+// on one line costs no other setting. A read that fails takes nothing more from the file.
+// So a damaged file never leaves a setting unusable. The reader takes the first 255
+// characters of a line and stops after as many bytes as a settings file could ever
+// need, so that a huge file costs no more than that.
 //
 // What is written reads back the same: a number that fills its columns gets a blank
 // before it when it follows another value on its line, the character fields hold ASCII
 // letters, and no text carries a control code that would end or break its line.
 #include "config/settings_file.h"
 
+#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ascii/control_chars.h"
 #include "core/number_text.h"
@@ -55,8 +58,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kWideNumberColumns = 8;
 constexpr int kIrqColumns = 5;
 constexpr int kColorColumns = 4;
-constexpr int kNumberLines = 13;    // lines 1 to 13 hold numbers and letters, 14 to 18 texts
+constexpr size_t kTextLines = 5;    // lines 14 to 18; the lines before hold numbers and letters
 constexpr size_t kLineChars = 255;  // what is taken of a line; the rest is skipped
+// Far more than the largest file the writer leaves (eighteen lines of at most 255
+// characters and a comment), with room for many blank lines put in by hand.
+constexpr size_t kMostBytesTaken = 32 * 1024;
 
 // Every code below the blank, and DEL: none of them belongs in a line of the file.
 bool IsControlCode(uint8_t ch) {
@@ -69,6 +75,10 @@ std::string WithoutControlCodes(std::string_view text) {
     if (!IsControlCode(static_cast<uint8_t>(c))) kept.push_back(c);
   }
   return kept;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(' ') == std::string_view::npos;
 }
 
 bool IsAsciiLetter(uint8_t ch) {
@@ -152,14 +162,14 @@ void WriteAllLines(SettingsWriter& out) {
 // ---- Reading ----
 
 // Each read says whether the file gave the value; when it did not, the field is left as
-// it is.
+// it is. The reader moves through the file once, character by character, and counts what
+// it has taken: a file many times larger than any settings file is read no further.
 struct SettingsReader {
   pc::DosFile file;
   int error = pc::kDosOk;  // a failed read: the reader stops
   int fault = pc::kDosOk;  // the first faulty field: the reader goes on
-  int linesPassed = 0;     // the line ends that the number fields have passed
+  size_t bytesTaken = 0;   // of the whole file
   size_t column = 0;       // the characters taken of the current line
-  uint8_t previousTaken = 0;
 
   bool Failed() const { return error != pc::kDosOk; }
   // The code that the failure message names, 0 when the file was read whole.
@@ -171,37 +181,61 @@ struct SettingsReader {
     if (fault == pc::kDosOk) fault = pc::kDosInvalidNumber;
   }
 
-  // The next character of the number lines, left in place; false at the end of the file,
-  // after a failure, past the number lines and past the part of a line that is taken.
+  // The next character, left in place; false at the end of the file, after a failure and
+  // once the reader has taken as much as a settings file can hold.
   bool Peek(uint8_t& ch) {
-    if (Failed() || linesPassed >= kNumberLines || column >= kLineChars || pc::DosEof(file)) {
-      return false;
-    }
+    if (Failed() || bytesTaken >= kMostBytesTaken || pc::DosEof(file)) return false;
     Note(pc::DosPeekChar(file, ch));
     return !Failed();
   }
+  static bool IsLineEnd(uint8_t ch) { return ch == ascii::kCr || ch == ascii::kLf; }
+  // Takes one character; a line end (CR LF, CR, or LF alone) is taken whole.
   void Take() {
     uint8_t ch = 0;
     Note(pc::DosReadChar(file, ch));
-    if (ch == ascii::kCr || (ch == ascii::kLf && previousTaken != ascii::kCr)) {
-      NewLine();
-    } else if (ch != ascii::kLf) {
+    ++bytesTaken;
+    if (!IsLineEnd(ch)) {
       ++column;
+      return;
     }
-    previousTaken = ch;
-  }
-  void NewLine() {
-    ++linesPassed;
     column = 0;
+    uint8_t next = 0;
+    if (ch == ascii::kCr && Peek(next) && next == ascii::kLf) {
+      Note(pc::DosReadChar(file, next));
+      ++bytesTaken;
+    }
+  }
+  // The part of a line after its first 255 characters is not used.
+  bool InUsedPart() const { return column < kLineChars; }
+
+  // The rest of the current line, line end included.
+  void SkipLine() {
+    uint8_t ch = 0;
+    while (Peek(ch) && !IsLineEnd(ch)) Take();
+    if (Peek(ch)) Take();
+  }
+  // Blanks, control codes and line ends, so that a blank line, inserted anywhere among
+  // the lines of numbers and letters, is passed over like the blanks on a line.
+  void SkipBlanks() {
+    uint8_t ch = 0;
+    while (Peek(ch)) {
+      if (!InUsedPart()) {
+        SkipLine();
+      } else if (ch <= kLastBlankCode) {
+        Take();
+      } else {
+        return;
+      }
+    }
   }
 
-  // Skips blanks, control codes and line ends, then takes one number. The end of the file
-  // gives none and is no failure; text that is no number is a fault with 106.
+  // Skips blanks and line ends, then takes one number. The end of the file gives none and
+  // is no failure; text that is no number is a fault with 106.
   bool Number(int64_t& value) {
+    SkipBlanks();
     uint8_t ch = 0;
-    while (Peek(ch) && ch <= kLastBlankCode) Take();
     std::string token;
-    while (Peek(ch) && ch > kLastBlankCode) {
+    while (InUsedPart() && Peek(ch) && ch > kLastBlankCode) {
       token.push_back(static_cast<char>(ch));
       Take();
     }
@@ -212,61 +246,53 @@ struct SettingsReader {
     }
     return true;
   }
+  // A number that the field cannot hold is as faulty as text: it would otherwise be cut
+  // to another value (115200 to 49664, 257 to 1).
   template <typename Field>
   void NumberInto(Field& field) {
     int64_t value = 0;
-    if (Number(value)) field = static_cast<Field>(value);
-  }
-  // A number that the field cannot hold is as faulty as text: it would otherwise be cut
-  // to another value.
-  void SixteenBitNumberInto(uint16_t& field) {
-    int64_t value = 0;
     if (!Number(value)) return;
-    if (value < 0 || value > UINT16_MAX) {
+    if (value < std::numeric_limits<Field>::min() || value > std::numeric_limits<Field>::max()) {
       NoteFault();
       return;
     }
-    field = static_cast<uint16_t>(value);
+    field = static_cast<Field>(value);
   }
 
-  // The character where the reader stands, when it is a letter. It is left in place, so
-  // that skipping the line does not eat the next one when it is a line end.
+  // The first character after the blanks, when it is a letter; skipping the rest of its
+  // line takes it.
   void LetterInto(char& field) {
+    SkipBlanks();
     uint8_t ch = 0;
     if (Peek(ch) && IsAsciiLetter(ch)) field = static_cast<char>(ch);
   }
 
-  // The rest of the current line, line end included.
-  void SkipLine() {
-    std::string rest;
-    if (Failed()) return;
-    Note(pc::DosReadLine(file, rest, 0));
-    NewLine();
-    previousTaken = 0;
-  }
-
-  // The texts stand on lines 14 to 18 whatever the numbers before them did: an empty
-  // number line makes the numbers run on into the next line, and their texts would
-  // otherwise land in the wrong fields. In a file of the defined format the reader stands
-  // there already; else the file is read again from its start to line 14.
-  void MoveToTextLines() {
-    if (Failed() || linesPassed == kNumberLines) return;
-    Note(pc::DosClose(file));
-    if (!Failed()) Note(pc::DosReset(file, kFileName));
-    for (int line = 0; line < kNumberLines && !Failed() && !pc::DosEof(file); ++line) {
-      SkipLine();
+  // A whole line without its control codes; false at the end of the file.
+  bool TextLine(std::string& line) {
+    line.clear();
+    uint8_t ch = 0;
+    if (!Peek(ch)) return false;
+    while (Peek(ch) && !IsLineEnd(ch)) {
+      if (InUsedPart() && !IsControlCode(ch)) line.push_back(static_cast<char>(ch));
+      Take();
     }
+    if (Peek(ch)) Take();
+    return !Failed();
   }
 
-  // A whole line without its control codes; the text keeps what fits.
-  template <size_t Capacity>
-  bool TextLineInto(core::BoundedText<Capacity>& field) {
-    if (Failed() || pc::DosEof(file)) return false;
+  // The text lines after the numbers. Line 14 is never blank as written (its comment
+  // stands there even for an empty BbsEnd), so blank lines before it are ones inserted by
+  // hand and are dropped while the file still has more than five lines; an empty line
+  // later on is an empty text.
+  std::vector<std::string> TextLines() {
+    std::vector<std::string> lines;
     std::string line;
-    Note(pc::DosReadLine(file, line, kLineChars));
-    if (Failed()) return false;
-    field = WithoutControlCodes(line);
-    return true;
+    while (TextLine(line)) lines.push_back(line);
+    size_t first = 0;
+    while (lines.size() - first > kTextLines && IsBlank(lines[first])) ++first;
+    lines.erase(lines.begin(), lines.begin() + first);
+    if (lines.size() > kTextLines) lines.resize(kTextLines);
+    return lines;
   }
 };
 
@@ -276,7 +302,6 @@ void ReadColorLine(SettingsReader& in, core::ColorPair& pair) {
   in.SkipLine();
 }
 
-// One number, then the rest of its line; the value is cut to the field's width.
 template <typename Field>
 void ReadNumberLine(SettingsReader& in, Field& field) {
   in.NumberInto(field);
@@ -305,8 +330,7 @@ void ReadAllLines(SettingsReader& in, core::SettingsRecord& s) {
   for (int port = 1; port <= 4; ++port) in.NumberInto(s.PortBase[port]);
   in.SkipLine();
   ReadNumberLine(in, s.ComPort);
-  in.SixteenBitNumberInto(s.Baud);
-  in.SkipLine();
+  ReadNumberLine(in, s.Baud);
   ReadNumberLine(in, s.DataBits);
   ReadLetterLine(in, s.Parity);
   ReadNumberLine(in, s.StopBits);
@@ -316,13 +340,12 @@ void ReadAllLines(SettingsReader& in, core::SettingsRecord& s) {
   ReadColorLine(in, s.StatusColors);
   ReadColorLine(in, s.TxColors);
   ReadNumberLine(in, s.DelayCount);
-  in.MoveToTextLines();
-  core::Text bbsEndLine;
-  if (in.TextLineInto(bbsEndLine)) s.BbsEnd = BbsEndOf(bbsEndLine);
-  in.TextLineInto(s.EditorPath);
-  in.TextLineInto(s.LogDir);
-  in.TextLineInto(s.LogName);
-  in.TextLineInto(s.MyCall);
+  const std::vector<std::string> texts = in.TextLines();
+  if (texts.size() > 0) s.BbsEnd = BbsEndOf(core::Text(texts[0]));
+  if (texts.size() > 1) s.EditorPath = texts[1];
+  if (texts.size() > 2) s.LogDir = texts[2];
+  if (texts.size() > 3) s.LogName = texts[3];
+  if (texts.size() > 4) s.MyCall = texts[4];
 }
 
 // A failure message: the error code in decimal, the text directly after it.

@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/cpu.h"
 
-namespace korvian::link {
+namespace serial {
 
 namespace {
 
@@ -388,4 +388,4 @@ const DriverState& Driver() {
   return state;
 }
 
-}  // namespace korvian::link
+}  // namespace serial

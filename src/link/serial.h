@@ -8,10 +8,9 @@
 #include "ascii/control_chars.h"
 #include "platform/cpu.h"
 
-// POSIX declares a function ::link in <unistd.h> (which <memory> and GoogleTest pull in),
-// so the subsystem's namespace cannot be a global one of that name. It lives in korvian,
-// and the using-directive lets every caller name it link:: as usual.
-namespace korvian::link {
+// Not named for its folder as the other modules are: POSIX's ::link (<unistd.h>) holds that
+// name at global scope.
+namespace serial {
 
 constexpr uint16_t kRingSize = 2048;
 constexpr uint16_t kHighWaterMark = 2032;
@@ -77,6 +76,4 @@ struct DriverState {
 };
 const DriverState& Driver();
 
-}  // namespace korvian::link
-
-using namespace korvian;
+}  // namespace serial

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "link/serial.h"
 
-namespace korvian::link {
+namespace serial {
 
 namespace {
 
@@ -33,4 +33,4 @@ bool OpenTncPort() {
   return present;
 }
 
-}  // namespace korvian::link
+}  // namespace serial

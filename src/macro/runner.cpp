@@ -100,7 +100,7 @@ void ExecuteMacroLine() {
       output::SendLine(CurrentRun.ArgumentText);
       break;
     case kBreak:
-      link::SendBreak(link::kBreakMs);
+      serial::SendBreak(serial::kBreakMs);
       break;
     case kBell:
       pc::WriteChar(ascii::kBel);
@@ -221,8 +221,8 @@ void WaitForText(core::Text text) {
   for (;;) {
     // Every waiting byte is taken before Found is looked at, so the bytes that follow the
     // awaited text in the same burst are consumed and logged too.
-    while (link::RxCount() > 0) {
-      uint8_t b = link::ReadByte();
+    while (serial::RxCount() > 0) {
+      uint8_t b = serial::ReadByte();
       if (core::LogOn) ops::LogWriteByte(b);
       core::NoteDroppedByte(b);  // not scanned, but a line end still ends a standing request
       window += static_cast<char>(b);

@@ -102,8 +102,8 @@ bool CheckTncFlow() {
   // wait for a second one.
   bool ready = true;
   for (;;) {
-    while (link::RxCount() > 0) {
-      uint8_t b = link::ReadByte();
+    while (serial::RxCount() > 0) {
+      uint8_t b = serial::ReadByte();
       if (b == ascii::kXoff) ready = false;
       if (b == ascii::kXon) ready = true;
       core::NoteDroppedByte(b);

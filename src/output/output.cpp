@@ -45,7 +45,7 @@ class HeldMark {
 // CPU rests between offers, and the program's held work runs at every wake-up.
 void OfferUntilSent(uint8_t ch) {
   HeldMark mark;
-  while (!link::WriteByte(ch)) {
+  while (!serial::WriteByte(ch)) {
     held = true;
     if (heldWork != nullptr) heldWork();
     pc::Idle();
@@ -61,7 +61,7 @@ void SendChar(uint8_t ch) {
 
 bool SendCharWithin(uint8_t ch, uint32_t ms) {
   const uint64_t deadlineUs = pc::NowUs() + uint64_t{ms} * 1000;
-  while (!link::WriteByte(ch)) {
+  while (!serial::WriteByte(ch)) {
     if (pc::NowUs() >= deadlineUs) return false;
     pc::Idle();
   }

@@ -2,7 +2,8 @@
 // before the program starts: the station folder (-d), the line for the port in use (LINE,
 // in KORVIAN.PRT's words), the line settings for the run (line_options.h), the character
 // sets of the lines and the station's files (charset_options.h), how the screen shows
-// attribute bit 7, help and version, and the check that a terminal is there.
+// attribute bit 7, whether Esc typed before a letter is ALT, help and version, and the
+// check that a terminal is there.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct CommandLine {
   std::string folder;  // -d DIR, empty for the current folder
   RunLineSettings lineSettings;
   bool noBlink = false;  // --no-blink: attribute bit 7 is a bright background
+  bool escPrefix = false;  // --esc-prefix: Esc, then a letter typed within a second, is ALT
   RunCharsets charsets;  // --charset, --file-charset
   std::string error;     // kUsageError: what is wrong (German)
 };

@@ -10,6 +10,11 @@ namespace pc {
 // shows it with its blink switched off, instead of as blinking.
 void ShowBlinkAsBrightBackground();
 
+// From the next StartHost on, Esc and then a letter typed within about a second is the
+// ALT key, for terminals that keep ALT for their own menus; otherwise Esc is the Esc key
+// at once and ALT is what the terminal sends for it.
+void TakeEscapeAsAltPrefix();
+
 // Takes the host terminal when standard input and output are a terminal: raw keyboard,
 // alternate screen, the renderer. Installs the signal handlers: SIGTERM, SIGHUP and SIGINT
 // end the program as ALT-X does; a fault never leaves the terminal raw or a file unflushed.
@@ -17,7 +22,7 @@ void StartHost();
 
 // Gives the host terminal back and leaves the program's last screen readable on it (the
 // rows down to the cursor, written to the normal screen), then names the lines that failed
-// while the program ran. Called by main after the stop sequence and by Halt.
+// while the program ran. Called by Halt, the end of every run.
 void StopHost();
 
 // Hands the host terminal to a child program (cooked mode, normal screen) and takes it back

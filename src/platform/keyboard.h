@@ -51,8 +51,10 @@ size_t KeyRoom();
 // become their CP437 codes (one it lacks becomes 0, kKeyWithoutCharacter), ESC + letter is
 // ALT-letter, xterm-style sequences are the function and cursor keys. Keeps its state across
 // calls, so a sequence split between two reads decodes the same. A lone ESC is given out by
-// Flush() when no letter followed it within FlushDelayUs(); ESC ESC is one Esc after the
-// short rest of a sequence.
+// Flush() when no letter followed it within FlushDelayUs(): the short rest of a sequence,
+// so that Esc is the Esc key at once and ALT is what the terminal sends with it; with the
+// Esc prefix on, about a second, so that Esc and then a letter typed by hand is ALT-letter.
+// ESC ESC is one Esc after the short rest of a sequence.
 class KeyDecoder {
  public:
   // Where terminals disagree: the shifted function keys as ESC [ n ~ without a modifier.
@@ -60,13 +62,16 @@ class KeyDecoder {
   // number the shifted keys on, each in its own way.
   enum class FunctionKeyForm : uint8_t { kXterm, kRxvt, kLinux };
   void SetFunctionKeyForm(FunctionKeyForm form) { form_ = form; }
+  // For terminals that keep ALT for their own menus: Esc, then a letter within about a
+  // second, is the ALT key.
+  void SetEscapePrefix(bool on) { escapePrefix_ = on; }
 
   void Feed(const uint8_t* bytes, size_t count, std::vector<uint8_t>& codes);
   void Flush(std::vector<uint8_t>& codes);
   bool Pending() const { return !pending_.empty(); }
-  // How long after the last byte the pending ones are to be flushed: about a second for a
-  // lone ESC (Esc and a letter typed by hand), a few tens of milliseconds for the rest of
-  // a terminal's sequence.
+  // How long after the last byte the pending ones are to be flushed: a few tens of
+  // milliseconds for the rest of a terminal's sequence, a lone ESC included; about a second
+  // for a lone ESC with the Esc prefix on (Esc and a letter typed by hand).
   uint64_t FlushDelayUs() const;
   static constexpr uint64_t kEscapeByHandUs = 1000000;
   static constexpr uint64_t kSequenceRestUs = 40000;
@@ -80,6 +85,7 @@ class KeyDecoder {
   std::vector<uint8_t> pending_;
   FunctionKeyForm form_ = FunctionKeyForm::kXterm;
   bool afterCarriageReturn_ = false;  // an LF right after a CR is the same Enter
+  bool escapePrefix_ = false;
 };
 
 }  // namespace pc

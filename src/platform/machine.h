@@ -1,5 +1,5 @@
 // The virtual PC as a whole: its reset, the lines wired to its four serial cards, the test
-// hook for idle moments, and the program's end.
+// hook for idle moments, and what the lines leave to say at the program's end.
 //
 // Cards: COM1 3F8h IRQ 4, COM2 2F8h IRQ 3, COM3 3E8h IRQ 5, COM4 2E8h IRQ 2. A card
 // without a working line is absent: its addresses read FFh.
@@ -45,27 +45,6 @@ void SetIdleHook(std::function<void()> hook);
 // for one that does not, why it failed. StopHost calls it after the host terminal has been
 // given back.
 void PrintLostLines();
-
-// How the program ended, as it reports it; the virtual PC turns it into the exit status
-// the host sees: 0 for an ordinary end (ALT-X, an end the host asked for), 1 for an end
-// after the program's fatal line (no port to serve, a macro file that cannot be read).
-enum class ProgramEnd : uint8_t { kOrdinary, kFatal };
-int ExitStatus(ProgramEnd end);
-
-// Ends the program: restores the host terminal, leaves the last screen readable on it,
-// prints the host messages (a line lost while running; an absent port's device and why
-// it failed), flushes open files and exits with the status of the end. Tests install a
-// handler that leaves by other means; it gets the exit status.
-[[noreturn]] void Halt(ProgramEnd end);
-using HaltHandler = void (*)(int exitStatus);
-void SetHaltHandler(HaltHandler handler);
-
-// Ends the program from below, where it cannot return to its top floor (the host's forced
-// end inside a dialog's wait): the work the program registered closes what it has open,
-// then Halt.
-using ForcedEndWork = void (*)();
-void SetForcedEndWork(ForcedEndWork work);
-[[noreturn]] void ForceEnd(ProgramEnd end);
 
 // Before the program starts, with the address of the port its settings name: when the
 // line that is to back the card there (LINE from the command line, else the port map's)

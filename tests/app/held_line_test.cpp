@@ -65,7 +65,7 @@ class HeldLineTest : public ProgramTest {
 
 // The TNC's XOFF has come in.
 bool Held() {
-  return !link::Driver().TxEnabled;
+  return !serial::Driver().TxEnabled;
 }
 
 // The hold meets the command's own XOFF: the ALT-X whose 0 the loop has read still ends.

@@ -14,7 +14,7 @@ namespace {
 class ProgramEndTest : public support::MachineTest {
  protected:
   void TearDown() override {
-    link::ClosePort();
+    serial::ClosePort();
     support::MachineTest::TearDown();
   }
   // OpenTncPortOrEnd, and the exit status when it ended the program (-1 when it did not).
@@ -48,7 +48,7 @@ TEST_F(ProgramEndTest, APortThatCannotBeServedEndsTheProgramWithTheFatalLine) {
     pc::ClrScr();
     EXPECT_EQ(OpenOrEnd(), 1) << c.line;
     EXPECT_EQ(RowText(1).substr(0, 62), c.line);
-    EXPECT_FALSE(link::PortIsOpen());
+    EXPECT_FALSE(serial::PortIsOpen());
   }
 }
 
@@ -66,10 +66,10 @@ TEST_F(ProgramEndTest, TheFatalLineStartsOnARowOfItsOwn) {
 
 TEST_F(ProgramEndTest, APortGoneWhenReopenedIsReleasedBeforeTheEnd) {
   ASSERT_EQ(OpenOrEnd(), -1);
-  ASSERT_TRUE(link::PortIsOpen());
+  ASSERT_TRUE(serial::PortIsOpen());
   core::Settings.PortIrq[1] = 9;
   EXPECT_EQ(OpenOrEnd(), 1);
-  EXPECT_FALSE(link::PortIsOpen());
+  EXPECT_FALSE(serial::PortIsOpen());
   EXPECT_EQ(pc::GetVector(0x0C), nullptr);
 }
 

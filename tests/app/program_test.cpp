@@ -20,7 +20,7 @@ TEST_F(ProgramTest, ADefaultStartOpensCom1At9600SevenEvenOneWithSoftwareHandshak
       .Do(
           [this] {
             EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
-            EXPECT_TRUE(link::Driver().SoftwareFlow);
+            EXPECT_TRUE(serial::Driver().SoftwareFlow);
             // Row 25 cell by cell: column 80 keeps the banner's backdrop for the run.
             EXPECT_EQ(RowText(25), "< > COM:1:9600:e:7:1 : $3F8:IRQ4  LOG:KORVIAN.LOG>OFF" +
                                        std::string(11, ' ') + "\x0E  Hilfe=ALT-H \xB0");
@@ -35,7 +35,7 @@ TEST_F(ProgramTest, ADefaultStartOpensCom1At9600SevenEvenOneWithSoftwareHandshak
 TEST_F(ProgramTest, AltXLeavesTheClosingScreenAndEndsWithExitCodeZero) {
   EXPECT_EQ(RunToQuit(), 0);
   EXPECT_EQ(Tnc().Sent(), kStartBytes + kQuitBytes);  // XON, then XOFF as the last bytes
-  EXPECT_FALSE(link::PortIsOpen());
+  EXPECT_FALSE(serial::PortIsOpen());
   const std::string blank(80, ' ');
   EXPECT_EQ(RowText(1), blank);
   EXPECT_EQ(RowText(2), "Ende KORVIAN:2.10" + blank.substr(17));

@@ -212,7 +212,7 @@ TEST_F(TerminalTest, AKeyTypedWhileTheTncHoldsUsWaitsForItsXon) {
       .Keys("a")
       .WaitSent(kStartBytes + "a")
       .TncSends("\x13")
-      .WaitUntil([] { return !link::Driver().TxEnabled; }, "held")
+      .WaitUntil([] { return !serial::Driver().TxEnabled; }, "held")
       .Keys("b")
       .WaitMs(2000)
       .Do([this] { EXPECT_EQ(Tnc().Sent(), kStartBytes + "a"); }, "b withheld")
@@ -237,7 +237,7 @@ TEST_F(TerminalTest, BytesReceivedDuringAKeyCommandAreShownAfterItInOrder) {
       .WaitMs(3000)
       .Do(
           [this] {
-            EXPECT_EQ(link::RxCount(), 2040);
+            EXPECT_EQ(serial::RxCount(), 2040);
             // The TNC was stopped once, at the high-water mark.
             EXPECT_EQ(Tnc().Sent(), kStartBytes + kXoff + kXoff);
           },

@@ -107,8 +107,11 @@ TEST_F(PortDialogTest, AnswersAreTakenOrAskedAgain) {
       {{"$2580", "", "g", "", "", "", ""}, 9600, 7, 'g', 1, 'S'},
       // A baud text with a trailing blank is no number; "kein" stores its first letter.
       {{"1200 ", "8", "K", "2", "kein", "", ""}, 0, 8, 'K', 2, 'k'},
-      // 263 would be 7 as a byte, -7 is no data bits; x is no parity or handshake letter.
-      {{"-1", "263", "-7", "8", "x", "u", "0", "2", "x", "h", "", ""}, 65535, 8, 'u', 2, 'h'},
+      // A speed beyond 16 bits or below 0 is asked again, as 263 and 65543 (7 as a byte or
+      // a word) are for the data bits; -7 is no data bits; x is no parity or handshake letter.
+      {{"-1", "115200", "$FFFF", "263", "65543", "-7", "8", "x", "u", "0", "2", "x", "h", "", ""},
+       65535, 8, 'u', 2, 'h'},
+      {{"65536", "0", "", "g", "", "", "", ""}, 0, 7, 'g', 1, 'S'},
   };
   for (const Case& c : cases) {
     core::SetDefaults();

@@ -80,4 +80,18 @@ TEST_F(RunLineSettingsTest, TheNumbersReplaceTheFilesEvenAtTheEndsOfTheirRanges)
   }
 }
 
+TEST_F(RunLineSettingsTest, TheCallReplacesTheFilesAndTheLineSettingsStay) {
+  core::Settings.MyCall = "DL0OLD";
+  pc::RunLineSettings given;
+  given.call = "DL1ABC-5";
+  pc::SetLineSettingsForRun(given);
+  config::TakeRunLineSettings();
+  EXPECT_EQ(core::Settings.MyCall, "DL1ABC-5");
+  EXPECT_EQ(core::Settings.Baud, 4800) << "not given";
+  core::Settings.MyCall = "DL0OLD";
+  pc::SetLineSettingsForRun({});
+  config::TakeRunLineSettings();
+  EXPECT_EQ(core::Settings.MyCall, "DL0OLD") << "no call given: the file's stays";
+}
+
 }  // namespace

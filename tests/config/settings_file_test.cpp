@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/settings.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "support/dos_lines.h"
 #include "support/file_size_limit.h"
 #include "support/machine_test.h"
 
@@ -26,19 +28,11 @@ std::string HandWrittenDefaults() {
 }
 
 std::vector<std::string> SplitLines(const std::string& file) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = file.find("\r\n"); end != std::string::npos;
-       start = end + 2, end = file.find("\r\n", start)) {
-    lines.push_back(file.substr(start, end - start));
-  }
-  return lines;
+  return support::DosLines(file);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string file;
-  for (const std::string& line : lines) file += line + "\r\n";
-  return file;
+  return support::DosText(lines);
 }
 
 // The speed as line 4 holds it: right-aligned in eight columns.
@@ -56,6 +50,29 @@ uint64_t BytesReadByThisProcess() {
     if (key == "rchar:") return value;
   }
   return 0;
+}
+
+// A file as the writer leaves it, every field away from its default.
+std::string FileInTheDefinedFormat() {
+  return
+      "    3    4    5    7 = Interruptrequest COM 1..4\r\n"
+      "$2F8 $3F8 $3E8 $2E8  = BasisAdresse     COM 1..4\r\n"
+      "       2 = COM\r\n"
+      "   19200 = BAUD\r\n"
+      "       8 = DataBits\r\n"
+      "K        = Parity / -U-ngerade -G-erade -K-eine\r\n"
+      "       2 = StopBit\r\n"
+      "H        = {Xon/Xoff}=(S)oftware (H)ardware (K)ein Handshake\r\n"
+      "  14   0 = Vorder / Hintergrund Terminal: RxText \r\n"
+      "  -1   2 = Vorder / Hintergrund Terminal: Mitteilungen\r\n"
+      "   0   7 = Vorder / Hintergrund Statuszeile\r\n"
+      "  12 999 = Vorder / Hintergrund Terminal: TXtext\r\n"
+      "    6000 = Delay Konstante (ca 120 f\x81r XT / 6000 f\x81r 386/25)\r\n"
+      "/ex  = BBS FileTransfer Ende\r\n"
+      "/usr/bin/nano\r\n"
+      "/home/funk/logs/\r\n"
+      "M\x94we.LOG\r\n"
+      "DL1ABC-15\r\n";
 }
 
 class SettingsFileTest : public support::MachineTest {
@@ -302,32 +319,127 @@ TEST_F(SettingsFileTest, ASpeedBeyondSixteenBitsIsAFaultyNumberAndKeepsTheDefaul
   }
 }
 
-// Of a line, the first 255 characters are taken, and numbers run on over line ends only
-// within the thirteen number lines: a long line or a file of blank lines is not read on
-// in search of a number.
-TEST_F(SettingsFileTest, TheReaderTakesNoMoreThanTheLinesItUses) {
-  std::vector<std::string> lines = DefaultLinesWith(3, std::string(255, ' ') + "2");
-  lines[3] = std::string(254, ' ') + "19200";  // cut to "1" at the 255th character
-  WriteFile("KORVIAN.DEF", JoinLines(lines));
-  ReadSettingsFile();
-  EXPECT_EQ(core::Settings.ComPort, 1) << "past the 255th character";
-  EXPECT_EQ(core::Settings.Baud, 1);
-  EXPECT_EQ(core::Settings.DataBits, 7) << "the next line is read as usual";
-
-  constexpr size_t kBlankLines = 100000;
-  std::string blankLines;
-  for (size_t i = 0; i < kBlankLines; ++i) blankLines += " \r\n";
-  WriteFile("KORVIAN.DEF", blankLines);
-  core::SetDefaults();
-  const uint64_t readBefore = BytesReadByThisProcess();
-  ReadSettingsFile();
-  EXPECT_LT(BytesReadByThisProcess() - readBefore, blankLines.size() / 10);
-  EXPECT_EQ(core::Settings.PortIrq[1], 4);
-  EXPECT_EQ(core::Settings.LogName.Str(), " ") << "line 17 holds a blank";
-  EXPECT_FALSE(ScreenShows("DEF")) << "no fault";
+// Blank lines put in by hand, among the lines of numbers and letters or before line 14,
+// are passed over: every setting is read, and the file written again is the one before
+// the edit, byte for byte.
+TEST_F(SettingsFileTest, BlankLinesPutInByHandKeepEverySetting) {
+  using Insertions = std::map<size_t, std::string>;  // after line n (1-based): a text
+  const struct {
+    const char* name;
+    Insertions inserted;
+  } cases[] = {
+      {"an empty line after line 2", {{2, "\r\n"}}},
+      {"an empty line inside the colour lines", {{9, "\r\n"}}},
+      {"blanks and a tab before the parity letter", {{5, "   \t \r\n"}}},
+      {"a line of Linux text before the handshake letter", {{7, "\n"}}},
+      {"two empty lines before line 14", {{13, "\r\n\r\n"}}},
+      {"a line of 300 blanks", {{1, std::string(300, ' ') + "\r\n"}}},
+      {"empty lines in three places", {{3, "\r\n"}, {10, "\r\n\r\n"}, {13, " \r\n"}}},
+      {"empty lines after the last line", {{18, "\r\n\r\n"}}},
+  };
+  const std::string file = FileInTheDefinedFormat();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = SplitLines(file);
+    std::string edited;
+    for (size_t line = 1; line <= lines.size(); ++line) {
+      edited += lines[line - 1] + "\r\n";
+      if (c.inserted.count(line) > 0) edited += c.inserted.at(line);
+    }
+    core::SetDefaults();
+    pc::ClrScr();
+    WriteFile("KORVIAN.DEF", edited);
+    ReadSettingsFile();
+    EXPECT_FALSE(ScreenShows("DEF")) << "no fault";
+    EXPECT_EQ(core::Settings.DelayCount, 6000);
+    EXPECT_EQ(core::Settings.MyCall, "DL1ABC-15");
+    WriteSettingsFile();
+    EXPECT_EQ(ReadFile("KORVIAN.DEF"), file);
+  }
 }
 
-TEST_F(SettingsFileTest, AnEmptyNumberLineShiftsTheFollowingNumbersButNotTheTexts) {
+// A number that its field cannot hold would be cut to another value (115200 to 49664,
+// 257 to 1): it is as faulty as text, the default stays, and the other lines are read.
+TEST_F(SettingsFileTest, ANumberItsFieldCannotHoldIsFaultyAndKeepsTheDefault) {
+  const struct {
+    size_t line;
+    const char* text;
+    const char* kept;  // the line as written again
+  } cases[] = {
+      {1, "    4    3    5    65539 = Interruptrequest COM 1..4",
+       "    4    3    5    2 = Interruptrequest COM 1..4"},
+      {2, "$3F8 $2F8 $103E8 $2E8", "$3F8 $2F8 $3E8 $2E8  = BasisAdresse     COM 1..4"},
+      {3, "     257 = COM", "       1 = COM"},
+      {3, "      -1 = COM", "       1 = COM"},
+      {5, "     264 = DataBits", "       7 = DataBits"},
+      {7, "     258 = StopBit", "       1 = StopBit"},
+      {9, "  15 32768", "  15   1 = Vorder / Hintergrund Terminal: RxText "},
+      {13, "  -32769", "      80 = Delay Konstante (ca 120 f\x81r XT / 6000 f\x81r 386/25)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    core::SetDefaults();
+    pc::ClrScr();
+    std::vector<std::string> lines = DefaultLinesWith(c.line, c.text);
+    lines[16] = "FUNK.LOG";
+    WriteFile("KORVIAN.DEF", JoinLines(lines));
+    ReadSettingsFile();
+    EXPECT_TRUE(ScreenShows("106DEF nicht zu lesen - Fehler in der Datei"));
+    EXPECT_EQ(core::Settings.LogName, "FUNK.LOG") << "the later lines are read";
+    WriteSettingsFile();
+    EXPECT_EQ(SplitLines(ReadFile("KORVIAN.DEF")).at(c.line - 1), c.kept);
+  }
+}
+
+// Of a line, the first 255 characters are taken; what stands beyond them is skipped, so
+// a line that is blank in its first 255 characters is passed over like an empty one.
+TEST_F(SettingsFileTest, OfALongLineOnlyTheFirst255CharactersCount) {
+  std::vector<std::string> lines = DefaultLinesWith(4, std::string(254, ' ') + "19200");
+  lines[2] = "       3 = COM";
+  lines.insert(lines.begin() + 2, std::string(255, ' ') + "2");  // a blank line, as used
+  WriteFile("KORVIAN.DEF", JoinLines(lines));
+  ReadSettingsFile();
+  EXPECT_EQ(core::Settings.ComPort, 3) << "the number past the 255th character is not taken";
+  EXPECT_EQ(core::Settings.Baud, 1) << "cut at the 255th character";
+  EXPECT_EQ(core::Settings.DataBits, 7) << "the next line is read as usual";
+  EXPECT_EQ(core::Settings.Parity, 'e');
+  EXPECT_FALSE(ScreenShows("DEF"));
+}
+
+// A file many times larger than a settings file is read no further than a settings file
+// could ever need, whatever it holds.
+TEST_F(SettingsFileTest, AHugeFileIsReadNoFurtherThanASettingsFileNeeds) {
+  constexpr size_t kHugeBytes = 4 * 1024 * 1024;
+  constexpr uint64_t kMostBytesExpected = 128 * 1024;
+  std::string blankLines;
+  while (blankLines.size() < kHugeBytes) blankLines += " \r\n";
+  const struct {
+    const char* name;
+    std::string file;
+    const char* logName;
+  } cases[] = {
+      {"blank lines", blankLines, "KORVIAN.LOG"},
+      {"one line without an end", std::string(kHugeBytes, 'x'), "KORVIAN.LOG"},
+      {"a file of blanks", std::string(kHugeBytes, ' '), "KORVIAN.LOG"},
+      {"a settings file with a huge tail", JoinLines(DefaultLinesWith(17, "FUNK.LOG")) + blankLines,
+       "FUNK.LOG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    core::SetDefaults();
+    WriteFile("KORVIAN.DEF", c.file);
+    const uint64_t readBefore = BytesReadByThisProcess();
+    ReadSettingsFile();
+    EXPECT_LT(BytesReadByThisProcess() - readBefore, kMostBytesExpected);
+    EXPECT_EQ(core::Settings.PortIrq[1], 4);
+    EXPECT_EQ(core::Settings.LogName.Str(), c.logName);
+  }
+}
+
+// An empty line where numbers are expected makes the reader take the numbers of the
+// following line, and every later field comes from the line after its own: the reader
+// cannot tell an emptied line from one put in.
+TEST_F(SettingsFileTest, AnEmptiedNumberLineShiftsEveryLaterField) {
   std::vector<std::string> lines = DefaultLinesWith(9, "");
   lines[15] = "/var/log/";
   lines[16] = "FUNK.LOG";
@@ -341,11 +453,12 @@ TEST_F(SettingsFileTest, AnEmptyNumberLineShiftsTheFollowingNumbersButNotTheText
   EXPECT_EQ(s.StatusColors.Bg, 15);
   EXPECT_EQ(s.TxColors.Fg, 80) << "the delay line's number";
   EXPECT_EQ(s.TxColors.Bg, 15) << "its comment is no number: the default stays";
-  EXPECT_EQ(s.DelayCount, 80);
-  EXPECT_EQ(s.BbsEnd, "") << "the texts come from lines 14 to 18";
-  EXPECT_EQ(s.LogDir, "/var/log/");
-  EXPECT_EQ(s.LogName, "FUNK.LOG");
-  EXPECT_EQ(s.MyCall, "DL1ABC");
+  EXPECT_EQ(s.DelayCount, 80) << "line 14's comment is no number";
+  EXPECT_EQ(s.BbsEnd, "") << "line 15";
+  EXPECT_EQ(s.EditorPath, "/var/log/");
+  EXPECT_EQ(s.LogDir, "FUNK.LOG");
+  EXPECT_EQ(s.LogName, "DL1ABC");
+  EXPECT_EQ(s.MyCall, " ") << "beyond the end of the file: the default";
   EXPECT_EQ(RowText(1).substr(0, 43), "106DEF nicht zu lesen - Fehler in der Datei");
 }
 
@@ -542,25 +655,7 @@ TEST_F(SettingsFileTest, TheFileWrittenIsEighteenLinesWithoutControlCodesWhateve
 }
 
 TEST_F(SettingsFileTest, AFileInTheDefinedFormatIsReadAndWrittenByteForByte) {
-  const std::string file =
-      "    3    4    5    7 = Interruptrequest COM 1..4\r\n"
-      "$2F8 $3F8 $3E8 $2E8  = BasisAdresse     COM 1..4\r\n"
-      "       2 = COM\r\n"
-      "   19200 = BAUD\r\n"
-      "       8 = DataBits\r\n"
-      "K        = Parity / -U-ngerade -G-erade -K-eine\r\n"
-      "       2 = StopBit\r\n"
-      "H        = {Xon/Xoff}=(S)oftware (H)ardware (K)ein Handshake\r\n"
-      "  14   0 = Vorder / Hintergrund Terminal: RxText \r\n"
-      "  -1   2 = Vorder / Hintergrund Terminal: Mitteilungen\r\n"
-      "   0   7 = Vorder / Hintergrund Statuszeile\r\n"
-      "  12 999 = Vorder / Hintergrund Terminal: TXtext\r\n"
-      "    6000 = Delay Konstante (ca 120 f\x81r XT / 6000 f\x81r 386/25)\r\n"
-      "/ex  = BBS FileTransfer Ende\r\n"
-      "/usr/bin/nano\r\n"
-      "/home/funk/logs/\r\n"
-      "M\x94we.LOG\r\n"
-      "DL1ABC-15\r\n";
+  const std::string file = FileInTheDefinedFormat();
   WriteFile("KORVIAN.DEF", file);
   ReadSettingsFile();
   EXPECT_FALSE(ScreenShows("DEF"));

@@ -224,14 +224,15 @@ namespace {
 
 // The line settings of the command line program the TNC's line (the pty's modes, as the
 // kernel keeps them) and stay in KORVIAN.DEF after ALT-X, as ALT-P's values do.
-TEST(CommandLineE2e, TheLineSettingsOpenTheLineAndAreKeptInTheSettingsFile) {
+TEST(CommandLineE2e, TheLineSettingsAndTheCallAreTakenAndKeptInTheSettingsFile) {
   const std::filesystem::path dir = support::MakeTempFolder("korvian-cl");
   support::PtyPeer tnc;
   ASSERT_TRUE(tnc.Open());
   support::PtyProgram program;
   support::PtyOptions options;
   options.binary = KORVIAN_BINARY;
-  options.args = {"-b", "19200", "--parity", "n", "--databits", "8", tnc.SlavePath()};
+  options.args = {"-b",   "19200",    "--parity", "n", "--databits",
+                  "8",    "--call",   "DL1ABC-5",     tnc.SlavePath()};
   options.workDir = dir.string();
   ASSERT_TRUE(program.Start(options)) << program.Error();
   ASSERT_TRUE(program.WaitForText("KORVIAN", kTimeoutMs)) << program.Screen().Dump();
@@ -244,7 +245,8 @@ TEST(CommandLineE2e, TheLineSettingsOpenTheLineAndAreKeptInTheSettingsFile) {
   EXPECT_EQ(modes.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(modes.c_cflag & PARENB, 0u) << "no parity";
   EXPECT_EQ(modes.c_cflag & CSTOPB, 0u) << "one stop bit";
-  ASSERT_TRUE(program.WaitForText("COM:1:19200:K:8:1", kTimeoutMs)) << program.Screen().Dump();
+  ASSERT_TRUE(program.WaitForText("<DL1ABC-5> COM:1:19200:K:8:1", kTimeoutMs))
+      << program.Screen().Dump();
 
   program.Send("\x1bx");
   int exitCode = -1;
@@ -253,10 +255,11 @@ TEST(CommandLineE2e, TheLineSettingsOpenTheLineAndAreKeptInTheSettingsFile) {
   std::ifstream written(dir / "KORVIAN.DEF", std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(written, line);) lines.push_back(line);
-  ASSERT_GE(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[3], "   19200 = BAUD\r");
   EXPECT_EQ(lines[4], "       8 = DataBits\r");
   EXPECT_EQ(lines[5].substr(0, 2), "K ") << lines[5];
+  EXPECT_EQ(lines[17], "DL1ABC-5\r");
   std::filesystem::remove_all(dir);
 }
 

@@ -101,8 +101,10 @@ TEST_F(HostTerminalTest, EscAndALetterAtAPersonsPaceAreAnAltCommand) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
-TEST_F(HostTerminalTest, ALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
-  StartToTerminal();
+// With --esc-prefix, a lone Esc waits about a second for the letter that would make it ALT.
+TEST_F(HostTerminalTest, WithTheEscPrefixALoneEscGoesOutAfterItsWaitAndEscEscAtOnce) {
+  StartShowingBanner(25, 80, "xterm-256color", {"--esc-prefix"});
+  CloseBanner();
   const size_t before = tnc_.Received().size();
   const auto sentAt = std::chrono::steady_clock::now();
   program_.Send("\x1b");

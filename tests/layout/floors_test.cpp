@@ -14,36 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "layout/floor_chains.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceDir = fs::path(KORVIAN_SOURCE_DIR) / "src";
-
-// Folder -> floor number (0 at the top), one map per chain.
-using Chain = std::map<std::string, int>;
-
-std::vector<Chain> ReadChains() {
-  std::vector<Chain> chains;
-  std::ifstream file(kSourceDir / "floors.txt");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    Chain chain;
-    std::istringstream floors(line);
-    std::string token;
-    int floor = 0;
-    while (floors >> token) {
-      if (token == ">") {
-        ++floor;
-      } else {
-        chain[token] = floor;
-      }
-    }
-    chains.push_back(chain);
-  }
-  return chains;
-}
+using layout::Below;
+using layout::Chain;
+using layout::kSourceDir;
+using layout::ReadChains;
 
 // Folder -> the folders its files include, with one file that does it for the message.
 using Includes = std::map<std::string, std::map<std::string, std::string>>;
@@ -83,15 +63,6 @@ Includes ReadIncludes() {
     }
   }
   return includes;
-}
-
-bool Below(const std::vector<Chain>& chains, const std::string& upper, const std::string& lower) {
-  for (const Chain& chain : chains) {
-    auto up = chain.find(upper);
-    auto down = chain.find(lower);
-    if (up != chain.end() && down != chain.end() && up->second < down->second) return true;
-  }
-  return false;
 }
 
 TEST(Floors, EveryFolderUnderSrcStandsOnAFloor) {

@@ -2,7 +2,7 @@
 
 #include "link/serial.h"
 
-namespace korvian::link {
+namespace serial {
 namespace {
 
 TEST(LineParameters, DivisorRoundsToNearestAndHalvesToEven) {
@@ -46,4 +46,4 @@ TEST(LineParameters, LineControlFromDataBitsParityLetterAndStopBits) {
 }
 
 }  // namespace
-}  // namespace korvian::link
+}  // namespace serial

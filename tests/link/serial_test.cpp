@@ -8,7 +8,7 @@
 #include "platform/cpu.h"
 #include "support/machine_test.h"
 
-namespace korvian::link {
+namespace serial {
 namespace {
 
 constexpr uint16_t kCom1 = 0x3F8;
@@ -155,6 +155,21 @@ TEST_F(SerialDriverTest, TheXonOfAnEmptiedRingWaitsForALineThatTakesNoBytes) {
   Tnc().SetTakesBytes(true);
   EXPECT_TRUE(WriteByte('x'));
   EXPECT_EQ(Tnc().Sent(), "\x11x");
+}
+
+// The XON due when the ring is emptied while a byte of ours is still going out waits for
+// the transmitter and follows that byte: it is neither written over it nor left owed
+// until some later key, while the stopped TNC sends nothing that could release it.
+TEST_F(SerialDriverTest, TheXonOfAnEmptiedRingFollowsTheByteStillGoingOut) {
+  Open('S');
+  Tnc().TakeSent();
+  Receive(Bytes(kHighWaterMark));
+  EXPECT_EQ(Tnc().TakeSent(), "\x13");
+  ASSERT_TRUE(WriteByte('x'));
+  ReadAll();
+  EXPECT_TRUE(Driver().RxEnabled);
+  EXPECT_FALSE(Driver().XonOwed);
+  EXPECT_EQ(Tnc().Sent(), "x\x11");
 }
 
 TEST_F(SerialDriverTest, TheTncIsStoppedAtTheHighWaterMarkAndReleasedOnlyWhenTheRingIsEmpty) {
@@ -384,4 +399,4 @@ TEST_F(SerialDriverTest, LineParametersBeyondTheLimitsOpenAtTheNearestLimit) {
 }
 
 }  // namespace
-}  // namespace korvian::link
+}  // namespace serial

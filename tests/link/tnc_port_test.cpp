@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "support/machine_test.h"
 
-namespace korvian::link {
+namespace serial {
 namespace {
 
 class TncPortTest : public support::MachineTest {
@@ -21,7 +21,7 @@ class TncPortTest : public support::MachineTest {
 TEST_F(TncPortTest, OpensWithTheSettingsAndReopensWithChangedOnes) {
   EXPECT_TRUE(OpenTncPort());
   EXPECT_EQ(Tnc().Params(), (pc::LineParams{9600, 7, 'E', 1}));
-  link::ReadByte();  // nothing waits; the ring stays empty
+  serial::ReadByte();  // nothing waits; the ring stays empty
   core::Settings.Baud = 1200;
   core::Settings.DataBits = 8;
   core::Settings.Parity = 'n';
@@ -57,4 +57,4 @@ TEST_F(TncPortTest, APortGoneWhenReopenedIsReleased) {
 }
 
 }  // namespace
-}  // namespace korvian::link
+}  // namespace serial

@@ -309,7 +309,7 @@ TEST_F(MacroTest, TheBytesAfterTheAwaitedTextInTheSameBurstAreConsumedAndLogged)
   script.Keys("\r").TncSends(burst);
   RunMacroText("LOG: W.LOG\r\nLOG-ON:\r\nDELAY: 500\r\nWAITFOR: CONNECTED\r\nLOG-OFF:\r\n", script);
 
-  EXPECT_EQ(link::RxCount(), 0);
+  EXPECT_EQ(serial::RxCount(), 0);
   EXPECT_EQ(ReadFile("W.LOG"), burst);
 }
 
@@ -338,7 +338,7 @@ TEST_F(MacroProgramTest, AReadErrorInTheMacroFileEndsTheProgramAfterClosingLogAn
   EXPECT_TRUE(ScreenShows("100Fehler - mit DateIFormat"));
   EXPECT_TRUE(ScreenShows("Logdatei geschlossen"));
   EXPECT_FALSE(core::LogOn);
-  EXPECT_FALSE(link::PortIsOpen());
+  EXPECT_FALSE(serial::PortIsOpen());
   EXPECT_EQ(Tnc().Sent().find(" b\r"), std::string::npos);
   // The stop sequence did not run: no settings file was written.
   EXPECT_FALSE(FileExists("KORVIAN.DEF"));

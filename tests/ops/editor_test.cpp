@@ -233,12 +233,12 @@ TEST_F(EditorTest, BytesFromTheTncWaitInTheRingWhileTheEditorRuns) {
       .Keys("\r")
       .WaitUntil([this] { return FileExists("running"); }, "the editor runs")
       .TncSends(arrived)
-      .WaitUntil([&] { return link::RxCount() == arrived.size(); }, "the ring holds the bytes")
+      .WaitUntil([&] { return serial::RxCount() == arrived.size(); }, "the ring holds the bytes")
       .Do([this] { WriteFile("go", ""); }, "the editor ends");
   script.Run([] { EditFile(); }, kMaxIdleMs);
 
   std::string inRing;
-  while (link::RxCount() > 0) inRing.push_back(static_cast<char>(link::ReadByte()));
+  while (serial::RxCount() > 0) inRing.push_back(static_cast<char>(serial::ReadByte()));
   EXPECT_EQ(inRing, arrived);
 }
 

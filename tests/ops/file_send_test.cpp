@@ -28,8 +28,8 @@ class FileSendTest : public support::OpenPortTest {
   }
   // Long files go out on a fast line, which keeps the test short.
   void UseFastLine() {
-    link::ClosePort();
-    link::OpenPort(1, 57600, 8, 'N', 1, 'N');
+    serial::ClosePort();
+    serial::OpenPort(1, 57600, 8, 'N', 1, 'N');
   }
   // What the TNC got before the greeting: the characters of the file.
   std::string FilePartSent() {
@@ -197,19 +197,19 @@ TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
   EXPECT_LE(sentAfterHold - sentAtXoff, 3u);
   // Nothing is lost by the hold, and the TNC's text is dropped, not left waiting.
   EXPECT_EQ(FilePartSent(), kAlphabet);
-  EXPECT_EQ(link::RxCount(), 0);
+  EXPECT_EQ(serial::RxCount(), 0);
 }
 
 TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheNextCharacterGo) {
   Tnc().Deliver("\x13\x11");
   pc::Delay(10);
-  ASSERT_EQ(link::RxCount(), 2);
+  ASSERT_EQ(serial::RxCount(), 2);
   bool ready = false;
   support::Script script(Tnc());
   script.Run([&ready] { ready = ops::CheckTncFlow(); }, 5000);
 
   EXPECT_TRUE(ready);
-  EXPECT_EQ(link::RxCount(), 0);
+  EXPECT_EQ(serial::RxCount(), 0);
 }
 
 TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAndTheCharacterDueGoesOutNext) {

@@ -313,6 +313,26 @@ INSTANTIATE_TEST_SUITE_P(
             "FlowMissing", {"loop", "--flow"}, {}, false, "zur Option --flow fehlt das Argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --call: what a TNC takes for MYCALL, at most nine characters; anything else is named.
+TEST(CommandLine, TheCallIsACallsignOfAtMostNineCharacters) {
+  for (const char* good : {"DL1ABC", "dl1abc", "DL1ABC-5", "DL1ABC-15", "N0CALL-0", "DL/PA3XYZ",
+                           "DL1ABC/P", "A", "AB1CDE-12"}) {
+    const pc::CommandLine parsed = Parse({"--call", good, "loop"});
+    EXPECT_EQ(parsed.action, Action::kRun) << good << ": " << parsed.error;
+    EXPECT_EQ(parsed.lineSettings.call.value_or("(none)"), good);
+  }
+  const std::string takes =
+      "ein Rufzeichen aus Buchstaben, Ziffern und /, mit h\u00f6chstens einem SSID -0 bis -15, "
+      "h\u00f6chstens 9 Zeichen";
+  for (const char* bad : {"", "DL1ABCDEFG", "DL1ABC-5-1", "DL1ABC-16", "DL1ABC-", "-5", "/",
+                          "DL 1ABC", "DL1ABC;rm", "D\xc3\xa4" "ABC", "DL1ABC-5a", "DL1ABC-+5"}) {
+    const pc::CommandLine parsed = Parse({"--call", bad});
+    EXPECT_EQ(parsed.action, Action::kUsageError) << bad;
+    EXPECT_EQ(parsed.error, "zur Option --call geh\u00f6rt " + takes + ", nicht \"" + bad + "\"");
+  }
+  EXPECT_EQ(Parse({"--call"}).error, "zur Option --call fehlt das Argument");
+}
+
 TEST(CommandLine, AWordNamingAFileInTheStartFolderIsADevicePath) {
   const std::string pattern = support::MakeTempFolder("korvian-cl").string();
   ASSERT_FALSE(pattern.empty());

@@ -1,7 +1,7 @@
 // The CP437 glyph table, all 256 codes, against sources of its own: the C library's
 // iconv for 20h-7Eh and 80h-FFh, and the PC's glyphs for the control codes (which iconv
 // maps to the controls themselves), written out below as the screen shows them.
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

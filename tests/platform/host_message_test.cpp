@@ -11,6 +11,7 @@
 #include "platform/lines/memory_line.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
+#include "platform/program_end.h"
 #include "support/machine_test.h"
 
 namespace {

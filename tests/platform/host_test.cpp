@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace {
 

@@ -158,8 +158,11 @@ TEST(KeyDecoderTest, NumberedShiftedFunctionKeysFollowTheTerminal) {
 }
 
 TEST(KeyDecoderTest, ASequenceSplitAcrossReadsDecodesTheSame) {
-  const std::string whole[] = {"\x1b[1;2P", "\xc3\xa4", "\x1bOP",    "\x1b[15;2~",
-                               "\x1bx",     "\r\n",     "\x1b\x1b[A"};  // ALT-Up from rxvt
+  // ESC ESC [A is ALT-Up from rxvt; ESC ESC before a blank or a ~ is Esc and an ALT key of
+  // no code here, before DEL one Esc and a Backspace, before a letter Esc and ALT-letter.
+  const std::string whole[] = {"\x1b[1;2P", "\xc3\xa4",     "\x1bOP",   "\x1b[15;2~",
+                               "\x1bx",     "\r\n",         "\x1b\x1b[A", "\x1b\x1b ",
+                               "\x1b\x1b~", "\x1b\x1b\x7f", "\x1b\x1bx"};
   for (const std::string& bytes : whole) {
     for (size_t cut = 1; cut < bytes.size(); ++cut) {
       SCOPED_TRACE(testing::PrintToString(bytes) + " cut at " + std::to_string(cut));
@@ -173,10 +176,28 @@ TEST(KeyDecoderTest, ASequenceSplitAcrossReadsDecodesTheSame) {
   }
 }
 
-// Esc and a letter typed by hand arrive in two reads, far apart; the host flushes what is
-// pending only after the decoder's delay for it.
-TEST(KeyDecoderTest, EscAndALetterAtAPersonsPaceAreAltLetter) {
+// Without the Esc prefix, a lone Esc is the Esc key after the short rest of a sequence: a
+// letter typed after it is the letter, while the ALT-letter a terminal sends (ESC and the
+// letter in one read, or cut apart by the host for a moment) is ALT.
+TEST(KeyDecoderTest, ALoneEscIsTheEscKeyAfterTheShortRest) {
   pc::KeyDecoder decoder;
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(decoder.FlushDelayUs(), pc::KeyDecoder::kSequenceRestUs);
+  Codes flushed;
+  decoder.Flush(flushed);
+  EXPECT_EQ(flushed, Codes{27});
+  EXPECT_EQ(Decode(decoder, "N"), Codes{'N'});
+  EXPECT_EQ(Decode(decoder, "\x1bn"), Ext(49)) << "in one read: ALT-N";
+  EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(Decode(decoder, "n"), Ext(49)) << "within the rest: ALT-N";
+  EXPECT_FALSE(decoder.Pending());
+}
+
+// With the Esc prefix, Esc and a letter typed by hand arrive in two reads, far apart; the
+// host flushes what is pending only after the decoder's delay for it.
+TEST(KeyDecoderTest, WithTheEscPrefixEscAndALetterAtAPersonsPaceAreAltLetter) {
+  pc::KeyDecoder decoder;
+  decoder.SetEscapePrefix(true);
   EXPECT_EQ(Decode(decoder, "\x1b"), Codes{});
   EXPECT_EQ(decoder.FlushDelayUs(), pc::KeyDecoder::kEscapeByHandUs);
   EXPECT_GE(pc::KeyDecoder::kEscapeByHandUs, 500000u) << "a person's pace";
@@ -199,7 +220,7 @@ TEST(KeyDecoderTest, EscAndALetterAtAPersonsPaceAreAltLetter) {
   EXPECT_FALSE(decoder.Pending());
 }
 
-TEST(KeyDecoderTest, ALoneEscWaitsLongButTheRestOfASequenceShort) {
+TEST(KeyDecoderTest, WithTheEscPrefixALoneEscWaitsLongButTheRestOfASequenceShort) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -215,6 +236,7 @@ TEST(KeyDecoderTest, ALoneEscWaitsLongButTheRestOfASequenceShort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pc::KeyDecoder decoder;
+    decoder.SetEscapePrefix(true);
     EXPECT_EQ(Decode(decoder, c.bytes), Codes{});
     EXPECT_EQ(decoder.FlushDelayUs(), c.delayUs);
     Codes flushed;

@@ -12,6 +12,7 @@
 #include "platform/cpu.h"
 #include "platform/lines/memory_line.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "support/charset_print.h"
 #include "support/machine_test.h"
 

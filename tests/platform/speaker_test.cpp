@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/machine/screen_internal.h"
+#include "platform/machine/host_bell.h"
 #include "support/machine_test.h"
 
 namespace {

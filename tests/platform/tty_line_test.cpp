@@ -22,6 +22,7 @@
 #include "platform/lines/tty_speed.h"
 #include "platform/machine.h"
 #include "platform/port_map.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -342,6 +343,28 @@ TEST_F(TtyLineTest, APtyWhoseOtherEndClosesFailsTakesNoBytesAndIsNotPolledAgain)
   double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   EXPECT_LT(CpuSeconds() - cpuBefore, wallSeconds / 2);
+}
+
+// A tty that is gone when the program sets the card (a pty whose other end closed answers
+// EIO) fails the line at once, at a standard speed and at one termios2 sets; the settings
+// it still takes keep it working.
+TEST_F(TtyLineTest, SettingsThatFindTheDeviceGoneFailTheLineAtOnce) {
+  for (const uint32_t baud : {9600u, 16457u}) {
+    SCOPED_TRACE(baud);
+    pc::TtyLine* line = AttachSlave();
+    line->Apply({baud, 8, 'N', 1});
+    EXPECT_TRUE(line->Failure().empty()) << "a pty takes every setting";
+    close(master_);
+    master_ = -1;
+    line->Apply({baud, 7, 'E', 2});
+    EXPECT_EQ(line->Failure(), "Verbindung zum Ger\u00e4t verloren");
+    EXPECT_FALSE(line->CanTakeBytes());
+    pc::DetachLine(1);
+    close(slave_);
+    char name[128] = {};
+    ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    slaveName_ = name;
+  }
 }
 
 TEST_F(TtyLineTest, AnEndAfterTheDeviceWentAwayNamesItOnTheHostsErrorOutput) {

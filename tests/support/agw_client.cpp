@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/line_reading.h"
 #include "support/spawned_program.h"
 
 namespace support {
@@ -68,7 +69,7 @@ AgwClient::~AgwClient() {
 
 bool AgwClient::Open(uint16_t port, int timeoutMs) {
   Close();
-  const int64_t endMs = NowMs() + timeoutMs;
+  const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
   while ((fd_ = TryConnect(port)) < 0 && NowMs() < endMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
   }
@@ -85,7 +86,7 @@ void AgwClient::Close() {
 
 bool AgwClient::Register(const std::string& call, int timeoutMs) {
   SendFrame('X', call, "", "");
-  const int64_t endMs = NowMs() + timeoutMs;
+  const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
   while (!Came('X') && NowMs() < endMs) Receive(static_cast<int>(endMs - NowMs()));
   for (const AgwFrame& frame : frames_) {
     if (frame.kind == 'X') return frame.data == "\x01";

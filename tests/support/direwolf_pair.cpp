@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "support/line_reading.h"
 #include "support/spawned_program.h"
 #include "support/temp_folder.h"
 
@@ -116,7 +117,8 @@ bool DirewolfPair::StartOnce(int modemBaud, const DirewolfSettings& first,
   halfDuplex_ = faults.halfDuplex;
   stopping_ = false;
   pump_ = std::thread(&DirewolfPair::Serve, this, sampleRate);
-  for (int waited = 0; waited < kListenWaitMs; waited += kStepMs) {
+  for (int waited = 0, boundMs = LoadScaledMs(kListenWaitMs); waited < boundMs;
+       waited += kStepMs) {
     if (peers_[0].Listening() && peers_[1].Listening()) return true;
     if (peers_[0].PortTaken() || peers_[1].PortTaken()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));

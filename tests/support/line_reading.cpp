@@ -4,7 +4,25 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace support {
+
+namespace {
+
+constexpr double kLoadWeight = 2.0;   // a machine loaded twice over gives five times the bound
+constexpr double kMostScale = 10.0;  // a wait for what never comes still ends
+
+}  // namespace
+
+int LoadScaledMs(int timeoutMs) {
+  double load = 0;
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  if (getloadavg(&load, 1) != 1 || processors <= 0) return timeoutMs;
+  const double scale = std::min(kMostScale, 1.0 + kLoadWeight * load / processors);
+  return static_cast<int>(timeoutMs * scale);
+}
 
 int MsLeft(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

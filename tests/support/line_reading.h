@@ -9,6 +9,12 @@
 
 namespace support {
 
+// The bound of a wait for an event that the test expects: timeoutMs on an idle machine,
+// longer by as much as the machine is loaded (the load average per processor), so that
+// a wait ends with its event and fails only when the event does not come, not when the
+// machine is slow. Waits that check that nothing comes grow with it.
+int LoadScaledMs(int timeoutMs);
+
 // Milliseconds left until the deadline, 0 once it has passed.
 int MsLeft(std::chrono::steady_clock::time_point deadline);
 
@@ -21,7 +27,8 @@ std::string ReadArrived(int fd, int timeoutMs);
 template <class Receive>
 bool WaitForText(const std::string& received, std::string_view text, int timeoutMs,
                  Receive receive) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(LoadScaledMs(timeoutMs));
   for (;;) {
     if (received.find(text) != std::string::npos) return true;
     const int left = MsLeft(deadline);

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "support/temp_folder.h"
 
 namespace support {

@@ -13,12 +13,12 @@ class OpenPortTest : public MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    link::SetPortAddress(1, 0x3F8, 4);
-    link::OpenPort(1, 9600, 8, 'N', 1, 'N');
+    serial::SetPortAddress(1, 0x3F8, 4);
+    serial::OpenPort(1, 9600, 8, 'N', 1, 'N');
     Tnc().TakeSent();
   }
   void TearDown() override {
-    link::ClosePort();
+    serial::ClosePort();
     MachineTest::TearDown();
   }
 };

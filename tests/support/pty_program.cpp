@@ -129,7 +129,7 @@ void PtyProgram::Pump(int timeoutMs) {
 }
 
 bool PtyProgram::WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(LoadScaledMs(timeoutMs));
   for (;;) {
     while (ReadOnce(0)) {
     }

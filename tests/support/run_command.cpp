@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include "support/line_reading.h"
 #include "support/spawned_program.h"
 
 namespace support {
@@ -51,7 +52,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   close(out[1]);
   close(err[1]);
   if (failed == 0) {
-    const int64_t endMs = NowMs() + timeoutMs;
+    const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
     ReadUntilEnd(out[0], err[0], endMs, result);
     int status = 0;
     if (WaitOrKill(pid, endMs, status)) result.exitCode = ExitCodeOf(status);

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "support/machine_test.h"
 
 namespace support {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/line_reading.h"
+
 extern char** environ;
 
 namespace support {
@@ -80,7 +82,7 @@ bool Ser2net::Start(const std::string& folder, uint16_t port, const std::string&
     error_ = "ser2net not started (is the package installed?)";
     return false;
   }
-  for (int waited = 0; waited < kStartWaitMs; waited += kStepMs) {
+  for (int waited = 0, boundMs = LoadScaledMs(kStartWaitMs); waited < boundMs; waited += kStepMs) {
     if (LoopbackPortListening(port)) return true;
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
       pid_ = -1;

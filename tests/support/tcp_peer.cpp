@@ -84,7 +84,7 @@ bool TcpPeer::WaitForClient(int timeoutMs) {
   if (peer_ >= 0) return true;
   if (listener_ < 0) return false;
   pollfd p{listener_, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) != 1) return false;
+  if (poll(&p, 1, LoadScaledMs(timeoutMs)) != 1) return false;
   peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (peer_ < 0) return false;
   int on = 1;  // the test's small writes must not wait for an acknowledgement

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/line_reading.h"
 #include "support/spawned_program.h"
 
 namespace support {
@@ -58,7 +59,7 @@ bool TncTool::Start(const std::vector<std::string>& args) {
 }
 
 bool TncTool::WaitForOutput(std::string_view text, int timeoutMs) {
-  const int64_t endMs = NowMs() + timeoutMs;
+  const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
   while (output_.find(text) == std::string::npos) {
     const int64_t leftMs = endMs - NowMs();
     pollfd fd{printed_, POLLIN, 0};
@@ -89,7 +90,7 @@ long VoluntarySwitches(pid_t pid) {
 bool TncTool::WaitForSleeps(int times, int timeoutMs) const {
   const long start = VoluntarySwitches(pid_);
   if (start < 0) return false;
-  const int64_t endMs = NowMs() + timeoutMs;
+  const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
   while (VoluntarySwitches(pid_) < start + times) {
     if (NowMs() >= endMs) return false;
     poll(nullptr, 0, 1);
@@ -101,7 +102,7 @@ bool TncTool::Stop(int timeoutMs, int& exitCode) {
   if (input_ >= 0) close(input_);
   input_ = -1;
   if (pid_ <= 0) return true;
-  const int64_t endMs = NowMs() + timeoutMs;
+  const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
   int status = 0;
   const bool ended = WaitOrKill(pid_, endMs, status);
   exitCode = ExitCodeOf(status);
@@ -154,7 +155,7 @@ void SerialClient::Send(std::string_view bytes) {
 }
 
 bool SerialClient::WaitForReceived(std::string_view text, int timeoutMs) {
-  const int64_t endMs = NowMs() + timeoutMs;
+  const int64_t endMs = NowMs() + LoadScaledMs(timeoutMs);
   while (received_.find(text) == std::string::npos) {
     int64_t leftMs = endMs - NowMs();
     if (leftMs <= 0 || fd_ < 0) return false;

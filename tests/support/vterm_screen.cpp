@@ -4,7 +4,7 @@
 
 #include <vterm.h>
 
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 
 namespace support {
 

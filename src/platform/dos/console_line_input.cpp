@@ -15,7 +15,7 @@
 #include "ascii/control_chars.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/machine/screen_internal.h"
+#include "platform/machine/machine_internal.h"
 #include "platform/screen_view/screen_view.h"
 
 namespace pc {
@@ -79,15 +79,14 @@ void Keep(const std::string& line) {
   buffer.lastLength = line.size();
 }
 
-}  // namespace
-
-namespace internal {
-
+// Back to power-on with the console: the recall buffer empty.
 void ResetLineInput() {
   buffer = LineBuffer{};
 }
 
-}  // namespace internal
+const bool kResetRegistered = (internal::AddResetHook(&ResetLineInput), true);
+
+}  // namespace
 
 std::string ReadLine() {
   internal::HostView().ShowLive();  // the user must see what is asked

@@ -25,8 +25,8 @@
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dos.h"
-#include "platform/host.h"
 #include "platform/machine/event_loop.h"
+#include "platform/machine/host_hooks.h"
 
 extern char** environ;
 
@@ -209,7 +209,7 @@ ExecResult DosExec(std::string_view program, std::string_view commandLine) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  SuspendHost();
+  internal::SuspendHostTerminal();
   ExecResult result;
   {
     ChildSignals signals;
@@ -225,7 +225,7 @@ ExecResult DosExec(std::string_view program, std::string_view commandLine) {
       result.dosError = error == EACCES || error == EPERM ? kDosAccessDenied : kDosFileNotFound;
     }
   }
-  ResumeHost();
+  internal::ResumeHostTerminal();
   return result;
 }
 

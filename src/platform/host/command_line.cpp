@@ -42,9 +42,15 @@ constexpr const char* kUsage =
     "      --stopbits N   1 oder 2 Stopbits\n"
     "      --flow F       der Handshake: none (keiner), soft (XON/XOFF) oder\n"
     "                     hard (RTS/CTS)\n"
-    "                     Diese f\u00fcnf gelten wie die Werte aus ALT-P: sie ersetzen die\n"
+    "      --call RUFZEICHEN\n"
+    "                     das eigene Rufzeichen (DL1ABC, DL1ABC-5), h\u00f6chstens\n"
+    "                     9 Zeichen\n"
+    "                     Diese sechs gelten wie die Werte aus ALT-P: sie ersetzen die\n"
     "                     aus KORVIAN.DEF und werden beim Ende dort gespeichert.\n"
     "      --no-blink     Attribut-Bit 7 als heller Hintergrund statt als Blinken\n"
+    "      --esc-prefix   Esc und danach ein Buchstabe binnen einer Sekunde ist die\n"
+    "                     ALT-Taste (f\u00fcr Terminals, die ALT f\u00fcr ihre Men\u00fcs\n"
+    "                     behalten); sonst ist Esc sofort die Esc-Taste\n"
     "      --charset ZEICHENSATZ\n"
     "                     was die Leitungen in diesem Lauf tragen, vor dem, was\n"
     "                     KORVIAN.PRT sagt: cp437, utf-8 oder latin-1\n"
@@ -58,13 +64,14 @@ constexpr const char* kUsage =
 
 // getopt_long's answers for the options without a short form: above every character and
 // above those of the line options (line_options.cpp).
-enum LongOnlyCode : int { kNoBlinkCode = 0x200 };
+enum LongOnlyCode : int { kNoBlinkCode = 0x200, kEscPrefixCode };
 
 constexpr option kOptions[] = {
     {"dir", required_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"no-blink", no_argument, nullptr, kNoBlinkCode},
+    {"esc-prefix", no_argument, nullptr, kEscPrefixCode},
 };
 const std::string kShortOptions = std::string(":d:hV") + kLineShortOptions;
 
@@ -173,6 +180,9 @@ CommandLine ParseCommandLine(int argc, char* const* argv, const std::string& sta
       case kNoBlinkCode:
         result.noBlink = true;
         break;
+      case kEscPrefixCode:
+        result.escPrefix = true;
+        break;
       case 'h':
         result.action = CommandLine::Action::kHelp;
         break;
@@ -229,6 +239,7 @@ std::optional<int> TakeCommandLine(int argc, char** argv, std::string_view versi
   }
   SetLineSettingsForRun(commandLine.lineSettings);
   if (commandLine.noBlink) ShowBlinkAsBrightBackground();
+  if (commandLine.escPrefix) TakeEscapeAsAltPrefix();
   const PortMap map =
       ConnectPortsFromMap(kPortMapFile, kActiveConsolesFile, commandLine.charsets.lines);
   if (!commandLine.line.empty()) {

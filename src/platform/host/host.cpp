@@ -23,13 +23,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/charsets/cp437.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/machine/event_loop.h"
-#include "platform/machine/screen_internal.h"
-#include "platform/screen_view/cp437.h"
+#include "platform/machine/host_bell.h"
+#include "platform/machine/host_hooks.h"
+#include "platform/program_end.h"
 #include "platform/screen_view/draw_budget.h"
 #include "platform/screen_view/renderer.h"
 #include "platform/screen_view/screen_view.h"
@@ -259,11 +261,9 @@ void WriteLastScreen(const std::string& clearFirst) {
   WriteAll(STDOUT_FILENO, text);
 }
 
-}  // namespace
-
-namespace internal {
-
-uint64_t HostWaitUs(uint64_t longestUs) {
+// How long a wait may rest at most for the terminal's timed work (the machine's wait asks
+// through its host hooks).
+uint64_t TerminalWaitUs(uint64_t longestUs) {
   if (host.suspended) return longestUs;
   const uint64_t now = RealNowUs();
   uint64_t waitUs = longestUs;
@@ -281,13 +281,18 @@ uint64_t HostWaitUs(uint64_t longestUs) {
   return waitUs;
 }
 
-}  // namespace internal
+}  // namespace
 
 void ShowBlinkAsBrightBackground() {
   host.renderer.ShowBlinkAsBrightBackground();
 }
 
+void TakeEscapeAsAltPrefix() {
+  host.decoder.SetEscapePrefix(true);
+}
+
 void StartHost() {
+  internal::InstallHostHooks({&TerminalWaitUs, &SuspendHost, &ResumeHost});
   InstallSignalHandlers();
   AddIdleTask(OnHostIdle);
   if (wakePipe[0] >= 0) WatchDescriptor(wakePipe[0], OnWakePipe);

@@ -4,13 +4,20 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace pc {
 
 namespace {
 
 // getopt_long's answers for the options without a short form: above every character.
-enum LongOnlyCode : int { kDataBitsCode = 0x100, kParityCode, kStopBitsCode, kFlowCode };
+enum LongOnlyCode : int {
+  kDataBitsCode = 0x100,
+  kParityCode,
+  kStopBitsCode,
+  kFlowCode,
+  kCallCode
+};
 constexpr int kBaudCode = 'b';
 // The settings file keeps the speed in 16 bits; the port dialog takes any of them.
 constexpr uint32_t kHighestBaud = 65535;
@@ -62,6 +69,28 @@ bool ReadDecimal(const char* text, uint32_t highest, uint32_t& value) {
   return true;
 }
 
+// A callsign as a TNC takes it for MYCALL: letters, digits and '/', then at most one SSID
+// ("-" and 0 to 15), at most nine characters in all.
+constexpr size_t kLongestCall = 9;
+constexpr uint32_t kHighestSsid = 15;
+
+bool IsCallCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/';
+}
+
+bool IsCallsign(const char* text) {
+  const std::string call = text;
+  if (call.empty() || call.size() > kLongestCall) return false;
+  const size_t dash = call.find('-');
+  const std::string station = call.substr(0, dash);
+  if (station.empty() || station.find_first_not_of("/") == std::string::npos) return false;
+  for (char c : station) {
+    if (!IsCallCharacter(c)) return false;
+  }
+  uint32_t ssid = 0;
+  return dash == std::string::npos || ReadDecimal(call.c_str() + dash + 1, kHighestSsid, ssid);
+}
+
 // What the option takes, as its fault names it, and whether the value is one of it.
 bool Read(int code, const char* value, RunLineSettings& settings, std::string& takes) {
   switch (code) {
@@ -84,6 +113,12 @@ bool Read(int code, const char* value, RunLineSettings& settings, std::string& t
     case kFlowCode:
       takes = Choices(kFlowWords);
       return ReadWord(kFlowWords, value, settings.flow);
+    case kCallCode:
+      takes = "ein Rufzeichen aus Buchstaben, Ziffern und /, mit h\u00f6chstens einem SSID "
+              "-0 bis -15, h\u00f6chstens " + std::to_string(kLongestCall) + " Zeichen";
+      if (!IsCallsign(value)) return false;
+      settings.call = value;
+      return true;
     default:
       return false;
   }
@@ -103,6 +138,7 @@ const std::vector<option>& LineOptionEntries() {
       {"parity", required_argument, nullptr, kParityCode},
       {"stopbits", required_argument, nullptr, kStopBitsCode},
       {"flow", required_argument, nullptr, kFlowCode},
+      {"call", required_argument, nullptr, kCallCode},
   };
   return entries;
 }

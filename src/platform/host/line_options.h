@@ -1,7 +1,7 @@
 // The command line's options for the line settings of a run, with picocom's names:
 // -b/--baud, --databits, --parity (n, e, o), --stopbits, --flow (none, soft, hard). Each
 // takes the values the program's port dialog takes; the speed takes the range of the
-// settings file's speed field.
+// settings file's speed field. With them --call, the station's own callsign.
 #pragma once
 
 #include <getopt.h>

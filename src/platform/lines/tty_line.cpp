@@ -153,11 +153,19 @@ void TtyLine::Apply(const LineParams& params) {
   if (standard) {
     cfsetispeed(&settings, standard->code);
     cfsetospeed(&settings, standard->code);
-    SetSettings(settings);
-  } else if (SetSettings(settings)) {
-    SetTtySpeed(fd_, params.baud);  // no Bxxx for it: termios2 sets it exactly
-    tcgetattr(fd_, &inForce_);
   }
+  // A speed without a Bxxx code: termios2 sets it exactly.
+  const bool applied =
+      SetSettings(settings) &&
+      (standard || (SetTtySpeed(fd_, params.baud) && tcgetattr(fd_, &inForce_) == 0));
+  if (!applied) SettingsNotTaken();
+}
+
+// A tty that refuses a setting (EINVAL: a speed or a frame its driver cannot do) keeps the
+// ones in force, and the line goes on with them, as a card's registers always take what
+// the program writes. One that is gone fails the line, as a read or a write would find it.
+void TtyLine::SettingsNotTaken() {
+  if (errno != EINVAL && errno != EINTR) Fail();
 }
 
 void TtyLine::SetModemControl(bool dtr, bool rts) {

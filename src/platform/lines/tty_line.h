@@ -70,6 +70,7 @@ class TtyLine : public Line {
  private:
   TtyLine(int fd, const termios& found, bool hasModemSignals);
   bool SetSettings(const termios& settings);
+  void SettingsNotTaken();  // after a setting failed, by errno
   void ReadInput(uint64_t nowUs);
   void FlushOutput();
   void Fail();

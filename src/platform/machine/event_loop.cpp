@@ -13,8 +13,8 @@
 
 #include "platform/clock.h"
 #include "platform/machine.h"
+#include "platform/machine/host_hooks.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/machine/screen_internal.h"
 
 namespace pc {
 

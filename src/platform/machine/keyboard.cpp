@@ -10,7 +10,6 @@
 #include "platform/machine/event_loop.h"
 #include "platform/machine/host_keys.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/machine/screen_internal.h"
 #include "platform/speaker.h"
 
 namespace pc {

@@ -1,16 +1,13 @@
 // The machine as a whole: the PIC and the four serial cards behind the I/O ports, the
 // lines wired to the cards (opened lazily where the port map asks for it), reset, and the
-// program's end.
+// host messages about the lines at the program's end.
 #include "platform/machine.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/host.h"
 #include "platform/host_message.h"
 #include "platform/machine/device_kind.h"
 #include "platform/machine/host_notice.h"
@@ -67,8 +64,6 @@ struct Machine {
   // The card whose last access found it absent (1..4), 0 when none.
   int absentCom = 0;
   bool lostLinesPrinted = false;
-  HaltHandler haltHandler = nullptr;
-  ForcedEndWork forcedEndWork = nullptr;
   // AttachLineToPortInUse: waits here for the first card the program uses.
   std::string portInUseDevice;
   PortInUseOpener portInUseOpener;
@@ -183,6 +178,10 @@ SerialCard& Unplug(int com) {
   return card;
 }
 
+}  // namespace
+
+namespace internal {
+
 // The hint at the port map comes only where the map gave the port its line: a line named
 // on the command line is not the map's to mend.
 void PrintAbsentPort() {
@@ -194,10 +193,6 @@ void PrintAbsentPort() {
   if (card.fromPortMap) message += kWhereTheMapIs;
   PrintHostMessage(message);
 }
-
-}  // namespace
-
-namespace internal {
 
 EventLoopState& EventLoop() {
   return M().eventLoop;
@@ -331,7 +326,6 @@ void ResetMachine() {
   m.linesServiced = false;
   m.absentCom = 0;
   m.lostLinesPrinted = false;
-  m.forcedEndWork = nullptr;
   m.portInUseDevice.clear();
   m.portInUseOpener = nullptr;
   internal::ResetEventLoop();
@@ -385,32 +379,6 @@ void PrintLostLines() {
                        ".");
     }
   }
-}
-
-void SetHaltHandler(HaltHandler handler) {
-  M().haltHandler = handler;
-}
-
-void SetForcedEndWork(ForcedEndWork work) {
-  M().forcedEndWork = work;
-}
-
-int ExitStatus(ProgramEnd end) {
-  return end == ProgramEnd::kFatal ? 1 : 0;
-}
-
-void ForceEnd(ProgramEnd end) {
-  if (M().forcedEndWork) M().forcedEndWork();
-  Halt(end);
-}
-
-void Halt(ProgramEnd end) {
-  const int exitStatus = ExitStatus(end);
-  if (M().haltHandler) M().haltHandler(exitStatus);
-  FlushOpenFiles();
-  StopHost();
-  PrintAbsentPort();
-  std::exit(exitStatus);
 }
 
 bool RefuseLineThatIsNoSerialPort(uint16_t portAddress) {

@@ -65,10 +65,18 @@ void LineDescriptorReadable(int fd);
 // pass looks at it, whatever the time.
 void TouchDevices();
 
+// At the end of a run: names on the host's error output the card whose last access found
+// it absent, with why (machine.cpp).
+void PrintAbsentPort();
+
 // Things that happened (an interrupt taken, a watched descriptor read): a wait that sees
 // the count move returns at once.
 void NoteActivity();
 uint64_t ActivityCount();
+
+// Keyboard (keyboard.cpp): buffer empty. Speaker (speaker.cpp): log empty.
+void ResetKeyboard();
+void ResetSpeaker();
 
 // Event loop (event_loop.cpp): no idle hook, no requested timers.
 void ResetEventLoop();

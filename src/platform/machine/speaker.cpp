@@ -7,8 +7,8 @@
 
 #include "platform/clock.h"
 #include "platform/cpu.h"
+#include "platform/machine/host_bell.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/machine/screen_internal.h"
 
 namespace pc {
 

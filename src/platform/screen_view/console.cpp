@@ -6,8 +6,8 @@
 
 #include "ascii/control_chars.h"
 #include "platform/cpu.h"
+#include "platform/machine/host_bell.h"
 #include "platform/machine/machine_internal.h"
-#include "platform/machine/screen_internal.h"
 #include "platform/screen_view/row_history.h"
 #include "platform/screen_view/screen_view.h"
 
@@ -125,7 +125,6 @@ void ResetConsole() {
   console = PowerOnConsole();
   history.Clear();
   HostView().ShowLive();
-  ResetLineInput();
 }
 
 const uint8_t* ScreenCells() {

@@ -24,10 +24,12 @@
 //   ESC ESC                                             27, after the short rest
 //   ESC ESC letter (also ESC, then ESC letter later)    27, then ALT-letter
 //
-// Timing: a lone ESC waits about a second for its letter, since people type ALT-letter
-// as Esc and then the letter; the rest of a sequence (ESC [, ESC O, UTF-8) comes from the
-// terminal at once, so what is cut off for a few tens of milliseconds is given out as it
-// stands (a slow ESC O typed by hand is then ALT-O).
+// Timing: the rest of a sequence (ESC [, ESC O, UTF-8, and the letter of ESC letter) comes
+// from the terminal at once, so what is cut off for a few tens of milliseconds is given
+// out as it stands: a lone ESC is then the Esc key, and Esc typed before a letter clears
+// a prompt instead of turning the letter into ALT. With the Esc prefix on, a lone ESC
+// waits about a second for its letter, for people who type ALT-letter as Esc and then the
+// letter (a slow ESC O typed by hand is then ALT-O).
 //
 // Anything else, an unknown sequence included, is swallowed whole; no byte of a sequence
 // ever comes out as a key of its own. A 00h byte from the host is dropped: to the program
@@ -35,9 +37,9 @@
 #include <cstring>
 
 #include "ascii/control_chars.h"
+#include "platform/charsets/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/machine/host_keys.h"
-#include "platform/screen_view/cp437.h"
 #include "platform/utf8.h"
 
 namespace pc {
@@ -380,7 +382,7 @@ void KeyDecoder::Flush(std::vector<uint8_t>& codes) {
 
 uint64_t KeyDecoder::FlushDelayUs() const {
   const bool loneEscape = pending_.size() == 1 && pending_[0] == ascii::kEscape;
-  return loneEscape ? kEscapeByHandUs : kSequenceRestUs;
+  return loneEscape && escapePrefix_ ? kEscapeByHandUs : kSequenceRestUs;
 }
 
 }  // namespace pc

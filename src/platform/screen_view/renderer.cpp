@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/charsets/cp437.h"
 #include "platform/machine/host_notice.h"
-#include "platform/screen_view/cp437.h"
 
 namespace pc {
 

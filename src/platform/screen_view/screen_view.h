@@ -125,6 +125,15 @@ ScreenView& HostView();
 // The console's state for it (console.cpp).
 ViewSource ConsoleViewSource();
 
+// Back to power-on: cells blank in 07h, mode 3, whole-screen window, cursor at the top
+// left and visible (the console's reset hook).
+void ResetConsole();
+// The cell memory, and the cursor's row as an absolute 0-based row of the 80x25 screen
+// (what the host leaves on its terminal at the end).
+const uint8_t* ScreenCells();
+int CursorRow();
+bool CursorShown();
+
 }  // namespace internal
 
 }  // namespace pc

@@ -1,6 +1,8 @@
-// The hub's loop: clients taken as they come, their bytes cut into frames at FEND, each
-// data frame put on the channel (lost, or paced at the bit rate) and written to every
-// other client without ever waiting for one.
+// The hub's loop: clients taken as they come, their bytes cut into frames at FEND from
+// their first FEND on, each data frame put on the channel (lost, or paced at the bit rate)
+// and written to every other client without ever waiting for one, nor for the reader of
+// its own output. Out of descriptors for a new client, it stops taking clients for a
+// while instead of asking again at once.
 #include "sim/tool/kiss_hub.h"
 
 #include <arpa/inet.h>
@@ -11,14 +13,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <deque>
 #include <random>
 #include <vector>
 
 #include "sim/tool/loopback_listener.h"
+#include "sim/tool/output_lines.h"
 #include "tnc/kiss/kiss.h"
 
 namespace tool {
@@ -32,6 +38,9 @@ constexpr size_t kMaxFrameBytes = 1024;
 constexpr size_t kMaxWaitingBytes = 64 * 1024;
 // Flags and checksum: what the air carries beside the bytes of the frame.
 constexpr uint64_t kHdlcExtraBytes = 4;
+// How long the hub takes no new client after it had no descriptor for one.
+constexpr uint64_t kAcceptPauseUs = 500'000;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 
 volatile sig_atomic_t stopRequested = 0;
 
@@ -48,6 +57,7 @@ uint64_t NowUs() {
 struct Client {
   int fd = -1;
   int number = 0;
+  bool framed = false;   // a FEND has come: the bytes before it are the end of nothing
   std::string partial;  // the bytes since the last FEND
   bool skipping = false;
   std::string outbox;  // whole frames the client has not taken yet
@@ -62,7 +72,8 @@ struct FrameOnAir {
 
 class Hub {
  public:
-  Hub(const HubSettings& settings, int listener) : settings_(settings), listener_(listener) {}
+  Hub(const HubSettings& settings, int listener, OutputLines& out)
+      : settings_(settings), listener_(listener), out_(out) {}
   ~Hub() {
     for (const Client& client : clients_) close(client.fd);
     close(listener_);
@@ -73,7 +84,9 @@ class Hub {
   int Serve(const sigset_t& waitMask);
 
  private:
+  uint64_t WakeUs() const;
   void Accept();
+  void PauseAccepting(int error);
   void Read(Client& client);
   void FrameFrom(const Client& client, const std::string& frame);
   uint64_t AirTimeUs(const std::string& frame) const;
@@ -83,6 +96,9 @@ class Hub {
 
   HubSettings settings_;
   int listener_;
+  OutputLines& out_;
+  uint64_t acceptPausedUntilUs_ = 0;
+  bool acceptFailureSaid_ = false;
   std::vector<Client> clients_;
   int lastNumber_ = 0;
   std::deque<FrameOnAir> onAir_;
@@ -97,7 +113,8 @@ class Hub {
 int Hub::Serve(const sigset_t& waitMask) {
   std::vector<pollfd> fds;
   while (!stopRequested) {
-    fds.assign(1, pollfd{listener_, POLLIN, 0});
+    const bool accepting = NowUs() >= acceptPausedUntilUs_;
+    fds.assign(1, pollfd{accepting ? listener_ : -1, POLLIN, 0});
     for (const Client& client : clients_) {
       fds.push_back(
           {client.fd, static_cast<short>(POLLIN | (client.outbox.empty() ? 0 : POLLOUT)), 0});
@@ -105,9 +122,9 @@ int Hub::Serve(const sigset_t& waitMask) {
     if (settings_.endWithStdin) fds.push_back({STDIN_FILENO, POLLIN, 0});
     timespec timeout{};
     timespec* wait = nullptr;
-    if (!onAir_.empty()) {
+    if (const uint64_t wakeUs = WakeUs(); wakeUs != kNever) {
       const uint64_t nowUs = NowUs();
-      const uint64_t leftUs = onAir_.front().doneUs > nowUs ? onAir_.front().doneUs - nowUs : 0;
+      const uint64_t leftUs = wakeUs > nowUs ? wakeUs - nowUs : 0;
       timeout = {static_cast<time_t>(leftUs / 1'000'000),
                  static_cast<long>(leftUs % 1'000'000 * 1000)};
       wait = &timeout;
@@ -133,9 +150,28 @@ int Hub::Serve(const sigset_t& waitMask) {
     }
     RemoveGone();
   }
-  std::printf("frames: %zu carried, %zu lost, %zu dropped\n", carried_, lost_, dropped_);
-  std::fflush(stdout);
+  out_.Line("frames: " + std::to_string(carried_) + " carried, " + std::to_string(lost_) +
+            " lost, " + std::to_string(dropped_) + " dropped");
   return 0;
+}
+
+// When the wait must end without an event: the next frame off the air, the end of a pause
+// in taking clients.
+uint64_t Hub::WakeUs() const {
+  uint64_t wakeUs = onAir_.empty() ? kNever : onAir_.front().doneUs;
+  if (acceptPausedUntilUs_ > NowUs()) wakeUs = std::min(wakeUs, acceptPausedUntilUs_);
+  return wakeUs;
+}
+
+// A listener whose next client finds no descriptor stays readable: asked again at once,
+// it would keep the hub busy doing nothing. It waits instead, and says so once until a
+// client is taken again.
+void Hub::PauseAccepting(int error) {
+  acceptPausedUntilUs_ = NowUs() + kAcceptPauseUs;
+  if (acceptFailureSaid_) return;
+  acceptFailureSaid_ = true;
+  WriteLineNow(STDERR_FILENO, std::string("korvian-tnc: no descriptor for a new station (") +
+                                  std::strerror(error) + "); trying again");
 }
 
 void Hub::Accept() {
@@ -144,7 +180,12 @@ void Hub::Accept() {
     socklen_t length = sizeof peer;
     int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length,
                      SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && errno == EINTR) continue;
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+      PauseAccepting(errno);
+    }
     if (fd < 0) return;
+    acceptFailureSaid_ = false;
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Client client;
@@ -153,9 +194,9 @@ void Hub::Accept() {
     clients_.push_back(std::move(client));
     char address[INET_ADDRSTRLEN] = "?";
     inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-    std::printf("station %d connected from %s:%u, %zu on the channel\n", lastNumber_, address,
-                ntohs(peer.sin_port), clients_.size());
-    std::fflush(stdout);
+    out_.Line("station " + std::to_string(lastNumber_) + " connected from " + address + ":" +
+              std::to_string(ntohs(peer.sin_port)) + ", " + std::to_string(clients_.size()) +
+              " on the channel");
   }
 }
 
@@ -169,6 +210,10 @@ void Hub::Read(Client& client) {
   }
   for (ssize_t i = 0; i < got; ++i) {
     const char byte = buffer[i];
+    // What a client sends before its first FEND may be the tail of a frame begun before
+    // it came (or noise on its line): it starts no frame.
+    if (!client.framed && static_cast<uint8_t>(byte) != tnc::kFend) continue;
+    client.framed = true;
     if (static_cast<uint8_t>(byte) != tnc::kFend) {
       if (!client.skipping) client.partial += byte;
       client.skipping = client.skipping || client.partial.size() > kMaxFrameBytes;
@@ -247,8 +292,8 @@ void Hub::RemoveGone() {
     close(clients_[i].fd);
     const int number = clients_[i].number;
     clients_.erase(clients_.begin() + static_cast<long>(i));
-    std::printf("station %d left, %zu on the channel\n", number, clients_.size());
-    std::fflush(stdout);
+    out_.Line("station " + std::to_string(number) + " left, " + std::to_string(clients_.size()) +
+              " on the channel");
   }
 }
 
@@ -277,9 +322,10 @@ int RunKissHub(const HubSettings& settings) {
   sigdelset(&waitMask, SIGINT);
   sigdelset(&waitMask, SIGTERM);
 
-  std::printf("kiss:tcp:127.0.0.1:%u\n", port);
-  std::fflush(stdout);
-  Hub hub(settings, listener);
+  // Its lines never wait for their reader: a hub whose output nobody reads carries on.
+  OutputLines out(STDOUT_FILENO);
+  out.Line("kiss:tcp:127.0.0.1:" + std::to_string(port));
+  Hub hub(settings, listener, out);
   return hub.Serve(waitMask);
 }
 

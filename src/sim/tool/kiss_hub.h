@@ -8,7 +8,9 @@
 // one frame after the other.
 //
 // It prints "kiss:tcp:127.0.0.1:PORT" first (what goes into KORVIAN.PRT), a line for
-// every client that comes or goes, and at its end what it carried.
+// every client that comes or goes, and at its end what it carried; a line that its output
+// has no room for is dropped (said once on standard error), so that an output nobody reads
+// never holds the channel up. A client's bytes count from its first FEND on.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The CP437 glyph table and its reverse for the upper half.
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 
 #include <array>
 

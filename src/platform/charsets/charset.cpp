@@ -5,7 +5,7 @@
 #include <array>
 
 #include "platform/ascii_case.h"
-#include "platform/screen_view/cp437.h"
+#include "platform/charsets/cp437.h"
 
 namespace pc {
 
