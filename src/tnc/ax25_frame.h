@@ -105,10 +105,11 @@ inline bool CarriesInfo(FrameType type) {
   return type == FrameType::kI || type == FrameType::kUi;
 }
 
-// True for the frames that may carry information (XID and TEST without a PID).
+// True for the frames that may carry information (XID and TEST without a PID; an SREJ
+// may list further frames, as Direwolf's multi-SREJ does).
 inline bool MayCarryInfo(FrameType type) {
   return CarriesInfo(type) || type == FrameType::kFrmr || type == FrameType::kXid ||
-         type == FrameType::kTest || type == FrameType::kUnknown;
+         type == FrameType::kTest || type == FrameType::kSrej || type == FrameType::kUnknown;
 }
 
 // True for I and S frames: those with sequence numbers, two control bytes when extended.
