@@ -4,7 +4,7 @@
 // (32 lines) at the TNC-2 defaults (FRACK 3, MAXFRAME 2, PACLEN 128) and with MAXFRAME 7,
 // PACLEN 0 (256) on both sides. At 9600 bit/s with version 2.2 links (modulo 128, EMAXFRAME
 // 32, PACLEN 0 on both sides) 8.3 KB (80 lines), on a clean channel, with a tenth of the
-// transmissions lost, and with a tenth garbled (frames in their middle fail the CRC, so that
+// transmissions lost, and with a quarter garbled (frames in their middle fail the CRC, so that
 // SREJ asks for them alone). Each line arrives exactly once and byte-exact; KORVIAN sends no
 // FRMR, Direwolf sees no protocol error, and KORVIAN never polls while its own I-frames are
 // still on the air (a poll in the same transmission as its I-frames was handed to the modem
@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
 
 constexpr support::ChannelFaults kTenthLost{10, 0, false, 3};
-constexpr support::ChannelFaults kTenthGarbled{0, 10, false, 5};
+constexpr support::ChannelFaults kQuarterGarbled{0, 25, false, 5};
 
 INSTANTIATE_TEST_SUITE_P(
     Version22At9600, FileOverTheAir,
@@ -312,10 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"FromKorvianTenthLost", From::kKorvian, 32, 0, 9600, "2.2", 80, kTenthLost},
         TransferCase{"FromDirewolfTenthLost", From::kDirewolf, 32, 0, 9600, "2.2", 80,
                      kTenthLost},
-        TransferCase{"FromKorvianTenthGarbled", From::kKorvian, 32, 0, 9600, "2.2", 80,
-                     kTenthGarbled},
-        TransferCase{"FromDirewolfTenthGarbled", From::kDirewolf, 32, 0, 9600, "2.2", 80,
-                     kTenthGarbled}),
+        TransferCase{"FromKorvianQuarterGarbled", From::kKorvian, 32, 0, 9600, "2.2", 80,
+                     kQuarterGarbled},
+        TransferCase{"FromDirewolfQuarterGarbled", From::kDirewolf, 32, 0, 9600, "2.2", 80,
+                     kQuarterGarbled}),
     [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
 
 // The benchmark (scripts/bench-ax25.sh; not part of the suite, some cases take minutes):
