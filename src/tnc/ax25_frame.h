@@ -61,8 +61,8 @@ struct Frame {
   bool command = true;          // command or response, by the C bits of both addresses
   FrameType type = FrameType::kUi;
   bool pollFinal = false;
-  int ns = 0;           // I-frames
-  int nr = 0;           // I and S frames
+  int ns = 0;             // I-frames
+  int nr = 0;             // I and S frames
   bool extended = false;  // modulo 128: two control bytes for I and S frames
   uint8_t control = 0;    // the (first) control byte as received (kUnknown, FRMR reports)
   uint8_t pid = kPidNoLayer3;

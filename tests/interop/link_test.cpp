@@ -34,8 +34,8 @@ class LinkWithDirewolf : public KorvianOnDirewolf,
 
 TEST_P(LinkWithDirewolf, OpensCarriesALineEachWayAndCloses) {
   const LinkCase& c = GetParam();
-  StartAll(9600, c.remoteConfig ? std::vector<std::string>{c.remoteConfig}
-                                : std::vector<std::string>{});
+  StartAll(9600,
+           c.remoteConfig ? std::vector<std::string>{c.remoteConfig} : std::vector<std::string>{});
   if (HasFatalFailure()) return;
   if (c.korvianConnects) {
     ConnectFromKorvian();
@@ -72,11 +72,10 @@ TEST_P(LinkWithDirewolf, OpensCarriesALineEachWayAndCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     EachWay, LinkWithDirewolf,
-    ::testing::Values(
-        LinkCase{"KorvianConnectsDirewolfDisconnects", true, false},
-        LinkCase{"DirewolfConnectsKorvianDisconnects", false, true},
-        LinkCase{"KorvianConnectsToAVersion20Direwolf", true, true, "MAXV22 0"},
-        LinkCase{"AVersion20DirewolfConnects", false, false, "MAXV22 0", "(v2.0)"}),
+    ::testing::Values(LinkCase{"KorvianConnectsDirewolfDisconnects", true, false},
+                      LinkCase{"DirewolfConnectsKorvianDisconnects", false, true},
+                      LinkCase{"KorvianConnectsToAVersion20Direwolf", true, true, "MAXV22 0"},
+                      LinkCase{"AVersion20DirewolfConnects", false, false, "MAXV22 0", "(v2.0)"}),
     [](const ::testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -106,8 +106,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
     const bool v22 = std::string(c.axVersion) == "2.2";
     const std::string window = (v22 ? "EMAXFRAME " : "MAXFRAME ") + std::to_string(c.maxframe);
     StartAll(c.modemBaud,
-             {"FRACK 3", "RETRY 10", window, "PACLEN " + std::to_string(direwolfPaclen)},
-             c.faults);
+             {"FRACK 3", "RETRY 10", window, "PACLEN " + std::to_string(direwolfPaclen)}, c.faults);
     if (HasFatalFailure()) return;
     if (c.from == From::kBetweenDirewolfs) {
       ASSERT_TRUE(second_.Open(air_.Second().AgwPort(), kWaitMs));
@@ -310,8 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"FromKorvian", From::kKorvian, 32, 0, 9600, "2.2", 80},
         TransferCase{"FromDirewolf", From::kDirewolf, 32, 0, 9600, "2.2", 80},
         TransferCase{"FromKorvianTenthLost", From::kKorvian, 32, 0, 9600, "2.2", 80, kTenthLost},
-        TransferCase{"FromDirewolfTenthLost", From::kDirewolf, 32, 0, 9600, "2.2", 80,
-                     kTenthLost},
+        TransferCase{"FromDirewolfTenthLost", From::kDirewolf, 32, 0, 9600, "2.2", 80, kTenthLost},
         TransferCase{"FromKorvianQuarterGarbled", From::kKorvian, 32, 0, 9600, "2.2", 80,
                      kQuarterGarbled},
         TransferCase{"FromDirewolfQuarterGarbled", From::kDirewolf, 32, 0, 9600, "2.2", 80,
@@ -336,13 +334,14 @@ std::vector<TransferCase> BenchmarkCases() {
             std::string name = std::string(from == From::kKorvian    ? "FromKorvian"
                                            : from == From::kDirewolf ? "FromDirewolf"
                                                                      : "BetweenDirewolfs") +
-                               (from == From::kBetweenDirewolfs ? "" : v22 ? "V22" : "V20") +
+                               (from == From::kBetweenDirewolfs ? ""
+                                : v22                           ? "V22"
+                                                                : "V20") +
                                "At" + std::to_string(baud) + "Lines" + std::to_string(lines) +
                                (lossy ? "TenthLost" : "Clean");
             names.push_back(name);
-            cases.push_back(TransferCase{names.back().c_str(), from, v22 ? 32 : 7, 0, baud,
-                                         version, lines,
-                                         lossy ? kTenthLost : support::ChannelFaults{}});
+            cases.push_back(TransferCase{names.back().c_str(), from, v22 ? 32 : 7, 0, baud, version,
+                                         lines, lossy ? kTenthLost : support::ChannelFaults{}});
           }
         }
       }
@@ -351,9 +350,10 @@ std::vector<TransferCase> BenchmarkCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Benchmark, FileOverTheAir, ::testing::ValuesIn(BenchmarkCases()),
-    [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DISABLED_Benchmark, FileOverTheAir, ::testing::ValuesIn(BenchmarkCases()),
+                         [](const ::testing::TestParamInfo<TransferCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace interop

@@ -95,8 +95,8 @@ class KissBench {
   }
 
   // The same on a link of modulo 128.
-  static tnc::Frame FromPeer128(tnc::FrameType type, bool command, bool pf, int ns = 0,
-                                int nr = 0, std::string info = {}) {
+  static tnc::Frame FromPeer128(tnc::FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
+                                std::string info = {}) {
     tnc::Frame frame = FromPeer(type, command, pf, ns, nr, std::move(info));
     frame.extended = true;
     return frame;

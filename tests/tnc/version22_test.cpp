@@ -72,9 +72,9 @@ TEST_P(FallBack, TheConnectGoesOnWithSabmAndAVersion20Link) {
   Strings sent = bench.Sent();
   if (c.answer != FrameType::kUnknown) {
     bench.WaitForTheAir();
-    bench.Hear(KissBench::FromPeer(c.answer, false, true, 0, 0,
-                                   c.answer == FrameType::kFrmr ? std::string("\x6F\x00\x01", 3)
-                                                                : std::string()));
+    bench.Hear(KissBench::FromPeer(
+        c.answer, false, true, 0, 0,
+        c.answer == FrameType::kFrmr ? std::string("\x6F\x00\x01", 3) : std::string()));
   }
   const uint64_t startUs = bench.driver.nowUs;
   while (sent.back() != "SABM C P" && bench.driver.nowUs < startUs + 20 * kSecondUs) {
@@ -318,13 +318,13 @@ TEST(Version22, DisplayShowsTheVersionOfEachLinkThatIsUp) {
   sabm.from = tnc::Callsign{"N0OTH", 0};
   bench.Hear(sabm);
   bench.driver.Take();
-  bench.driver.Type("\x03" "DISPLAY\r");
+  bench.driver.Type(
+      "\x03"
+      "DISPLAY\r");
   const std::string shown = bench.driver.Take();
   EXPECT_NE(shown.find("AXVERSIO 2.2\r\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("LINK A   CONNECTED to N0PEER (AX.25 2.2)\r\n"), std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("LINK B   CONNECTED to N0OTH (AX.25 2.0)\r\n"), std::string::npos)
-      << shown;
+  EXPECT_NE(shown.find("LINK A   CONNECTED to N0PEER (AX.25 2.2)\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("LINK B   CONNECTED to N0OTH (AX.25 2.0)\r\n"), std::string::npos) << shown;
 }
 
 }  // namespace

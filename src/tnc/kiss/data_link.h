@@ -182,33 +182,33 @@ class DataLink {
   Phase phase_ = Phase::kDisconnected;
   Path path_;
   int modulus_ = kModulus;
-  int sabmesLeft_ = 0;        // SABMEs still to try before SABM
+  int sabmesLeft_ = 0;           // SABMEs still to try before SABM
   bool reestablishing_ = false;  // a link that is up, set up again by SABME
   bool peerTakesSrej_ = true;
-  int peerWindow_ = 0;        // from the peer's XID (0: not said)
-  size_t peerMaxInfo_ = 0;    // from the peer's XID (0: not said)
-  int vs_ = 0;       // V(S): N(S) of the next I-frame to send
-  int vr_ = 0;       // V(R): N(S) expected next
-  int va_ = 0;       // V(A): the oldest unacknowledged N(S)
-  int sentEnd_ = 0;  // one past the highest N(S) sent; beyond V(S) after a wind-back
+  int peerWindow_ = 0;      // from the peer's XID (0: not said)
+  size_t peerMaxInfo_ = 0;  // from the peer's XID (0: not said)
+  int vs_ = 0;              // V(S): N(S) of the next I-frame to send
+  int vr_ = 0;              // V(R): N(S) expected next
+  int va_ = 0;              // V(A): the oldest unacknowledged N(S)
+  int sentEnd_ = 0;         // one past the highest N(S) sent; beyond V(S) after a wind-back
   int retries_ = 0;
   bool peerBusy_ = false;
   bool ownBusy_ = false;
   bool rejectSent_ = false;
-  int burstFrames_ = 0;               // the peer's I-frames back to back up to the last one
-  int longestBurst_ = 0;              // the longest such burst before this one
-  uint64_t peerFrameUs_ = 0;          // when the last of them arrived
+  int burstFrames_ = 0;              // the peer's I-frames back to back up to the last one
+  int longestBurst_ = 0;             // the longest such burst before this one
+  uint64_t peerFrameUs_ = 0;         // when the last of them arrived
   uint64_t peerMayGoOnUntilUs_ = 0;  // until then its burst may still go on
-  int rewindNr_ = -1;               // N(R) of the last REJ acted on
+  int rewindNr_ = -1;                // N(R) of the last REJ acted on
   uint64_t rewindOnAirUntilUs_ = 0;  // when the frames sent again for it leave the air
-  std::deque<std::string> queue_;  // never sent
-  std::deque<std::string> sent_;   // sent and not acknowledged, N(S) = V(A) onwards
+  std::deque<std::string> queue_;    // never sent
+  std::deque<std::string> sent_;     // sent and not acknowledged, N(S) = V(A) onwards
   size_t queuedBytes_ = 0;
   size_t sentBytes_ = 0;
-  std::map<int, Frame> kept_;    // received after a gap, by N(S)
-  std::set<int> srejSent_;       // N(S) asked for by SREJ and not yet received
+  std::map<int, Frame> kept_;                    // received after a gap, by N(S)
+  std::set<int> srejSent_;                       // N(S) asked for by SREJ and not yet received
   std::map<int, uint64_t> srejAnsweredUntilUs_;  // N(S) sent again for a SREJ: off the air then
-  uint8_t segmentedPid_ = 0;  // the PID of the data the peer's segments carry
+  uint8_t segmentedPid_ = 0;                     // the PID of the data the peer's segments carry
   std::string frmrInfo_;
   uint32_t generation_ = 0;
   uint64_t t1StartUs_ = 0;

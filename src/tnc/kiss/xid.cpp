@@ -76,7 +76,8 @@ bool ReadXid(std::string_view info, XidParameters& xid) {
       static_cast<uint8_t>(info[1]) != kGroupIdentifier) {
     return false;
   }
-  const size_t groupBytes = size_t(static_cast<uint8_t>(info[2])) << 8 | static_cast<uint8_t>(info[3]);
+  const size_t groupBytes =
+      size_t(static_cast<uint8_t>(info[2])) << 8 | static_cast<uint8_t>(info[3]);
   if (groupBytes > info.size() - 4) return false;
   std::string_view group = info.substr(4, groupBytes);
   while (!group.empty()) {
@@ -96,8 +97,7 @@ bool ReadXid(std::string_view info, XidParameters& xid) {
 
 std::string XidInfo(const XidParameters& xid) {
   std::string group;
-  Append(group, kClassesOfProcedures, kBalanced | (xid.fullDuplex ? kFullDuplex : kHalfDuplex),
-         2);
+  Append(group, kClassesOfProcedures, kBalanced | (xid.fullDuplex ? kFullDuplex : kHalfDuplex), 2);
   const uint32_t functions = kRej | (xid.selectiveReject ? kSrej : 0) | kExtendedAddress |
                              (xid.modulo128 ? kModulo128 : kModulo8) | kTest | kFcs16 |
                              kSynchronousTx;
