@@ -11,6 +11,7 @@
 // acknowledges the frames before N(R). An SREJ for a frame that is still on the air since
 // the last SREJ for it changes nothing.
 #include <algorithm>
+#include <vector>
 
 #include "tnc/kiss/data_link.h"
 #include "tnc/kiss/xid.h"
