@@ -12,6 +12,7 @@
 // for the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -29,6 +30,8 @@ constexpr int kTransferWaitMs = 180000;
 // A transfer that moves on no further for this long has stalled (longer than RETRY polls
 // at FRACK 3 take).
 constexpr int64_t kStallMs = 45000;
+// Addresses, control, PID, FCS and flags of an I-frame.
+constexpr int64_t kFrameOverheadBytes = 20;
 constexpr int64_t kOutstandingAskMs = 500;
 // Enough of a line to know it on the screen, where a row holds less than the whole line.
 constexpr size_t kLineStartChars = 60;
@@ -126,8 +129,16 @@ class FileOverTheAir : public KorvianOnDirewolf,
     ConnectFromKorvian();
   }
 
+  // kStallMs, or twice a whole window's air time where that is longer (a lost transmission
+  // of 32 frames of 256 bytes at 1200 bit/s is a minute of silence).
+  int64_t StallMs() const {
+    const TransferCase& c = GetParam();
+    const int64_t frameBits = 8 * ((c.paclen == 0 ? 256 : c.paclen) + kFrameOverheadBytes);
+    return std::max(kStallMs, 2 * 1000 * c.maxframe * frameBits / c.modemBaud);
+  }
+
   // Waits until the transfer is done, or until what progress() measures has not grown for
-  // kStallMs; true when it is done.
+  // StallMs(); true when it is done.
   bool WaitForTransfer(const std::function<bool()>& done, const std::function<size_t()>& progress) {
     size_t reached = progress();
     int64_t movedMs = support::NowMs();
@@ -139,7 +150,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
             reached = progress();
             movedMs = support::NowMs();
           }
-          return finished || support::NowMs() - movedMs > kStallMs;
+          return finished || support::NowMs() - movedMs > StallMs();
         },
         kTransferWaitMs);
     return finished;
