@@ -30,6 +30,8 @@ constexpr int kTransferWaitMs = 180000;
 // A transfer that moves on no further for this long has stalled (longer than RETRY polls
 // at FRACK 3 take).
 constexpr int64_t kStallMs = 45000;
+// A line of the file with its line end.
+constexpr int64_t kLineBytes = 104;
 // Addresses, control, PID, FCS and flags of an I-frame.
 constexpr int64_t kFrameOverheadBytes = 20;
 constexpr int64_t kOutstandingAskMs = 500;
@@ -137,6 +139,14 @@ class FileOverTheAir : public KorvianOnDirewolf,
     return std::max(kStallMs, 2 * 1000 * c.maxframe * frameBits / c.modemBaud);
   }
 
+  // kTransferWaitMs, or four times the file's bits at the channel's rate where that is
+  // longer (64 KB at 1200 bit/s).
+  int64_t TransferWaitMs() const {
+    const TransferCase& c = GetParam();
+    const int64_t fileBits = int64_t(8) * kLineBytes * c.lines;
+    return std::max<int64_t>(kTransferWaitMs, 4 * 1000 * fileBits / c.modemBaud);
+  }
+
   // Waits until the transfer is done, or until what progress() measures has not grown for
   // StallMs(); true when it is done.
   bool WaitForTransfer(const std::function<bool()>& done, const std::function<size_t()>& progress) {
@@ -152,7 +162,7 @@ class FileOverTheAir : public KorvianOnDirewolf,
           }
           return finished || support::NowMs() - movedMs > StallMs();
         },
-        kTransferWaitMs);
+        static_cast<int>(TransferWaitMs()));
     return finished;
   }
 
