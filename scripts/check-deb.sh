@@ -34,6 +34,8 @@ files=(
   usr/share/doc/korvian/README.md
   usr/share/doc/korvian/TNC.md
   usr/share/doc/korvian/changelog.gz
+  usr/share/doc/korvian/docs/developing.md
+  usr/share/doc/korvian/docs/guide.md
   usr/share/doc/korvian/copyright
   usr/share/korvian/demo/KORVIAN.HLP
   usr/share/korvian/demo/KORVIAN.INF
@@ -43,8 +45,8 @@ files=(
   usr/share/man/man1/korvian-tnc.1.gz
   usr/share/man/man1/korvian.1.gz
 )
-folders=(usr usr/bin usr/share usr/share/doc usr/share/doc/korvian usr/share/korvian
-         usr/share/korvian/demo usr/share/man usr/share/man/man1)
+folders=(usr usr/bin usr/share usr/share/doc usr/share/doc/korvian usr/share/doc/korvian/docs
+         usr/share/korvian usr/share/korvian/demo usr/share/man usr/share/man/man1)
 diff -u <(printf '%s\n' "${files[@]}" "${folders[@]/%//}" | sort) \
         <(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | sort) ||
   fail "the package's files differ from the list above"

@@ -36,7 +36,9 @@ void KeyCommand(uint8_t scan) {
       OpenTncPortOrEnd();
       break;
     case kAltS:
-      ops::SendFile(" ");  // a blank name makes it ask for the file
+      // A blank name makes it ask for the file; an end of the program during it is seen
+      // by the loop.
+      ops::SendFile(" ", ops::TransferStart::kKeyCommand);
       break;
     case kAltD:
       output::SendText(core::DayCommand);  // the command built at start, not rebuilt

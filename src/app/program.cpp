@@ -9,11 +9,13 @@
 #include "app/terminal.h"
 #include "config/run_line_settings.h"
 #include "config/settings_file.h"
+#include "core/link_end.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "link/tnc_port.h"
 #include "ops/clock_text.h"
 #include "ops/log_file.h"
+#include "ops/transfer_echo.h"
 #include "platform/console.h"
 #include "platform/program_end.h"
 #include "screen/video.h"
@@ -43,6 +45,8 @@ void StartSequence() {
   core::LocalEcho = false;
   core::BellOn = true;
   core::SetDefaults();
+  core::ResetLinkEndWatch();
+  ops::ForgetFileEcho();
   screen::CursorOn();
   config::ReadSettingsFile();
   config::TakeRunLineSettings();

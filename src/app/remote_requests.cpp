@@ -14,18 +14,24 @@ namespace {
 
 constexpr uint8_t kDisconnectCommand = 'D';
 
+// One file at a time: a request that comes while a file goes out is not answered. A quit
+// during the transfer is left to the terminal loop, which sees it next.
+void SendRequestedFile(const core::Text& name) {
+  if (!ops::TransferRunning()) ops::SendFile(name, ops::TransferStart::kReceivedText);
+}
+
 }  // namespace
 
 void ActOnRemoteRequest(core::RemoteRequest request) {
   switch (request) {
     case core::RemoteRequest::kHelpFile:
-      ops::SendFile(core::HelpFileName);
+      SendRequestedFile(core::HelpFileName);
       break;
     case core::RemoteRequest::kRemoteOn:
       core::RemoteOn = true;
       break;
     case core::RemoteRequest::kInfoFile:
-      if (core::RemoteOn) ops::SendFile(core::InfoFileName);
+      if (core::RemoteOn) SendRequestedFile(core::InfoFileName);
       break;
     case core::RemoteRequest::kDisconnect:
       if (core::RemoteOn) Disconnect();

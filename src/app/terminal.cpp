@@ -10,10 +10,13 @@
 #include "app/program.h"
 #include "app/remote_requests.h"
 #include "app/scan_codes.h"
+#include "core/link_end.h"
 #include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
+#include "ops/file_send.h"
 #include "ops/log_file.h"
+#include "ops/transfer_echo.h"
 #include "output/output.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -104,11 +107,18 @@ void SoundBell() {
   pc::PlaySound(kBellSound, std::size(kBellSound));
 }
 
+// The TNC's echo of what we sent: of a file (also after its transfer, as the echo of its
+// last lines may come later), or of the last key typed while no file goes out.
+bool IsEcho(uint8_t b) {
+  if (ops::TakeFileEcho(b)) return true;
+  return !ops::TransferRunning() && b == LastKey;
+}
+
 void HandleReceivedByte(uint8_t b) {
   if (b == ascii::kBel && core::BellOn) SoundBell();
   core::RemoteRequest request = core::RemoteRequest::kNone;
   if (b != 0) {
-    if (b == LastKey) {
+    if (IsEcho(b)) {
       // The TNC's echo of our own typing: shown in the echo colours, not scanned.
       pc::SetTextAttr(EchoAttr);
       pc::WriteChar(b);
@@ -133,7 +143,9 @@ void DrainReceived() {
   loop.commandRan = false;
   const uint64_t startUs = pc::NowUs();
   while (serial::RxCount() > 0 && (waiting > 0 || pc::NowUs() - startUs < kDrainBudgetUs)) {
-    HandleReceivedByte(serial::ReadByte());
+    const uint8_t b = serial::ReadByte();
+    core::NoteReceivedFromTnc(b);  // the streams and lines the TNC shows, for transfers
+    HandleReceivedByte(b);
     if (waiting > 0) --waiting;
   }
   if (core::LogOn) ops::LogBurstEnded();
@@ -185,6 +197,32 @@ bool TakeQuitKeyWhileHeld(uint8_t scanCode) {
   return true;
 }
 
+// A byte received while a file goes out, handled as the loop handles it, in the receive
+// colours also inside a key command.
+void TakeTransferByte(uint8_t b) {
+  const uint8_t attr = pc::TextAttr();
+  pc::SetTextAttr(RecvAttr);
+  HandleReceivedByte(b);
+  pc::SetTextAttr(attr);
+  if (core::LogOn && serial::RxCount() == 0) ops::LogBurstEnded();
+}
+
+// The operator during a transfer: ALT-X and the host's quit end the program; where the
+// transfer may be stopped, the keys are read, Esc stops it and the others are not used.
+ops::TransferKeys LookAtTransferKeys(bool stoppable) {
+  if (QuitJumpsTheQueue()) return ops::TransferKeys::kProgramEnd;
+  if (!stoppable) return ops::TransferKeys::kGoOn;
+  while (pc::KeysWaiting() > 0) {
+    const uint8_t key = pc::ReadKey();
+    if (key == ascii::kEscape) return ops::TransferKeys::kStop;
+    if (key == kExtendedKey && pc::ReadKey() == kAltX) {  // came while the keys were read
+      core::QuitRequested = true;
+      return ops::TransferKeys::kProgramEnd;
+    }
+  }
+  return ops::TransferKeys::kGoOn;
+}
+
 // The loop's hooks into the waits below it, for as long as the loop runs.
 class LoopHooks {
  public:
@@ -192,8 +230,10 @@ class LoopHooks {
     loop = LoopState{};
     output::SetHeldWork(WhileLineHolds);
     pc::SetKeyIntercept(TakeQuitKeyWhileHeld);
+    ops::SetTransferHooks({TakeTransferByte, LookAtTransferKeys});
   }
   ~LoopHooks() {
+    ops::SetTransferHooks({});
     output::SetHeldWork(nullptr);
     pc::SetKeyIntercept(nullptr);
   }

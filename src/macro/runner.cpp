@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/link_end.h"
 #include "core/number_text.h"
 #include "core/remote_scanner.h"
 #include "core/settings.h"
@@ -127,7 +128,12 @@ void ExecuteMacroLine() {
       pc::WriteLn();
       break;
     case kTransmit:
-      ops::SendFile(NextArgumentWord());
+      // The run goes on after the file, also when its link ended; not when the program
+      // is to end.
+      if (ops::SendFile(NextArgumentWord(), ops::TransferStart::kMacro) ==
+          ops::TransferEnd::kProgramEnd) {
+        CurrentRun.MacroStop = true;
+      }
       break;
     case kWaitFor:
       WaitForText(CurrentRun.ArgumentText);
@@ -223,6 +229,7 @@ void WaitForText(core::Text text) {
     // awaited text in the same burst are consumed and logged too.
     while (serial::RxCount() > 0) {
       uint8_t b = serial::ReadByte();
+      core::NoteReceivedFromTnc(b);  // the streams and lines the TNC shows, for transfers
       if (core::LogOn) ops::LogWriteByte(b);
       core::NoteDroppedByte(b);  // not scanned, but a line end still ends a standing request
       window += static_cast<char>(b);

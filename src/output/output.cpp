@@ -3,6 +3,7 @@
 // follows it. Also the speaker tone and the terminal window.
 #include "output/output.h"
 
+#include "core/link_end.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/clock.h"
@@ -50,6 +51,7 @@ void OfferUntilSent(uint8_t ch) {
     if (heldWork != nullptr) heldWork();
     pc::Idle();
   }
+  core::NoteSentToTnc(ch);
 }
 
 }  // namespace
@@ -65,6 +67,14 @@ bool SendCharWithin(uint8_t ch, uint32_t ms) {
     if (pc::NowUs() >= deadlineUs) return false;
     pc::Idle();
   }
+  core::NoteSentToTnc(ch);
+  PaceDelay();
+  return true;
+}
+
+bool OfferChar(uint8_t ch) {
+  if (!serial::WriteByte(ch)) return false;
+  core::NoteSentToTnc(ch);
   PaceDelay();
   return true;
 }

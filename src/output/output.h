@@ -13,6 +13,9 @@ namespace output {
 void SendChar(uint8_t ch);
 // Offers the byte for at most ms milliseconds; whether it went out.
 bool SendCharWithin(uint8_t ch, uint32_t ms);
+// Offers the byte once, for a caller with its own work between offers; whether it went out
+// (then paced as by SendChar).
+bool OfferChar(uint8_t ch);
 // What the program does while the line holds a SendChar (the TNC's XOFF, CTS or DSR off,
 // or a line that takes no bytes, such as a lost one): called at every wake-up of the wait,
 // before it rests again. The work may send

@@ -47,15 +47,17 @@ TEST_F(OperatorScenarioTest, AMacroConnectsToAMailboxWaitsSwitchesTheLogOnAndSen
   EXPECT_EQ(script.RunProgram(), 0);
 
   // The macro ran between the loop's XOFF and XON: the line, the wait's XON and XOFF, the
-  // letter without its line feeds, the greeting and the (empty) mailbox end text.
-  const std::string head = "\x13 C DB0XYZ\r\x11\x13Hallo Mailbox\r73\r\r73 from:    18:";
-  const std::string tail = "***22-12-2026\r\r\x11\x13\x11\x13";
+  // letter without its line feeds between the transfer's XON and XOFF (the TNC may send
+  // while it goes out), the greeting and the (empty) mailbox end text.
+  const std::string head = "\x13 C DB0XYZ\r\x11\x13\x11Hallo Mailbox\r73\r\r73 from:    18:";
+  const std::string tail = "***22-12-2026\r\r\x13\x11\x13\x11\x13";
   std::string run = SentFrom("\x13 C DB0XYZ\r");
   ASSERT_GE(run.size(), head.size() + tail.size());
   EXPECT_EQ(run.substr(0, head.size()), head);
   EXPECT_EQ(run.substr(run.size() - tail.size()), tail);
-  // The log, switched on by the macro, holds what came after the run; the stop closed it.
-  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "DB0XYZ> \r\n");
+  // The log, switched on by the macro, holds what came after the wait (the rest of its line,
+  // during the transfer) and after the run; the stop closed it.
+  EXPECT_EQ(ReadFile("KORVIAN.LOG"), "to DB0XYZ\r\nDB0XYZ> \r\n");
 }
 
 TEST_F(OperatorScenarioTest, ARemoteStationFetchesTheHelpFile) {

@@ -51,7 +51,8 @@ TEST_F(InstallTest, PutsTheProgramsPagesDocumentsAndDemoFolderUnderThePrefix) {
        {"KORVIAN.HLP", "KORVIAN.INF", "KORVIAN.INI", "KORVIAN.MAC", "KORVIAN.PRT"}) {
     EXPECT_TRUE(fs::is_regular_file(Installed("share/korvian/demo") / file)) << file;
   }
-  for (const char* file : {"README.md", "TNC.md", "copyright", "changelog.gz"}) {
+  for (const char* file : {"README.md", "docs/guide.md", "docs/developing.md", "TNC.md",
+                           "copyright", "changelog.gz"}) {
     EXPECT_TRUE(fs::is_regular_file(Installed("share/doc/korvian") / file)) << file;
   }
   const support::CommandResult version =
@@ -68,7 +69,7 @@ TEST_F(InstallTest, TheManualPagesRenderWithTheirSectionsAndNoWarning) {
   } const pages[] = {
       {"korvian.1.gz",
        {"NAME", "SYNOPSIS", "OPTIONS", "KEYS", "FILES", "PORT MAP", "ENVIRONMENT", "EXIT STATUS",
-        "EXAMPLES", "/dev/serial/by-id/", prefix + "/share/korvian/demo/",
+        "DIAGNOSTICS", "EXAMPLES", "/dev/serial/by-id/", prefix + "/share/korvian/demo/",
         "cp -r " + prefix + "/share/korvian/demo ", prefix + "/share/doc/korvian/",
         "kiss:tcp:HOST[:PORT]", "kiss:DEVICE[,SPEED]", "--baud", "--no-blink"}},
       {"korvian-tnc.1.gz", {"NAME", "SYNOPSIS", "OPTIONS", "EXIT STATUS", "EXAMPLES"}},

@@ -190,7 +190,11 @@ TEST_F(MacroTest, TransmitSendsTheNamedFileAndTheRunGoesOn) {
   WriteFile("T.TXT", "datei");
   RunMacroText("TRANSMIT: T.TXT weiter\r\nSEND: nach\r\n");
   const std::string& sent = Tnc().Sent();
-  EXPECT_EQ(sent.substr(0, 5), "datei");
+  // The TNC may send while the file goes out, and is held again for the report.
+  EXPECT_EQ(sent.substr(0, 6),
+            "\x11"
+            "datei");
+  EXPECT_NE(sent.find("\r\x13 nach\r"), std::string::npos);
   EXPECT_NE(sent.find("\r73 from: "), std::string::npos);
   EXPECT_EQ(sent.substr(sent.size() - 6), " nach\r");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/link_end.h"
 #include "core/settings.h"
 #include "link/serial.h"
 #include "platform/clock.h"
@@ -22,9 +23,13 @@ constexpr const char* kGreeting = "\r73 from:    18:30:";
 
 class FileSendTest : public support::OpenPortTest {
  protected:
+  void SetUp() override {
+    support::OpenPortTest::SetUp();
+    core::ResetLinkEndWatch();
+  }
   void Send(const std::string& name) {
     support::Script script(Tnc());
-    script.Run([&name] { ops::SendFile(core::Text(name)); });
+    script.Run([&name] { ops::SendFile(core::Text(name), ops::TransferStart::kReceivedText); });
   }
   // Long files go out on a fast line, which keeps the test short.
   void UseFastLine() {
@@ -117,7 +122,7 @@ TEST_F(FileSendTest, AReadErrorEndsTheTransferAsTheEndOfTheFileDoes) {
   support::Script script(Tnc());
   script.WaitSent("xxxxx").Do([] { support::MakeOpenFileUnreadable("T.TXT"); },
                               "make T.TXT unreadable");
-  script.Run([] { ops::SendFile("T.TXT"); });
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), std::string(4096, 'x'));
   EXPECT_EQ(EndTextSent(), "\r");
@@ -163,7 +168,7 @@ TEST_F(FileSendTest, AShortNameAsksForTheFile) {
   WriteFile("T.TXT", "hallo");
   support::Script script(Tnc());
   script.WaitScreen("[ SENDE ASCII-Text: ").Keys("T.TXT\r");
-  script.Run([] { ops::SendFile(" "); });
+  script.Run([] { ops::SendFile(" ", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), "hallo");
   EXPECT_TRUE(ScreenShows(">> 5 Zeichen aus T.TXT an TNC gesendet"));
@@ -172,7 +177,7 @@ TEST_F(FileSendTest, AShortNameAsksForTheFile) {
 TEST_F(FileSendTest, EnterAloneAtThePromptKeepsTheBlankNameAndFails) {
   support::Script script(Tnc());
   script.WaitScreen("[ SENDE ASCII-Text: ").Keys("\r");
-  script.Run([] { ops::SendFile(" "); });
+  script.Run([] { ops::SendFile(" ", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(Tnc().Sent(), "");
   EXPECT_TRUE(ScreenShows("Fehler mit ASCII-Datei "));
@@ -191,7 +196,7 @@ TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
       .WaitMs(2000)
       .Do([&] { sentAfterHold = Tnc().Sent().size(); }, "note")
       .TncSends("\x11");
-  script.Run([] { ops::SendFile("T.TXT"); });
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   // A character or two may be on its way while the XOFF comes in, no more.
   EXPECT_LE(sentAfterHold - sentAtXoff, 3u);
@@ -200,15 +205,13 @@ TEST_F(FileSendTest, AnXoffFromTheTncHoldsTheTransferUntilXon) {
   EXPECT_EQ(serial::RxCount(), 0);
 }
 
-TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheNextCharacterGo) {
-  Tnc().Deliver("\x13\x11");
-  pc::Delay(10);
-  ASSERT_EQ(serial::RxCount(), 2);
-  bool ready = false;
+TEST_F(FileSendTest, AnXonThatCameWithTheXoffLetsTheFileGoOn) {
+  WriteFile("T.TXT", kAlphabet);
   support::Script script(Tnc());
-  script.Run([&ready] { ready = ops::CheckTncFlow(); }, 5000);
+  script.WaitSent("ABCDE").TncSends("\x13\x11");
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); }, 5000);
 
-  EXPECT_TRUE(ready);
+  EXPECT_EQ(FilePartSent(), kAlphabet);
   EXPECT_EQ(serial::RxCount(), 0);
 }
 
@@ -216,12 +219,91 @@ TEST_F(FileSendTest, AWaitingKeyEndsTheWaitForXonAndTheCharacterDueGoesOutNext) 
   WriteFile("T.TXT", kAlphabet);
   support::Script script(Tnc());
   script.WaitSent("ABCDE").TncSends("\x13").WaitMs(500).Keys("k");
-  script.Run([] { ops::SendFile("T.TXT"); });
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
 
   EXPECT_EQ(FilePartSent(), kAlphabet) << "the key costs the file no character";
   EXPECT_NE(Tnc().Sent().find(kGreeting), std::string::npos);
   // The key is left for the terminal loop.
   EXPECT_EQ(pc::KeysWaiting(), 1u);
+}
+
+// The file of numbered lines that the link-end cases send.
+std::string NumberedLines(int count) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  return lines;
+}
+
+struct LinkEndCase {
+  const char* what;
+  std::string tncSends;  // after "line 3" has gone out
+  std::string tncSendsLater;
+};
+
+TEST_F(FileSendTest, TheEndOfTheLinkEndsTheTransferAndNothingMoreGoesOut) {
+  const std::vector<LinkEndCase> cases = {
+      {"disconnected", "\r\n*** DISCONNECTED\r\n", ""},
+      {"retries", "\r\n*** retry count exceeded\r\n*** DISCONNECTED\r\n", ""},
+      {"busy", "*** N0BBB busy\r\n", ""},
+      {"back in command mode", "\r\ncmd:", ""},
+      {"tagged, split across reads", "\r\n|A*** DISCON", "NECTED\r\n"},
+  };
+  for (const LinkEndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("T.TXT", NumberedLines(40));
+    pc::Delay(100);  // the rest of the case before has come in, and is dropped
+    while (serial::RxCount() > 0) serial::ReadByte();
+    core::ResetLinkEndWatch();
+    Tnc().TakeSent();
+    support::Script script(Tnc());
+    script.WaitSent("line 3\r").TncSends(c.tncSends);
+    if (!c.tncSendsLater.empty()) script.WaitMs(5).TncSends(c.tncSendsLater);
+    script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
+
+    const std::string& sent = Tnc().Sent();
+    // What was on its way when the text came, at most part of a line, and then that part
+    // of a line cancelled (CANLINE), so that the TNC sends it nowhere.
+    EXPECT_EQ(sent.find("line 5"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("73 from:"), std::string::npos) << "no greeting";
+    ASSERT_FALSE(sent.empty());
+    if (sent.back() != '\r') {
+      EXPECT_EQ(sent.back(), '\x18') << sent;
+    }
+    EXPECT_TRUE(
+        ScreenShows(">> \x9A"
+                    "bertragung abgebrochen: Verbindung beendet ("));
+    EXPECT_FALSE(ScreenShows("an TNC gesendet"));
+  }
+}
+
+TEST_F(FileSendTest, TheEndOfAnotherStreamsLinkLeavesTheTransferGoing) {
+  WriteFile("T.TXT", NumberedLines(8));
+  support::Script script(Tnc());
+  script.Do([] { core::NoteSentToTnc('|'), core::NoteSentToTnc('A'); }, "on stream A")
+      .WaitSent("line 3\r")
+      .TncSends("|B*** DISCONNECTED\r\n|Bcmd:");
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
+
+  EXPECT_EQ(FilePartSent(), "line 1\rline 2\rline 3\rline 4\rline 5\rline 6\rline 7\rline 8\r");
+  EXPECT_TRUE(
+      ScreenShows(">> Datei\x81"
+                  "bertragung beendet !"));
+}
+
+TEST_F(FileSendTest, TheReportCountsTheCharactersThatWentBeforeTheLinkEnded) {
+  WriteFile("T.TXT", "abc\r\n" + std::string(2000, 'x'));
+  support::Script script(Tnc());
+  script.WaitSent("abc\r").TncSends("\r\n*** DISCONNECTED\r\n");
+  script.Run([] { ops::SendFile("T.TXT", ops::TransferStart::kReceivedText); });
+
+  const std::string& sent = Tnc().Sent();
+  ASSERT_EQ(sent.back(), '\x18');
+  const size_t fileCharsSent = sent.size() - 1 + 1;  // without the CANLINE, with the LF
+  EXPECT_LT(fileCharsSent, 100u);
+  EXPECT_TRUE(
+      ScreenShows(">> \x9A"
+                  "bertragung abgebrochen: Verbindung beendet (" +
+                  std::to_string(fileCharsSent) + " Zeichen aus T.TXT)"));
 }
 
 }  // namespace
