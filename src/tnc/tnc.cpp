@@ -1,8 +1,6 @@
 // The TNC's modes, input handling and output; the commands are in commands.cpp.
 #include "tnc/tnc.h"
 
-#include <algorithm>
-
 #include "ascii/control_chars.h"
 
 namespace tnc {
@@ -199,7 +197,7 @@ void Tnc::AddChar(uint8_t byte) {
     if (byte < ascii::kBlank || byte == ascii::kDel || line_.size() >= kMaxCommandLine) return;
   } else {
     if (!params_.On(Param::kEightBitConv)) byte &= 0x7F;
-    if (BufferedBytes() >= SendBufferBytes()) return;  // a full buffer loses what comes
+    if (BufferedBytes() >= config_.bufferBytes) return;  // a full buffer loses what comes
   }
   line_ += static_cast<char>(byte);
   Echo(std::string(1, static_cast<char>(byte)));
@@ -288,7 +286,7 @@ void Tnc::TransparentByte(uint8_t byte) {
     return;
   }
   FlushEscapeChars();
-  if (BufferedBytes() >= SendBufferBytes()) return;
+  if (BufferedBytes() >= config_.bufferBytes) return;
   transparentData_ += static_cast<char>(byte);
   if (transparentData_.size() >= PacketBytes()) {
     SendData(std::exchange(transparentData_, std::string()));
@@ -325,20 +323,16 @@ void Tnc::TransparentQuiet(uint64_t inputSeq) {
 
 // ---- Flow control of the terminal's input ------------------------------------------------
 
+// What waits to go on the air. The frames of a version 2.2 window (up to 32) that are out
+// count as on the air, so that the buffer holds as much unsent text as a TNC-2's does.
 size_t Tnc::BufferedBytes() const {
-  return radio_->PendingBytes() + (mode_ == Mode::kCommand ? 0 : line_.size()) +
-         transparentData_.size();
-}
-
-// Room for two windows of the radio side, so that the terminal is not held while one is
-// out and the next fills (a version 2.2 window of 32 frames is 8 KB).
-size_t Tnc::SendBufferBytes() const {
-  return std::max(config_.bufferBytes, 2 * radio_->SendWindowBytes());
+  return radio_->PendingBytes() - radio_->ExtendedWindowBytes() +
+         (mode_ == Mode::kCommand ? 0 : line_.size()) + transparentData_.size();
 }
 
 void Tnc::UpdateFill() {
   bool software = params_.On(Param::kXflow) && mode_ != Mode::kTransparent;
-  port_.ReportFill(BufferedBytes(), SendBufferBytes(), software);
+  port_.ReportFill(BufferedBytes(), config_.bufferBytes, software);
 }
 
 // ---- What the radio reports --------------------------------------------------------------

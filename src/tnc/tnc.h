@@ -135,7 +135,6 @@ class Tnc final : private RadioListener {
   void SendBeacon();
   void ChannelActive();
   size_t BufferedBytes() const;
-  size_t SendBufferBytes() const;
   void UpdateFill();
   size_t TerminalWaitingBytes() const;
 

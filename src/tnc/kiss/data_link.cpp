@@ -183,6 +183,8 @@ void DataLink::SendPending() {
     sent = true;
   }
   if (!sent) return;
+  // On a version 2.2 link the frames out no longer count against the TNC's buffer.
+  if (Extended()) listener_.BufferDrained();
   AcknowledgementSent();  // the I-frames carry the acknowledgement
   // T1 counts from the end of the window's air time: a window filled frame by frame, as
   // the terminal's lines come, is answered only after its last frame.

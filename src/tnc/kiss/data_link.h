@@ -82,6 +82,8 @@ class DataLink {
   uint32_t Generation() const { return generation_; }
 
   size_t PendingBytes() const { return queuedBytes_ + sentBytes_; }
+  // Sent and not yet acknowledged.
+  size_t SentBytes() const { return sentBytes_; }
 
  private:
   // What a received frame does, one function per phase (data_link_phases.cpp).

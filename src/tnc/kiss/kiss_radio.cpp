@@ -291,12 +291,12 @@ void KissRadio::DropAll() {
   waitingBytes_ = 0;
 }
 
-// A version 2.2 window: EMAXFRAME frames of PACLEN bytes.
-size_t KissRadio::SendWindowBytes() const {
-  if (params_.Get(Param::kAxVersion) != kAxVersion22) return 0;
-  const int pacLen = params_.Get(Param::kPacLen);
-  const size_t frameBytes = pacLen == 0 ? kMaxInfoBytes : size_t(pacLen);
-  return size_t(params_.Get(Param::kEMaxFrame)) * frameBytes;
+size_t KissRadio::ExtendedWindowBytes() const {
+  size_t bytes = 0;
+  for (const auto& link : links_) {
+    if (link->Extended()) bytes += link->SentBytes();
+  }
+  return bytes;
 }
 
 const char* KissRadio::LinkVersion(int stream) const {

@@ -74,7 +74,7 @@ class KissRadio final : public Radio {
   void ParametersReset() override;
   void TerminalRoom() override;
   const char* LinkVersion(int stream) const override;
-  size_t SendWindowBytes() const override;
+  size_t ExtendedWindowBytes() const override;
 
  private:
   // stream: the link the frame belongs to, -1 for none.
