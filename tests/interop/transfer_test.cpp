@@ -139,12 +139,12 @@ class FileOverTheAir : public KorvianOnDirewolf,
     return std::max(kStallMs, 2 * 1000 * c.maxframe * frameBits / c.modemBaud);
   }
 
-  // kTransferWaitMs, or four times the file's bits at the channel's rate where that is
-  // longer (64 KB at 1200 bit/s).
+  // kTransferWaitMs, or eight times the file's bits at the channel's rate where that is
+  // longer (64 KB at 1200 bit/s; version 2.0 at 9600 bit/s moves a fifth of that rate).
   int64_t TransferWaitMs() const {
     const TransferCase& c = GetParam();
     const int64_t fileBits = int64_t(8) * kLineBytes * c.lines;
-    return std::max<int64_t>(kTransferWaitMs, 4 * 1000 * fileBits / c.modemBaud);
+    return std::max<int64_t>(kTransferWaitMs, 8 * 1000 * fileBits / c.modemBaud);
   }
 
   // Waits until the transfer is done, or until what progress() measures has not grown for
