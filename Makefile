@@ -55,6 +55,7 @@ interop: all
 	$(BUILD)/interop_tests
 
 bench: all
+	@scripts/deps.sh bench
 	$(BUILD)/korvian_bench
 	$(BUILD)/korvian_vs_picocom
 

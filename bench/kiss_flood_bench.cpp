@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "program_on_modem.h"
 #include "support/kiss_flood.h"
-#include "support/korvian_station.h"
-#include "support/tcp_peer.h"
 #include "tnc/ax25_frame.h"
 #include "tnc/kiss/kiss.h"
 
@@ -28,41 +27,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFloodSeconds = 60;
 constexpr int kWaitMs = 30000;
 
-// The program on a modem of the benchmark's own, past the banner, with the whole monitor on
-// and MYCALL set.
-struct ProgramOnModem {
-  // false with the reason in the state.
-  bool Start(benchmark::State& state) {
-    if (!modem.Listen()) {
-      state.SkipWithError("no port to listen on");
-      return false;
-    }
-    station = std::make_unique<support::KorvianStation>("kiss:tcp:" + modem.Address());
-    if (!station->Start() ||
-        !station->program->WaitForText("Universelles  Terminalprogramm", kWaitMs)) {
-      state.SkipWithError("the program did not start");
-      return false;
-    }
-    station->Type("\r");
-    station->Type(std::string("MONITOR ON\rMALL ON\rMCOM ON\rMYCALL ") + support::kFloodMyCall +
-                  "\r");
-    if (!modem.WaitForClient(kWaitMs) ||
-        !station->program->WaitForText("MYCALL   was NOCALL", kWaitMs)) {
-      state.SkipWithError("the TNC did not come up on the modem");
-      return false;
-    }
-    return true;
-  }
-  support::PtyProgram& Program() { return *station->program; }
-
-  support::TcpPeer modem;
-  std::unique_ptr<support::KorvianStation> station;
-};
-
 void KissFlood(benchmark::State& state) {
   for (auto _ : state) {
-    ProgramOnModem running;
-    if (!running.Start(state)) return;
+    bench::ProgramOnModem running;
+    std::string why;
+    if (!running.Start(why)) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
     support::PtyProgram& program = running.Program();
     const support::FloodResult flood =
         support::FloodTheModem(program, running.modem, kFloodSeconds);
@@ -86,21 +58,6 @@ void KissFlood(benchmark::State& state) {
 
 BENCHMARK(KissFlood)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-constexpr int kFramesPerSecond = 5;
-constexpr size_t kInfoBytes = 240;
-
-std::string LagFrame(int number) {
-  tnc::Frame frame;
-  frame.to = tnc::Callsign{"CQ", 0};
-  frame.from = tnc::Callsign{"N0BSY", 0};
-  frame.type = tnc::FrameType::kUi;
-  char head[16];
-  std::snprintf(head, sizeof head, "lag %06d ", number);
-  frame.info = head;
-  frame.info.resize(kInfoBytes, '-');
-  return tnc::KissEncode(tnc::KissCommand::kData, tnc::EncodeFrame(frame));
-}
-
 // The numbers of the frames whose lines the screen shows now.
 std::vector<int> FramesShown(support::VtermScreen& screen) {
   std::vector<int> numbers;
@@ -115,8 +72,12 @@ std::vector<int> FramesShown(support::VtermScreen& screen) {
 
 void KissMonitorLag(benchmark::State& state) {
   for (auto _ : state) {
-    ProgramOnModem running;
-    if (!running.Start(state)) return;
+    bench::ProgramOnModem running;
+    std::string why;
+    if (!running.Start(why)) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
     support::PtyProgram& program = running.Program();
     const Clock::time_point start = Clock::now();
     std::vector<Clock::time_point> sentAt;
@@ -124,8 +85,8 @@ void KissMonitorLag(benchmark::State& state) {
     double mostLagMs = 0;
     for (Clock::time_point now = start; now < start + std::chrono::seconds(kFloodSeconds);
          now = Clock::now()) {
-      if (now >= start + sentAt.size() * std::chrono::milliseconds(1000 / kFramesPerSecond)) {
-        running.modem.Send(LagFrame(static_cast<int>(sentAt.size())));
+      if (now >= start + sentAt.size() * std::chrono::milliseconds(1000 / bench::kBusyChannelFramesPerSecond)) {
+        running.modem.Send(bench::BusyChannelFrame(static_cast<int>(sentAt.size())));
         sentAt.push_back(now);
         shown.push_back(false);
       }

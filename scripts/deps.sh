@@ -4,6 +4,8 @@
 #   scripts/deps.sh tests      building everything and running the tests and benchmarks
 #                              (make, make test, make deps)
 #   scripts/deps.sh interop    the above, and Direwolf for the tests against it (make interop)
+#   scripts/deps.sh bench      the tests' packages, tio to compare with and valgrind for the
+#                              instruction counts (make bench)
 #   scripts/deps.sh deb        building the Debian package and checking it (make deb)
 # The packages stand in lists by what they are for; each purpose names the lists it needs.
 # A new package goes into the list it belongs to, a new purpose into the table below.
@@ -13,6 +15,7 @@ programs=(g++ cmake make pkg-config libncurses-dev)
 manual=(man-db groff-base)
 tests=(libvterm-dev libgtest-dev libgmock-dev libbenchmark-dev picocom ser2net)
 interop=(direwolf)
+bench=(tio valgrind)
 package=(dpkg-dev file lintian)
 
 purpose="${1:-tests}"
@@ -20,8 +23,9 @@ case "$purpose" in
   programs) lists=(programs) ;;
   tests) lists=(programs manual tests) ;;
   interop) lists=(programs manual tests interop) ;;
+  bench) lists=(programs manual tests bench) ;;
   deb) lists=(programs manual package) ;;
-  *) echo "usage: $0 programs|tests|interop|deb" >&2; exit 2 ;;
+  *) echo "usage: $0 programs|tests|interop|bench|deb" >&2; exit 2 ;;
 esac
 
 packages=()

@@ -1,5 +1,5 @@
-// KORVIAN and picocom side by side, each the built binary on a pty of its own read by the
-// same terminal emulator (libvterm, in a child process whose CPU time counts too), with
+// KORVIAN and its peers (picocom, tio where installed) side by side, each the built binary
+// on a pty of its own read by the same terminal emulator (libvterm, in a child process whose CPU time counts too), with
 // COM1 on a pty that this benchmark plays as the TNC: a stream of monitor lines at 57600
 // bit/s 8N1 (5760 bytes a second) delivered in 10 ms chunks, as a USB serial adapter
 // delivers it. Measured for each program in the same run:
@@ -7,12 +7,23 @@
 //     second (voluntary context switches) while the stream runs;
 //   - byte to glyph: from a marker byte written to COM1 to the emulator showing its glyph,
 //     for isolated markers 10-40 ms apart and, separately, for markers within the stream;
+//   - overload: the same stream offered at twice the line's rate for the same time, what
+//     the program has not taken waiting in the pty; CPU seconds per MB and wake-ups a
+//     second from the first chunk until the last byte is shown;
 //   - key to line: from a key written to the terminal to the byte on COM1;
-//   - idle: wake-ups a second and CPU share with nothing received or typed.
+//   - idle: wake-ups a second and CPU share with nothing received or typed;
+//   - KORVIAN alone: its built-in TNC given a busy 9600 bit/s channel's UI frames by a KISS
+//     modem on TCP, the whole monitor on, the COM port at 9600 bit/s (which carries less
+//     than the monitor shows of them): wake-ups a second and CPU share while it lasts.
 // The programs are measured in turns, KORVIAN_BENCH_ROUNDS rounds of each (default 3), and
-// each figure is the median of its rounds, so that a machine whose speed drifts during the
-// run weighs on both alike. KORVIAN_BENCH_SECONDS sets the length of each round's stream
-// (default 10 s).
+// each figure is the median of its rounds (their range beside it), so that a machine whose
+// speed drifts during the run weighs on all alike; KORVIAN_BASELINE names another build of
+// korvian (from before a change) to measure in the same turns. KORVIAN_BENCH_SECONDS sets the length of each round's stream
+// (default 10 s). With KORVIAN_BENCH_CALLGRIND naming a folder, each program runs under
+// callgrind instead, and the user-space instructions it executes for each byte of the
+// stream at the line's rate are counted (the counts of each round stay in that folder, for
+// callgrind_annotate); the times and CPU figures of such a run are callgrind's, not the
+// program's.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -27,17 +38,28 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "../process_cpu.h"
+#include "figures.h"
+#include "figures_table.h"
 #include "support/pty_program.h"
 #include "support/temp_folder.h"
 #include "terminal_under_test.h"
+#include "tnc_flood.h"
 
 namespace {
 
+using bench::Figures;
+using bench::Percentile;
+using bench::Program;
+using bench::SleepUntil;
+using bench::Table;
+
 constexpr uint64_t kBytesPerSecond = 5760;  // 57600 bit/s, 10 bits a character
 constexpr uint64_t kChunkNs = 10'000'000;
+constexpr uint64_t kOverloadFactor = 2;
+constexpr char kLastMarker = 'Q';
 constexpr int kIsolatedMarkers = 400;
 constexpr int kMarkersPerRow = 60;
 constexpr int kKeys = 200;
@@ -45,18 +67,6 @@ constexpr uint64_t kKeyGapNs = 20'000'000;
 constexpr int kIdleSeconds = 10;
 constexpr uint64_t kMarkerGiveUpNs = 2'000'000'000;
 constexpr int kReadyWaitMs = 10000;
-
-void SleepUntil(uint64_t atNs) {
-  timespec at{static_cast<time_t>(atNs / 1000000000), static_cast<long>(atNs % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-  }
-}
-
-double Percentile(std::vector<double> values, int percent) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, values.size() * percent / 100)];
-}
 
 // Monitor lines as a TNC shows them, in lower case so that no marker letter appears.
 class MonitorStream {
@@ -122,23 +132,29 @@ class MarkerClock {
   int lost_ = 0;
 };
 
-struct Figures {
-  double programCpuSPerMb = 0;
-  double emulatorCpuSPerMb = 0;
-  double programWakeUpsPerS = 0;
-  double emulatorWakeUpsPerS = 0;
-  double isolatedP50Ms = 0, isolatedP99Ms = 0;
-  double streamP50Ms = 0, streamP99Ms = 0;
-  int markersLost = 0;
-  double keyP50Ms = 0, keyP99Ms = 0;
-  double idleWakeUpsPerS = 0;
-  double idleCpuPercent = 0;
-  uint64_t streamBytes = 0;
-};
+// Tells the callgrind that runs a program to zero its counts ("-z") or to write them out
+// ("-d", to the file it was given with ".1" appended); the answer comes once it is done.
+void TellCallgrind(pid_t program, const char* command) {
+  const std::string line =
+      "callgrind_control " + std::string(command) + " " + std::to_string(program) + " >/dev/null";
+  if (std::system(line.c_str()) != 0) std::fprintf(stderr, "%s failed\n", line.c_str());
+}
+
+// The instructions in a file of callgrind's counts.
+double CountedInstructions(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("summary: ", 0) == 0) return std::atof(line.c_str() + 9);
+  }
+  return 0;
+}
 
 class Run {
  public:
-  Run(bench::TerminalUnderTest& terminal, support::PtyPeer& com) : terminal_(terminal), com_(com) {}
+  // callgrindOut: where the callgrind that runs the program writes its counts, empty when
+  // it runs by itself.
+  Run(bench::TerminalUnderTest& terminal, support::PtyPeer& com, std::string callgrindOut)
+      : terminal_(terminal), com_(com), callgrindOut_(std::move(callgrindOut)) {}
 
   void Write(std::string bytes) {
     pendingOut_ += bytes;
@@ -183,6 +199,7 @@ class Run {
     const pid_t emulator = terminal_.EmulatorPid();
     const bench::ProcessUsage programBefore = bench::UsageOf(program);
     const bench::ProcessUsage emulatorBefore = bench::UsageOf(emulator);
+    if (!callgrindOut_.empty()) TellCallgrind(program, "-z");
     const uint64_t startNs = bench::MonotonicNs();
     const uint64_t endNs = startNs + uint64_t(seconds) * 1000000000;
     uint64_t sent = 0;
@@ -212,6 +229,10 @@ class Run {
     const bench::ProcessUsage emulatorAfter = bench::UsageOf(emulator);
     const uint64_t settleNs = bench::MonotonicNs() + kMarkerGiveUpNs;
     while (markers.Waiting() && bench::MonotonicNs() < settleNs) markers.Take(terminal_, 10);
+    if (!callgrindOut_.empty()) {
+      TellCallgrind(program, "-d");
+      figures.instructionsPerByte = CountedInstructions(callgrindOut_ + ".1") / double(sent);
+    }
 
     const double megabytes = double(sent) / 1e6;
     figures.streamBytes = sent;
@@ -223,6 +244,50 @@ class Run {
     figures.streamP50Ms = Percentile(markers.LatenciesMs(), 50);
     figures.streamP99Ms = Percentile(markers.LatenciesMs(), 99);
     figures.markersLost += markers.Lost();
+  }
+
+  // Twice the line's rate offered in the same chunks: what the pty does not take waits
+  // here and goes with the next chunk, and after the round's time the rest goes as the pty
+  // takes it, a marker last. Measured until that marker is shown.
+  void Overload(Figures& figures, int seconds) {
+    MonitorStream stream;
+    const pid_t program = terminal_.ProgramPid();
+    const pid_t emulator = terminal_.EmulatorPid();
+    const bench::ProcessUsage programBefore = bench::UsageOf(program);
+    const bench::ProcessUsage emulatorBefore = bench::UsageOf(emulator);
+    const uint64_t startNs = bench::MonotonicNs();
+    const uint64_t endNs = startNs + uint64_t(seconds) * 1000000000;
+    uint64_t offered = 0;
+    for (uint64_t chunkNs = startNs + kChunkNs; chunkNs <= endNs; chunkNs += kChunkNs) {
+      SleepUntil(chunkNs);
+      const uint64_t due = (chunkNs - startNs) * kBytesPerSecond * kOverloadFactor / 1000000000;
+      Write(stream.Next(due - offered));
+      offered = due;
+      terminal_.TakeMarkers(0);
+    }
+    Write(std::string(1, kLastMarker));
+    ++offered;
+    const uint64_t giveUpNs = bench::MonotonicNs() + uint64_t(seconds) * kOverloadFactor *
+                                                         1000000000 + kMarkerGiveUpNs;
+    bool shown = false;
+    while (!shown && bench::MonotonicNs() < giveUpNs) {
+      Write("");
+      for (const bench::MarkerShown& marker : terminal_.TakeMarkers(10)) {
+        shown = shown || (marker.letter == kLastMarker && pendingOut_.empty());
+      }
+    }
+    const double spanS = double(bench::MonotonicNs() - startNs) / 1e9;
+    const bench::ProcessUsage programAfter = bench::UsageOf(program);
+    const bench::ProcessUsage emulatorAfter = bench::UsageOf(emulator);
+    if (!shown) ++figures.markersLost;
+    const double megabytes = double(offered) / 1e6;
+    figures.overloadProgramCpuSPerMb =
+        double(programAfter.cpuNs - programBefore.cpuNs) / 1e9 / megabytes;
+    figures.overloadEmulatorCpuSPerMb =
+        double(emulatorAfter.cpuNs - emulatorBefore.cpuNs) / 1e9 / megabytes;
+    figures.overloadProgramWakeUpsPerS =
+        double(programAfter.wakeUps - programBefore.wakeUps) / spanS;
+    figures.overloadSeconds = spanS;
   }
 
   void KeysToLine(Figures& figures) {
@@ -258,6 +323,7 @@ class Run {
 
   bench::TerminalUnderTest& terminal_;
   support::PtyPeer& com_;
+  std::string callgrindOut_;
   std::string pendingOut_;
   std::mt19937_64 random_{11};
 };
@@ -276,17 +342,30 @@ void WriteSettings(const std::filesystem::path& dir) {
   }
 }
 
-bool Measure(bool korvian, int streamSeconds, Figures& figures) {
+// The program's binary and arguments, under callgrind when its counts go to callgrindOut.
+bool StartProgram(bench::TerminalUnderTest& terminal, std::string binary,
+                  std::vector<std::string> args, const std::filesystem::path& dir,
+                  const std::string& callgrindOut) {
+  if (!callgrindOut.empty()) {
+    args.insert(args.begin(), {"--tool=callgrind", "--callgrind-out-file=" + callgrindOut,
+                               binary});
+    binary = "/usr/bin/valgrind";
+  }
+  return terminal.Start(binary, args, dir.string());
+}
+
+bool Measure(const Program& measured, int streamSeconds, const std::string& callgrindOut,
+             Figures& figures) {
   const std::filesystem::path dir = support::MakeTempFolder("korvian-vs");
   if (dir.empty()) return false;
   support::PtyPeer com;
   if (!com.Open()) return false;
   bench::TerminalUnderTest terminal;
   bool started = false;
-  if (korvian) {
+  if (measured.korvian) {
     std::ofstream(dir / "KORVIAN.PRT") << "COM1 " << com.SlavePath() << "\n";
     WriteSettings(dir);
-    started = terminal.Start(KORVIAN_BINARY, {}, dir.string());
+    started = StartProgram(terminal, measured.binary, {}, dir, callgrindOut);
     // Past the banner into the terminal loop: the clock command and a CR reach the TNC,
     // then the key that closed the banner. It is one the stream never has, since what
     // equals the last key typed is shown as the TNC's echo, in colours of its own.
@@ -294,22 +373,23 @@ bool Measure(bool korvian, int streamSeconds, Figures& figures) {
     terminal.SendKeys("~");
     started = started && com.WaitForReceived("\r\r~", kReadyWaitMs);
   } else {
-    started = terminal.Start(
-        "/usr/bin/picocom",
-        {"--baud", "57600", "--flow", "n", "--noreset", "--nolock", "--quiet", com.SlavePath()},
-        dir.string());
+    std::vector<std::string> args = measured.args;
+    args.push_back(com.SlavePath());
+    started = StartProgram(terminal, measured.binary, args, dir, callgrindOut);
   }
   if (!started) {
-    std::fprintf(stderr, "%s did not start: %s\n", korvian ? "KORVIAN" : "picocom",
+    std::fprintf(stderr, "%s did not start: %s\n", measured.name.c_str(),
                  terminal.Error().c_str());
     return false;
   }
   SleepUntil(bench::MonotonicNs() + 1'000'000'000);
   terminal.TakeMarkers(0);  // what the start-up screen showed
 
-  Run run(terminal, com);
+  Run run(terminal, com, callgrindOut);
   run.IsolatedMarkers(figures);
   run.Stream(figures, streamSeconds);
+  SleepUntil(bench::MonotonicNs() + 500'000'000);
+  run.Overload(figures, streamSeconds);
   SleepUntil(bench::MonotonicNs() + 500'000'000);
   run.DrainCom();
   run.KeysToLine(figures);
@@ -317,7 +397,7 @@ bool Measure(bool korvian, int streamSeconds, Figures& figures) {
   terminal.Stop();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
-  return true;
+  return !measured.korvian || bench::MeasureTncFlood(measured.binary, streamSeconds, figures);
 }
 
 std::string LibvtermVersion() {
@@ -330,45 +410,26 @@ std::string LibvtermVersion() {
   return version[0] != '\0' ? std::string("libvterm ") + version : "libvterm";
 }
 
-void Row(const char* what, double korvian, double picocom, const char* format = "%10.2f") {
-  std::printf("%-40s", what);
-  std::printf(format, korvian);
-  std::printf(format, picocom);
-  if (picocom > 0) {
-    std::printf("%10.2f\n", korvian / picocom);
-  } else {
-    std::printf("%10s\n", "-");
-  }
-}
-
 int PositiveFromEnvironment(const char* name, int fallback) {
   const char* text = std::getenv(name);
   return text != nullptr ? std::max(1, std::atoi(text)) : fallback;
 }
 
-// Each figure the median of its rounds; the markers never seen, of all rounds.
-Figures Median(const std::vector<Figures>& rounds) {
-  Figures median = rounds.front();
-  auto take = [&rounds](auto member, auto& into) {
-    std::vector<double> values;
-    for (const Figures& round : rounds) values.push_back(double(round.*member));
-    into = static_cast<std::remove_reference_t<decltype(into)>>(Percentile(values, 50));
-  };
-  take(&Figures::programCpuSPerMb, median.programCpuSPerMb);
-  take(&Figures::emulatorCpuSPerMb, median.emulatorCpuSPerMb);
-  take(&Figures::programWakeUpsPerS, median.programWakeUpsPerS);
-  take(&Figures::emulatorWakeUpsPerS, median.emulatorWakeUpsPerS);
-  take(&Figures::isolatedP50Ms, median.isolatedP50Ms);
-  take(&Figures::isolatedP99Ms, median.isolatedP99Ms);
-  take(&Figures::streamP50Ms, median.streamP50Ms);
-  take(&Figures::streamP99Ms, median.streamP99Ms);
-  take(&Figures::keyP50Ms, median.keyP50Ms);
-  take(&Figures::keyP99Ms, median.keyP99Ms);
-  take(&Figures::idleWakeUpsPerS, median.idleWakeUpsPerS);
-  take(&Figures::idleCpuPercent, median.idleCpuPercent);
-  median.markersLost = 0;
-  for (const Figures& round : rounds) median.markersLost += round.markersLost;
-  return median;
+// KORVIAN first; then the build named in KORVIAN_BASELINE (from before a change), picocom,
+// and tio where it is installed.
+std::vector<Program> ProgramsToMeasure() {
+  std::vector<Program> programs = {{"KORVIAN", KORVIAN_BINARY, true, {}}};
+  if (const char* baseline = std::getenv("KORVIAN_BASELINE")) {
+    programs.push_back({"baseline", baseline, true, {}});
+  }
+  programs.push_back({"picocom",
+                      "/usr/bin/picocom",
+                      false,
+                      {"--baud", "57600", "--flow", "n", "--noreset", "--nolock", "--quiet"}});
+  if (access("/usr/bin/tio", X_OK) == 0) {
+    programs.push_back({"tio", "/usr/bin/tio", false, {"-b", "57600", "-f", "none", "--mute"}});
+  }
+  return programs;
 }
 
 }  // namespace
@@ -376,40 +437,28 @@ Figures Median(const std::vector<Figures>& rounds) {
 int main() {
   const int streamSeconds = PositiveFromEnvironment("KORVIAN_BENCH_SECONDS", 10);
   const int roundCount = PositiveFromEnvironment("KORVIAN_BENCH_ROUNDS", 3);
-  std::vector<Figures> korvianRounds(static_cast<size_t>(roundCount));
-  std::vector<Figures> picocomRounds(static_cast<size_t>(roundCount));
-  for (size_t round = 0; round < korvianRounds.size(); ++round) {
-    if (!Measure(true, streamSeconds, korvianRounds[round]) ||
-        !Measure(false, streamSeconds, picocomRounds[round])) {
-      return 1;
+  Table table;
+  table.programs = ProgramsToMeasure();
+  table.rounds.assign(table.programs.size(), std::vector<Figures>(size_t(roundCount)));
+  const char* callgrindDir = std::getenv("KORVIAN_BENCH_CALLGRIND");
+  for (size_t round = 0; round < size_t(roundCount); ++round) {
+    for (size_t i = 0; i < table.programs.size(); ++i) {
+      const std::string callgrindOut =
+          callgrindDir == nullptr ? ""
+                                  : std::string(callgrindDir) + "/callgrind." +
+                                        table.programs[i].name + "." + std::to_string(round);
+      if (!Measure(table.programs[i], streamSeconds, callgrindOut, table.rounds[i][round])) {
+        return 1;
+      }
     }
   }
-  const Figures korvian = Median(korvianRounds);
-  const Figures picocom = Median(picocomRounds);
   std::printf(
-      "\nKORVIAN and picocom on a pty each, TERM xterm-256color 80x25, read by %s "
-      "in a child process;\nCOM1 a pty fed monitor lines at 57600 bit/s 8N1 (%llu "
-      "B/s) in 10 ms chunks for %d s (%llu bytes) a round;\nthe median of %d rounds of each, "
-      "taken in turns\n\n",
+      "\nEach program on a pty, TERM xterm-256color 80x25, read by %s in a child process;\n"
+      "COM1 a pty fed monitor lines at 57600 bit/s 8N1 (%llu B/s) in 10 ms chunks for %d s "
+      "(%llu bytes) a round,\nthen twice that rate offered for %d s; the median of %d rounds "
+      "of each, taken in turns\n\n",
       LibvtermVersion().c_str(), static_cast<unsigned long long>(kBytesPerSecond), streamSeconds,
-      static_cast<unsigned long long>(korvian.streamBytes), roundCount);
-  std::printf("%-40s%10s%10s%10s\n", "", "KORVIAN", "picocom", "ratio");
-  Row("CPU s/MB, program", korvian.programCpuSPerMb, picocom.programCpuSPerMb);
-  Row("CPU s/MB, terminal emulator", korvian.emulatorCpuSPerMb, picocom.emulatorCpuSPerMb);
-  Row("CPU s/MB, program + emulator", korvian.programCpuSPerMb + korvian.emulatorCpuSPerMb,
-      picocom.programCpuSPerMb + picocom.emulatorCpuSPerMb);
-  Row("wake-ups/s receiving, program", korvian.programWakeUpsPerS, picocom.programWakeUpsPerS,
-      "%10.0f");
-  Row("wake-ups/s receiving, emulator", korvian.emulatorWakeUpsPerS, picocom.emulatorWakeUpsPerS,
-      "%10.0f");
-  Row("byte->glyph ms, isolated markers p50", korvian.isolatedP50Ms, picocom.isolatedP50Ms);
-  Row("byte->glyph ms, isolated markers p99", korvian.isolatedP99Ms, picocom.isolatedP99Ms);
-  Row("byte->glyph ms, within the stream p50", korvian.streamP50Ms, picocom.streamP50Ms);
-  Row("byte->glyph ms, within the stream p99", korvian.streamP99Ms, picocom.streamP99Ms);
-  Row("markers never seen", korvian.markersLost, picocom.markersLost, "%10.0f");
-  Row("key->line ms p50", korvian.keyP50Ms, picocom.keyP50Ms);
-  Row("key->line ms p99", korvian.keyP99Ms, picocom.keyP99Ms);
-  Row("idle wake-ups/s, program", korvian.idleWakeUpsPerS, picocom.idleWakeUpsPerS);
-  Row("idle CPU %, program", korvian.idleCpuPercent, picocom.idleCpuPercent, "%10.3f");
+      static_cast<unsigned long long>(table.rounds[0][0].streamBytes), streamSeconds, roundCount);
+  bench::PrintTable(table, callgrindDir != nullptr);
   return 0;
 }

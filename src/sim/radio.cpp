@@ -210,8 +210,10 @@ void Radio::FramesAcknowledged(Link& link) {
   KickOutgoing(link);
 }
 
+// A station's text waits while the terminal is behind, as the link's RNR would hold it.
 void Radio::KickStation(Link& link) {
   if (link.state != LinkState::kConnected || link.stationSending) return;
+  if (!link.incoming.empty() && listener_.TerminalFull()) return;
   const size_t digis = link.path.via.size();
   const uint64_t earliestUs = scheduler_.NowUs() + kStationThinkUs;
   if (link.incoming.empty()) {
@@ -242,6 +244,10 @@ void Radio::StationFramesArrived(Link& link) {
 void Radio::StationFramesAcknowledged(Link& link) {
   link.stationSending = false;
   KickStation(link);
+}
+
+void Radio::TerminalRoom() {
+  for (auto& link : links_) KickStation(*link);
 }
 
 void Radio::PeerDiscArrived(Link& link) {

@@ -50,6 +50,7 @@ class Radio final : public tnc::Radio {
   void SendUnproto(std::string_view text) override;
   size_t PendingBytes() const override;
   void DropAll() override;
+  void TerminalRoom() override;
 
  private:
   class Link;

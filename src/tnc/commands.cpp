@@ -226,6 +226,7 @@ Tnc::CommandResult Tnc::MyCallCommand(const std::string& args) {
   }
   std::string old = params_.myCall.Text();
   params_.myCall = *call;
+  silenceSaid_ = false;
   return {label + "was " + old + "\r"};
 }
 
@@ -298,6 +299,7 @@ Tnc::CommandResult Tnc::ConnectCommand(const std::string& args) {
     return {"?already connected (or attempting connection) to that station\r"};
   }
   if (!streamFree) return {"Link state is: " + LinkStateText(inputStream_) + "\r"};
+  if (!params_.CallSet()) return {SilentText()};
   radio_->Connect(inputStream_, path);
   if (!params_.On(Param::kNewMode)) return {};
   bool trans = params_.Get(Param::kConMode) == kConModeTrans;
@@ -366,6 +368,8 @@ Tnc::CommandResult Tnc::RestartCommand(bool factoryDefaults) {
   held_.clear();
   heldBytes_ = 0;
   deferred_.clear();
+  connectsLeftOut_ = 0;
+  silenceSaid_ = false;
   transparentData_.clear();
   EnterMode(Mode::kCommand);
   inputStream_ = 0;

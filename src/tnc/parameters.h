@@ -88,6 +88,9 @@ struct Parameters {
   int Get(Param p) const { return values[static_cast<size_t>(p)]; }
   bool On(Param p) const { return Get(p) != 0; }
   void Set(Param p, int value) { values[static_cast<size_t>(p)] = value; }
+  // A station without its own call (NOCALL, or none) sends nothing on its own behalf: on a
+  // shared channel every unconfigured TNC would answer for the same call.
+  bool CallSet() const { return !myCall.base.empty() && myCall.base != "NOCALL"; }
 };
 
 std::string FormatValue(const ParamInfo& info, int value);

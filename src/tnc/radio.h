@@ -29,8 +29,12 @@ class RadioListener {
   virtual void LinkDown(int stream, const std::string& reason) = 0;
   virtual void PeerData(int stream, std::string_view text) = 0;
   virtual void Heard(const MonitorFrame& frame) = 0;
-  // A line for the terminal that belongs to no answer ("*** connect request:CALL").
+  // A line of a link for the terminal that belongs to no answer ("FRMR sent: 0DA401").
   virtual void Notice(int stream, const std::string& text) = 0;
+  // A station's connect was refused (CONOK OFF, no stream free, the terminal behind).
+  virtual void ConnectRequest(const Callsign& from) = 0;
+  // A frame this TNC would have sent on its own behalf stayed unsent: MYCALL is not set.
+  virtual void HeldSilent() = 0;
   // Bytes left the TNC's buffer.
   virtual void BufferDrained() = 0;
   // The TNC's buffer towards the terminal is full (the terminal holds it): links refuse

@@ -41,6 +41,7 @@ void Tnc::Advance(uint64_t nowUs) {
 bool Tnc::Poll(uint64_t nowUs, uint8_t& byte) {
   Advance(nowUs);
   if (!port_.Take(nowUs, byte)) return false;
+  if (connectsLeftOut_ > 0 && TerminalWaitingBytes() == 0) SayConnectsLeftOut();
   if (terminalFull_ && TerminalWaitingBytes() <= config_.terminalBufferBytes / 2) {
     terminalFull_ = false;
     radio_->TerminalRoom();
@@ -256,6 +257,7 @@ void Tnc::SendData(const std::string& text) {
       radio_->Send(inputStream_, text);
       break;
     case LinkState::kDisconnected:
+      if (!params_.CallSet()) return HeldSilent();
       radio_->SendUnproto(text);
       break;
     case LinkState::kDisconnecting:
@@ -335,31 +337,6 @@ void Tnc::UpdateFill() {
   port_.ReportFill(BufferedBytes(), config_.bufferBytes, software);
 }
 
-// ---- What the radio reports --------------------------------------------------------------
-
-void Tnc::LinkUp(int stream) {
-  Async(stream, "*** CONNECTED to " + radio_->Peer(stream).Text() + "\r");
-  if (mode_ == Mode::kCommand) {
-    bool trans = params_.Get(Param::kConMode) == kConModeTrans;
-    EnterMode(trans ? Mode::kTransparent : Mode::kConverse);
-  }
-}
-
-void Tnc::LinkDown(int stream, const std::string& reason) {
-  if (mode_ != Mode::kTransparent) {  // transparent mode shows no link messages
-    Async(stream, (reason.empty() ? "" : "*** " + reason + "\r") + "*** DISCONNECTED\r");
-  }
-  if (params_.On(Param::kNewMode) && mode_ != Mode::kCommand) {
-    line_.clear();
-    EnterMode(Mode::kCommand);
-    Async(inputStream_, "cmd:", false);
-  }
-}
-
-void Tnc::PeerData(int stream, std::string_view text) {
-  Async(stream, std::string(text), mode_ != Mode::kTransparent);
-}
-
 // ---- Beacons ------------------------------------------------------------------------------
 
 // BEACON EVERY n: BTEXT at once and then every n x 10 s. BEACON AFTER n: once, when the
@@ -383,54 +360,13 @@ void Tnc::ScheduleBeacon() {
 
 // The beacon's text ends in CR, as a line typed in converse mode does.
 void Tnc::SendBeacon() {
-  if (!params_.btext.empty()) radio_->SendUnproto(params_.btext + "\r");
+  if (params_.btext.empty()) return;
+  if (!params_.CallSet()) return HeldSilent();
+  radio_->SendUnproto(params_.btext + "\r");
 }
 
 void Tnc::ChannelActive() {
   if (params_.beaconAfter) ScheduleBeacon();
-}
-
-void Tnc::Heard(const MonitorFrame& frame) {
-  ChannelActive();
-  if (!params_.On(Param::kMonitor) || mode_ == Mode::kTransparent) return;
-  if (frame.connected && !params_.On(Param::kMall)) return;
-  if (!frame.infoFrame && !params_.On(Param::kMcom)) return;
-  if (!params_.On(Param::kMcon)) {
-    for (int stream = 0; stream < kStreams; ++stream) {
-      if (radio_->State(stream) == LinkState::kConnected) return;
-    }
-  }
-  if (TerminalWaitingBytes() >= config_.monitorRoomBytes) {  // the terminal is behind
-    ++monitorLeftOut_;
-    return;
-  }
-  if (monitorLeftOut_ > 0) Async(-1, LeftOutText(std::exchange(monitorLeftOut_, 0)));
-  MonitorStyle style;
-  style.digipeaters = params_.On(Param::kMrpt);
-  style.control = params_.On(Param::kMcom);
-  style.headerLine = params_.On(Param::kHeaderLn);
-  if (params_.On(Param::kMstamp) && clock_.IsSet()) {
-    style.stamp = clock_.Format(scheduler_.NowUs(), params_.On(Param::kDayUsa));
-  }
-  Async(-1, FormatMonitorFrame(frame, style));
-}
-
-void Tnc::Notice(int stream, const std::string& text) {
-  if (mode_ != Mode::kTransparent) Async(stream, text + "\r");
-}
-
-void Tnc::BufferDrained() {
-  UpdateFill();
-}
-
-bool Tnc::TerminalFull() {
-  if (TerminalWaitingBytes() >= config_.terminalBufferBytes) terminalFull_ = true;
-  return terminalFull_;
-}
-
-// Output on its way to the terminal: in the port, and held while a line is typed.
-size_t Tnc::TerminalWaitingBytes() const {
-  return port_.QueuedBytes() + heldBytes_;
 }
 
 }  // namespace tnc

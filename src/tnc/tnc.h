@@ -10,7 +10,9 @@
 // BREAK); connect and disconnect messages, NEWMODE and CONMODE; ten streams switched with
 // "|A".."|J" and tagged in the output; the monitor; FLOW (output held while a line is being
 // typed); the terminal's XOFF/XON (XFLOW ON), RTS, and the TNC's own XOFF/XON or CTS when
-// its buffer fills. Behind it, a radio side (radio.h): the simulated world or a KISS modem.
+// its buffer fills; output toward the terminal bounded as a TNC-2's RAM bounds it. Without
+// MYCALL it sends nothing on its own behalf. Behind it, a radio side (radio.h): the
+// simulated world or a KISS modem.
 // With a parameter store (parameter_store.h) it keeps its parameters between runs as a
 // TNC-2 does in battery-backed RAM; without one every start is a cold start.
 #pragma once
@@ -101,8 +103,15 @@ class Tnc final : private RadioListener {
   void PeerData(int stream, std::string_view text) override;
   void Heard(const MonitorFrame& frame) override;
   void Notice(int stream, const std::string& text) override;
+  void ConnectRequest(const Callsign& from) override;
+  void HeldSilent() override;
   void BufferDrained() override;
   bool TerminalFull() override;
+
+  // The bound of the TNC's own notices (radio_reports.cpp).
+  bool TerminalBehind() const;
+  void SayConnectsLeftOut();
+  static std::string SilentText();
 
   // Output.
   void Emit(int stream, std::string_view text, bool autoLf);
@@ -180,8 +189,10 @@ class Tnc final : private RadioListener {
 
   std::vector<Chunk> held_;  // async output held by FLOW while a line is typed
   size_t heldBytes_ = 0;
-  size_t monitorLeftOut_ = 0;  // frames left out since the monitor last showed one
-  bool executing_ = false;     // a command runs: its async output follows its answer
+  size_t monitorLeftOut_ = 0;   // frames left out since the monitor last showed one
+  size_t connectsLeftOut_ = 0;  // connect requests left out and not yet counted
+  bool silenceSaid_ = false;    // the terminal knows that MYCALL is not set
+  bool executing_ = false;      // a command runs: its async output follows its answer
   std::vector<Chunk> deferred_;
 
   std::string transparentData_;

@@ -65,6 +65,11 @@ class KorvianOnTheSimulator : public ::testing::Test {
     ASSERT_TRUE(Shown("Hilfe=ALT-H"));
     ASSERT_TRUE(Shown("DAY  ")) << Dump();  // the TNC's echo of the clock command
   }
+  // A TNC without a call stays silent: the call of the demo's KORVIAN.INI.
+  void SetCall() {
+    Type("MYCALL N0CALL\r");
+    ASSERT_TRUE(Shown("MYCALL   was NOCALL")) << Dump();
+  }
   void EndWithAltX() {
     Alt('x');
     int exitCode = -1;
@@ -208,6 +213,7 @@ TEST_F(KorvianOnTheSimulator, FirstStartHelpAltXAndASecondStartThatReadsTheSetti
 TEST_F(KorvianOnTheSimulator, TheDemoMacroFetchesTheMailboxListIntoTheLog) {
   StartTnc();
   StartKorvian();
+  SetCall();
   Alt('m');
   ASSERT_TRUE(Shown("Program: [ KORVIAN.MAC ]:")) << Dump();
   Type("\r");
@@ -236,6 +242,7 @@ TEST_F(KorvianOnTheSimulator, TheDemoMacroFetchesTheMailboxListIntoTheLog) {
 TEST_F(KorvianOnTheSimulator, TheRemoteTesterGetsTheFilesAndEndsTheConnectionByRemoteRequest) {
   StartTnc();
   StartKorvian();
+  SetCall();
   Type("C N0REM\r");
   ASSERT_TRUE(Shown("*** CONNECTED to N0REM")) << Dump();
   ASSERT_TRUE(Shown(" --> Disconnect von Gegenstation eingeleitet", kLongWaitMs)) << Dump();
@@ -270,8 +277,9 @@ TEST_F(KorvianOnTheSimulator, AFileSentWithAltSUnderTheTncsXoffLosesNoCharacter)
   std::ofstream(dir_ / "MESSAGE.TXT", std::ios::binary) << file;
 
   StartKorvian();
+  SetCall();
   Type("C N0BOX\r");
-  ASSERT_TRUE(Shown("NOCALL de N0BOX>")) << Dump();
+  ASSERT_TRUE(Shown("N0CALL de N0BOX>")) << Dump();
   Type("S ALL\r");
   ASSERT_TRUE(Shown("Subject:")) << Dump();
   Type("Flow test\r");
@@ -308,7 +316,7 @@ TEST_F(KorvianOnTheSimulator, AFileSentWithAltSUnderTheTncsXoffLosesNoCharacter)
   ASSERT_TRUE(program_->WaitUntil(  // the answer has reached the screen, and so the log
       [&] {
         support::VtermScreen& screen = program_->Screen();
-        return screen.RowText(screen.CursorRow() - 1) == "NOCALL de N0BOX>";
+        return screen.RowText(screen.CursorRow() - 1) == "N0CALL de N0BOX>";
       },
       kLongWaitMs))
       << Dump();

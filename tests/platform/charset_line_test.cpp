@@ -6,10 +6,13 @@
 #include "platform/lines/charset_line.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -20,6 +23,8 @@
 #include "platform/port_map.h"
 #include "support/iconv_text.h"
 #include "support/machine_test.h"
+#include "support/pty_program.h"
+#include "support/tcp_peer.h"
 
 namespace {
 
@@ -239,11 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A character split between two bursts decodes whole, wherever the split falls, as long as
-// the rest comes within the lead byte's wait.
+// the rest comes within the lead byte's wait: on packet radio the next frame, seconds later.
 TEST_F(CharsetLineTest, ASequenceSplitBetweenBurstsDecodesWhole) {
   const std::string text = "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80\xe2\x95\x94";
   const std::string codes = "\x84\xfe\xfe\xc9";
-  const uint64_t inTimeUs = pc::Uart8250::kArrivalWindowUs;
+  const uint64_t inTimeUs = pc::CharsetLine::kLeadWaitUs - 1;
   for (size_t split = 1; split < text.size(); ++split) {
     SCOPED_TRACE("split after byte " + std::to_string(split));
     Wrap(Charset::kUtf8);
@@ -256,14 +261,14 @@ TEST_F(CharsetLineTest, ASequenceSplitBetweenBurstsDecodesWhole) {
 }
 
 // A Latin-1 station's last letter before a pause may be a UTF-8 lead byte (ß, ä): it waits
-// a few character times beyond a USB adapter's latency for the rest, and is then read as
-// Latin-1. The wait is a line event, so that the machine wakes for it.
+// for the rest, at most 2 s, and is then read as Latin-1. The wait is a line event, so that
+// the machine wakes for it.
 TEST_F(CharsetLineTest, ALeadByteAtTheEndOfABurstIsReadAsLatin1AfterItsWait) {
+  ASSERT_EQ(pc::CharsetLine::kLeadWaitUs, 2'000'000u);
   Wrap(Charset::kUtf8);
   line_->Service(1000);
   EXPECT_EQ(Receive("Gro\xdf"), "Gro");
-  const uint64_t dueUs = 1000 + pc::Uart8250::kArrivalWindowUs +
-                         pc::CharsetLine::kLeadWaitCharTimes * pc::CharTimeUs(pc::LineParams{});
+  const uint64_t dueUs = 1000 + pc::CharsetLine::kLeadWaitUs;
   EXPECT_EQ(line_->NextEventUs(), dueUs);
   EXPECT_EQ(At(dueUs - 1), "");
   EXPECT_EQ(At(dueUs), "\xe1");
@@ -277,6 +282,82 @@ TEST_F(CharsetLineTest, ALeadByteWaitingWhenTheFarEndIsLostIsReadAsLatin1AtOnce)
   far_->Lose();
   EXPECT_EQ(At(1001), "\x84");
 }
+
+// The same on the host's lines, in real time: an umlaut whose second byte comes a second
+// later, as the next frame of a station does, arrives whole on a tcp: line and on a tty.
+enum class HostLine { kTcp, kTty };
+
+void PrintTo(HostLine kind, std::ostream* out) {
+  *out << (kind == HostLine::kTcp ? "Tcp" : "Tty");
+}
+
+class CutOnAHostLine : public ::testing::TestWithParam<HostLine> {
+ protected:
+  void SetUp() override {
+    pc::UseVirtualClock(false);
+    std::string device;
+    if (GetParam() == HostLine::kTcp) {
+      ASSERT_TRUE(server_.Listen());
+      device = "tcp:" + server_.Address();
+    } else {
+      ASSERT_TRUE(pty_.Open());
+      device = pty_.SlavePath();
+    }
+    std::string why;
+    std::unique_ptr<pc::Line> line = pc::OpenLine(device, why);
+    ASSERT_TRUE(line) << why;
+    line_ = std::make_unique<pc::CharsetLine>(std::move(line), Charset::kUtf8);
+    line_->Apply(pc::LineParams{});
+    if (GetParam() == HostLine::kTcp) {
+      for (int tries = 0; tries < 500 && !server_.Connected(); ++tries) {
+        line_->Service(pc::NowUs());
+        server_.WaitForClient(10);
+      }
+      ASSERT_TRUE(server_.Connected());
+    }
+  }
+  void Send(std::string_view bytes) {
+    if (GetParam() == HostLine::kTcp) {
+      server_.Send(bytes);
+    } else {
+      pty_.Send(bytes);
+    }
+  }
+  // What the card takes within the time, the line serviced as the machine does.
+  std::string ReceiveFor(std::chrono::milliseconds time) {
+    std::string codes;
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd readable{line_->PollDescriptor(), POLLIN, 0};
+      if (readable.fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } else if (poll(&readable, 1, 5) > 0) {
+        line_->DescriptorReadable();
+      }
+      line_->Service(pc::NowUs());
+      for (uint8_t code = 0; line_->Receive(code);) codes.push_back(static_cast<char>(code));
+    }
+    return codes;
+  }
+
+  support::TcpPeer server_;
+  support::PtyPeer pty_;
+  std::unique_ptr<pc::CharsetLine> line_;
+};
+
+TEST_P(CutOnAHostLine, AnUmlautWhoseRestComesASecondLaterArrivesWhole) {
+  Send("B\xc3");
+  std::string codes = ReceiveFor(std::chrono::milliseconds(1000));
+  EXPECT_EQ(codes, "B") << "the lead byte waits";
+  Send("\xa4r\r");
+  codes += ReceiveFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(codes, "B\x84r\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CutOnAHostLine, ::testing::Values(HostLine::kTcp, HostLine::kTty),
+                         [](const auto& info) {
+                           return std::string(info.param == HostLine::kTcp ? "Tcp" : "Tty");
+                         });
 
 // Through the card: the wait of an otherwise idle machine ends at the lead byte's time.
 TEST(CharsetLineOnACard, AnIdleWaitWakesWhenTheLeadBytesWaitIsOver) {
@@ -303,10 +384,11 @@ TEST(CharsetLineOnACard, AnIdleWaitWakesWhenTheLeadBytesWaitIsOver) {
 
   const uint64_t sentUs = pc::NowUs();
   tnc.Deliver("\xdf");
-  pc::Delay(1000);
+  pc::Delay(3000);
   EXPECT_EQ(arrived, 0xE1);
-  EXPECT_GT(arrivedUs, sentUs + pc::Uart8250::kArrivalWindowUs);
-  EXPECT_LT(arrivedUs, sentUs + pc::Uart8250::kArrivalWindowUs + 10000) << "not at the end";
+  EXPECT_GT(arrivedUs, sentUs + pc::CharsetLine::kLeadWaitUs - 1000) << "counted from the "
+                                                                        "service before it";
+  EXPECT_LT(arrivedUs, sentUs + pc::CharsetLine::kLeadWaitUs + 10000) << "not at the end";
   pc::ResetMachine();
 }
 

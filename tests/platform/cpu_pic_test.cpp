@@ -1,6 +1,7 @@
 // Interrupt delivery through the PIC and the 8250s, beyond single registers: a stream of
 // bytes through a small interrupt-driven ring, nesting in a handler that re-enables
-// interrupts, and a wait that a test leaves by an exception.
+// interrupts, a wait that a test leaves by an exception, and which lines a port access
+// reads.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -181,6 +182,33 @@ TEST_F(InterruptTest, AnIdleHookIsNeverReentered) {
   pc::Delay(5);
   pc::SetIdleHook(nullptr);
   EXPECT_EQ(deepest, 1);
+}
+
+// A memory line that counts how often the machine lets it do its work (a host line reads
+// its descriptor then).
+class CountedLine : public pc::MemoryLine {
+ public:
+  void Service(uint64_t) override { ++services; }
+  int services = 0;
+};
+
+// A program polling COM1's status (each access a microsecond) reads COM1's line every few
+// tens of microseconds and COM2's line not at all; the controller's registers are every
+// card's, so an access to them brings both up to now, as every wait does.
+TEST_F(InterruptTest, APortAccessReadsTheLineOfTheCardAddressedOnly) {
+  auto com1 = std::make_unique<CountedLine>();
+  auto com2 = std::make_unique<CountedLine>();
+  CountedLine& line1 = *com1;
+  CountedLine& line2 = *com2;
+  pc::AttachLine(1, std::move(com1));
+  pc::AttachLine(2, std::move(com2));
+  pc::ServiceMachine();
+  line1.services = line2.services = 0;
+  for (int i = 0; i < 1000; ++i) pc::PortIn(kCom1 + 5);
+  EXPECT_GE(line1.services, 10);
+  EXPECT_EQ(line2.services, 0);
+  pc::PortIn(kPicMask);
+  EXPECT_EQ(line2.services, 1);
 }
 
 }  // namespace

@@ -178,6 +178,43 @@ TEST_F(RendererTest, AMonochromeTerminalShowsLightBackgroundsReversed) {
   EXPECT_FALSE(Cell(2, 1).reverse);
 }
 
+// A row written afresh ends where its text ends: the blanks after it are cleared in their
+// own attribute, on a colour terminal (which clears in the colour itself) and on a
+// monochrome one (where reverse video cannot be cleared into and ncurses writes them), and
+// a row's end in another attribute than its text keeps that attribute to the last column.
+TEST_F(RendererTest, AFreshRowIsWrittenUpToItsTextAndItsBlankEndShowsInItsAttribute) {
+  struct Case {
+    const char* term;
+    uint8_t textAttr;
+    uint8_t endAttr;
+  };
+  for (const Case& c : {Case{"xterm-256color", 0x1F, 0x1F}, Case{"xterm-256color", 0x1F, 0x4E},
+                        Case{"xterm-mono", 0x70, 0x70}, Case{"xterm-mono", 0x07, 0x70}}) {
+    SCOPED_TRACE(std::string(c.term) + " text " + std::to_string(c.textAttr) + " end " +
+                 std::to_string(c.endAttr));
+    Open(c.term);
+    for (int column = 1; column <= 80; ++column) Put(column, 2, 'x', 0x07);
+    Draw();
+    for (int column = 1; column <= 80; ++column) {
+      Put(column, 2, column <= 5 ? 'a' + column : ' ', column <= 5 ? c.textAttr : c.endAttr);
+    }
+    renderer_.Invalidate();
+    const uint64_t before = renderer_.CellsWritten();
+    Draw();
+    EXPECT_EQ(vterm_->RowText(2), "bcdef");
+    EXPECT_EQ(renderer_.CellsWritten() - before, 5u) << "the blank ends are cleared, not written";
+    for (int column : {6, 40, 80}) {
+      SCOPED_TRACE("column " + std::to_string(column));
+      if (std::string(c.term) == "xterm-mono") {
+        EXPECT_TRUE(Cell(column, 2).reverse);
+      } else {
+        EXPECT_EQ(Cell(column, 2).background, kAnsiOfPc[c.endAttr >> 4]);
+      }
+    }
+    Close();
+  }
+}
+
 TEST_F(RendererTest, Cp437CodesShowAsTheirGlyphs) {
   Open("xterm-256color");
   const struct {

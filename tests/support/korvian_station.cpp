@@ -22,10 +22,10 @@ KorvianStation::~KorvianStation() {
   std::filesystem::remove_all(dir_, ignored);
 }
 
-bool KorvianStation::Start() {
+bool KorvianStation::Start(const std::string& binary) {
   program = std::make_unique<PtyProgram>();
   PtyOptions options;
-  options.binary = KORVIAN_BINARY;
+  options.binary = binary;
   options.workDir = dir_.string();
   return program->Start(options);
 }

@@ -104,20 +104,20 @@ class TncInputFlow : public ::testing::TestWithParam<bool> {
     EXPECT_TRUE(tnc.RunUntil("de N0BOX>\r\n"));
     std::string shown = tnc.Take();
     size_t start = shown.find("Subject: Flow test\r\n\r\n");
-    size_t end = shown.rfind("NOCALL de N0BOX>");
+    size_t end = shown.rfind("N0ME de N0BOX>");
     if (start == std::string::npos || end == std::string::npos) return {};
     std::string text = shown.substr(start + 22, end - start - 22);
     std::erase(text, '\n');
     return text;
   }
 
-  TncDriver tnc{SmallBuffer()};
+  CalledTnc tnc{SmallBuffer()};
 };
 
 TEST_P(TncInputFlow, StopsAnObedientTerminalInTimeAndLosesNothing) {
   OpenMessage();
   tnc.TypeObeyingFlow(Text() + "/EX\r");
-  ASSERT_TRUE(tnc.RunUntil("Message 4 stored. Thank you.\r\nNOCALL de N0BOX>\r\n"));
+  ASSERT_TRUE(tnc.RunUntil("Message 4 stored. Thank you.\r\nN0ME de N0BOX>\r\n"));
   EXPECT_EQ(ReadBack(), Text());
   const bool software = GetParam();
   EXPECT_EQ(tnc.SawXoff(), software);
@@ -130,7 +130,7 @@ TEST_P(TncInputFlow, ATerminalThatGoesOnLosesWhatOverfillsTheBuffer) {
   tnc.Type(Text());
   tnc.RunFor(30'000'000);
   tnc.TypeObeyingFlow("/EX\r");
-  ASSERT_TRUE(tnc.RunUntil("Message 4 stored. Thank you.\r\nNOCALL de N0BOX>\r\n"));
+  ASSERT_TRUE(tnc.RunUntil("Message 4 stored. Thank you.\r\nN0ME de N0BOX>\r\n"));
   EXPECT_LT(ReadBack().size(), Text().size());
 }
 

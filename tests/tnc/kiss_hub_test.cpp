@@ -68,6 +68,18 @@ TEST_F(KissHubTest, CarriesDataFramesWholeToEveryOtherClientAndNothingElse) {
   EXPECT_EQ(Stop(), "frames: 3 carried, 0 lost, 0 dropped\n");
 }
 
+// The port is the high nibble of the command byte: data frames of KISS ports 1 to 15 are
+// data frames all the same, and go on unchanged.
+TEST_F(KissHubTest, CarriesTheDataFramesOfEveryKissPort) {
+  Start({}, 2);
+  const std::string portOne = "\xC0\x10N0AAA on port 1\xC0";
+  const std::string portFifteen = "\xC0\xF0N0AAA on port 15\xC0";
+  station[0]->Send(portOne + portFifteen);
+  ASSERT_TRUE(station[1]->WaitForReceived(portFifteen, kWaitMs)) << station[1]->Received();
+  EXPECT_EQ(station[1]->Received(), portOne + portFifteen);
+  EXPECT_EQ(Stop(), "frames: 2 carried, 0 lost, 0 dropped\n");
+}
+
 TEST_F(KissHubTest, LosesTheShareOfFramesItIsTold) {
   Start({"--loss", "100"}, 2);
   for (int i = 0; i < 5; ++i) station[0]->Send(Data("lost " + std::to_string(i)));

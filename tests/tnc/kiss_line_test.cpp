@@ -1,7 +1,17 @@
-// The built-in TNC as the line "kiss:…": the device texts it takes.
+// The built-in TNC as the line "kiss:…": the device texts it takes, and the speed a serial
+// modem's device really gets.
 #include "tnc/kiss/kiss_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/clock.h"
+#include "support/pty_program.h"
 
 namespace tnctest {
 namespace {
@@ -53,6 +63,50 @@ TEST_P(KissDevice, IsReadAsTheModemsAddressOrRefusedWithAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KissLine, KissDevice, ::testing::ValuesIn(kDeviceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SpeedCase {
+  const char* name;
+  const char* suffix;  // after the device path
+  speed_t speed;
+};
+
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SerialModemSpeed : public ::testing::TestWithParam<SpeedCase> {};
+
+// Read back from the device itself (a pty standing for the serial port), as the kernel
+// has it once the TNC has opened its modem.
+TEST_P(SerialModemSpeed, IsSetOnTheDevice) {
+  pc::UseVirtualClock(false);
+  support::PtyPeer modem;
+  ASSERT_TRUE(modem.Open());
+  std::string why;
+  std::unique_ptr<pc::Line> line =
+      tnc::OpenKissLine("kiss:" + modem.SlavePath() + GetParam().suffix, why, 0);
+  ASSERT_TRUE(line) << why;
+  const int device = open(modem.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(device, 0);
+  termios settings{};
+  for (int tries = 0; tries < 100; ++tries) {
+    line->Service(pc::NowUs());
+    ASSERT_EQ(tcgetattr(device, &settings), 0);
+    if (cfgetospeed(&settings) == GetParam().speed) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(cfgetospeed(&settings), GetParam().speed);
+  EXPECT_EQ(cfgetispeed(&settings), GetParam().speed);
+  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(settings.c_cflag & PARENB, 0u);
+  close(device);
+}
+
+INSTANTIATE_TEST_SUITE_P(KissLine, SerialModemSpeed,
+                         ::testing::Values(SpeedCase{"Given19200", ",19200", B19200},
+                                           SpeedCase{"Given4800", ",4800", B4800},
+                                           SpeedCase{"Default9600", "", B9600}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -62,7 +62,9 @@ class FakeModem final : public tnc::ModemPort {
 // The TNC speaks AX.25 version 2.0 unless the test asks for 2.2.
 class KissBench {
  public:
-  explicit KissBench(tnc::TncConfig config = {}, const std::string& axVersion = "2.0")
+  // withCall false: a fresh station, MYCALL NOCALL.
+  explicit KissBench(tnc::TncConfig config = {}, bool withCall = true,
+                     const std::string& axVersion = "2.0")
       : driver(config, [this](const tnc::RadioContext& context) {
           auto radio = std::make_unique<tnc::KissRadio>(context, modem);
           this->radio = radio.get();
@@ -73,7 +75,8 @@ class KissBench {
                                        : tnc::ControlField::kModulo8;
     };
     radio->ModemUp();
-    driver.Type("MYCALL N0ME\rAXVERSION " + axVersion + "\r");
+    if (withCall) driver.Type("MYCALL N0ME\r");
+    driver.Type("AXVERSION " + axVersion + "\r");
     driver.Take();
     modem.raw.clear();
   }

@@ -11,7 +11,7 @@ using tnc::LinkState;
 using tnc::Mode;
 
 TEST(TncLinks, ConnectShowsTheLinkAndGoesToConverseMode) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0ECHO\r");
   EXPECT_EQ(tnc.Take(), "C N0ECHO\r\ncmd:");  // the prompt at once, the link when it comes
   ASSERT_TRUE(tnc.RunUntil("*** CONNECTED to N0ECHO\r\n"));
@@ -23,13 +23,13 @@ TEST(TncLinks, ConnectShowsTheLinkAndGoesToConverseMode) {
 }
 
 TEST(TncLinks, DigipeatersAreShownInTheConnectMessage) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("c n0echo v n0dig n0rly\r");
   EXPECT_TRUE(tnc.RunUntil("*** CONNECTED to N0ECHO VIA N0DIG,N0RLY\r\n"));
 }
 
 TEST(TncLinks, ConnectQueryShowsTheLinkState) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0ECHO VIA N0DIG\r");
   tnc.Type("C\r");
   EXPECT_TRUE(tnc.RunUntil("C\r\nLink state is: CONNECT in progress\r\ncmd:"));
@@ -54,7 +54,7 @@ class TncFailedConnects : public ::testing::TestWithParam<FailedConnect> {};
 
 // The prompt comes at once after the command; the end of the attempt when it happens.
 TEST_P(TncFailedConnects, EndWithTheReasonAndDisconnectedAfterThePrompt) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("RETRY 2\rFRACK 1\r");
   tnc.Take();
   tnc.Type(GetParam().typed);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Tnc, TncFailedConnects, ::testing::ValuesIn(kFailedConn
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TncLinks, RetriesEveryFrackBeforeGivingUp) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("RETRY 3\rFRACK 5\rC N0NONE\r");
   tnc.RunFor(15'000'000);  // three FRACK periods: still trying
   EXPECT_EQ(tnc.tnc.StreamState(0), LinkState::kConnecting);
@@ -90,7 +90,7 @@ class TncConnected : public ::testing::Test {
     ASSERT_TRUE(tnc.RunUntil("comes back.\r\n"));
     tnc.Take();
   }
-  TncDriver tnc;
+  CalledTnc tnc;
 };
 
 TEST_F(TncConnected, DisconnectPromptsAtOnceAndReportsTheEndAfterThePrompt) {
@@ -132,7 +132,7 @@ TEST_F(TncConnected, ConnectOnAConnectedStreamShowsTheLink) {
 }
 
 TEST(TncLinks, WithNewmodeOffTheTncStaysInConverseModeAfterTheLinkEnds) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0BOX\r");
   ASSERT_TRUE(tnc.RunUntil("de N0BOX>\r\n"));
   tnc.Type("B\r");
@@ -143,7 +143,7 @@ TEST(TncLinks, WithNewmodeOffTheTncStaysInConverseModeAfterTheLinkEnds) {
 }
 
 TEST(TncLinks, WithNewmodeOnTheTncFollowsTheLink) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("NEWMODE ON\rC N0BOX\r");
   EXPECT_EQ(tnc.tnc.CurrentMode(), Mode::kConverse);  // at once, before the link is up
   ASSERT_TRUE(tnc.RunUntil("de N0BOX>\r\n"));
@@ -153,7 +153,7 @@ TEST(TncLinks, WithNewmodeOnTheTncFollowsTheLink) {
 }
 
 TEST(TncLinks, ConmodeTransEntersTransparentModeWithoutLinkMessages) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("CONMODE TRANS\rC N0ECHO\r");
   ASSERT_TRUE(tnc.RunUntil("*** CONNECTED to N0ECHO\r\n"));
   EXPECT_EQ(tnc.tnc.CurrentMode(), Mode::kTransparent);

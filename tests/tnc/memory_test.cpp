@@ -1,11 +1,17 @@
 // The TNC's parameters across runs, on a store in memory: taken at power-on, written when
 // a command changes one, RESET and RESTART as on a TNC-2 with battery-backed RAM, the
-// sign-on's notice for a store it cannot take, and a store that refuses to be written.
+// sign-on's notice for a store it cannot take, and a store that refuses to be written; the
+// host file under a write that fails as on a full disk.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "kiss_peer.h"
+#include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 #include "tnc/parameter_text.h"
 #include "tnc_driver.h"
 
@@ -105,6 +111,42 @@ TEST_F(TncMemory, ATncGoingAwayWritesWhatAMissingStoreLacked) {
     driver.reset();
   }
   EXPECT_EQ(store->kept, TextOf(tnc::Parameters{}));
+}
+
+// The file on a disk that is full: the old file stays whole, no part of the new one is
+// left beside it, and the terminal hears of it; once the disk has room the next change is
+// written.
+TEST(TncMemoryFile, AWriteThatFailsKeepsTheOldFileAndSaysSo) {
+  const std::filesystem::path folder = support::MakeTempFolder("korvian-tnc-memory");
+  ASSERT_FALSE(folder.empty());
+  const std::string path = (folder / "TNC-COM1.TXT").string();
+  const auto fileText = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  {
+    tnc::TncConfig config;
+    config.memory = std::make_shared<tnc::ParameterFileStore>(path);
+    TncDriver tnc(config);
+    tnc.Type("MAXFRAME 7\r");
+    const std::string old = fileText();
+    ASSERT_NE(old.find("\nMAXFRAME 7\n"), std::string::npos) << old;
+    tnc.Take();
+    {
+      support::FileSizeLimit fullDisk(100);
+      tnc.Type("MAXFRAME 6\r");
+    }
+    EXPECT_EQ(tnc.Take(), "MAXFRAME 6\r\nMAXFRAME was 7\r\n*** " + path + " not written\r\ncmd:");
+    EXPECT_EQ(fileText(), old);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.exists();
+    EXPECT_EQ(files, 1u) << "no part of the new file left";
+    tnc.Type("MAXFRAME 5\r");
+    EXPECT_EQ(tnc.Take(), "MAXFRAME 5\r\nMAXFRAME was 6\r\ncmd:");
+    EXPECT_NE(fileText().find("\nMAXFRAME 5\n"), std::string::npos) << fileText();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(TncMemory, AStoreThatRefusesIsReportedOnceAndTheTncGoesOn) {

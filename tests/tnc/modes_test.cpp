@@ -9,7 +9,7 @@ namespace {
 using tnc::Mode;
 
 TEST(TncConverse, EchoesTypedTextAndCtrlCReturnsToTheBarePrompt) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("CONV\r");
   EXPECT_EQ(tnc.Take(), "CONV\r\n");
   EXPECT_EQ(tnc.tnc.CurrentMode(), Mode::kConverse);
@@ -19,19 +19,19 @@ TEST(TncConverse, EchoesTypedTextAndCtrlCReturnsToTheBarePrompt) {
 }
 
 TEST(TncConverse, CtrlCInTheMiddleOfALineStartsThePromptOnANewLine) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("K\rabc\x03");
   EXPECT_EQ(tnc.Take(), "K\r\nabc\r\ncmd:");
 }
 
 TEST(TncConverse, CtrlVPassesTheCommandCharacterAsText) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("K\r\x16\x03");
   EXPECT_EQ(tnc.tnc.CurrentMode(), Mode::kConverse);
 }
 
 TEST(TncConverse, BreakReturnsToCommandMode) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("CONV\rhello");
   tnc.Take();
   tnc.tnc.SetBreak(true, tnc.nowUs);
@@ -55,7 +55,7 @@ class TncTransparent : public ::testing::Test {
       tnc.RunFor(gapUs);
     }
   }
-  TncDriver tnc;
+  CalledTnc tnc;
 };
 
 TEST_F(TncTransparent, HasNoEcho) {
@@ -97,7 +97,7 @@ TEST_F(TncTransparent, BreakGetsOutAtOnce) {
 }
 
 TEST(TncStreams, EachStreamHasItsOwnLinkAndItsOutputIsTagged) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0ECHO\r");
   ASSERT_TRUE(tnc.RunUntil("comes back.\r\n"));
   tnc.Type("|B");  // converse mode: the switch takes effect at once
@@ -116,7 +116,7 @@ TEST(TncStreams, EachStreamHasItsOwnLinkAndItsOutputIsTagged) {
 }
 
 TEST(TncStreams, TheSameStationCannotBeConnectedTwice) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0ECHO\r");
   ASSERT_TRUE(tnc.RunUntil("*** CONNECTED"));
   tnc.Type("\x03|BC N0ECHO\r");  // on another stream

@@ -14,13 +14,13 @@ class Mailbox : public ::testing::Test {
   void SetUp() override { Connect(); }
   void Connect() {
     tnc.Type("C N0BOX\r");
-    ASSERT_TRUE(tnc.RunUntil("NOCALL de N0BOX>\r\n"));
+    ASSERT_TRUE(tnc.RunUntil("N0ME de N0BOX>\r\n"));
     tnc.Take();
   }
   // Sends a line and returns what came back up to and including the next prompt.
   std::string Ask(const std::string& line) {
     tnc.Type(line);
-    EXPECT_TRUE(tnc.RunUntil("NOCALL de N0BOX>\r\n"));
+    EXPECT_TRUE(tnc.RunUntil("N0ME de N0BOX>\r\n"));
     return tnc.Take();
   }
   // Starts a message (S) to the station and gives its subject; the text comes next.
@@ -30,7 +30,7 @@ class Mailbox : public ::testing::Test {
     tnc.Type(subject + "\r");
     ASSERT_TRUE(tnc.RunUntil("end it with /EX or Ctrl-Z:\r\n"));
   }
-  TncDriver tnc;
+  CalledTnc tnc;
 };
 
 TEST_F(Mailbox, ListsItsMessagesNewestFirst) {
@@ -38,14 +38,14 @@ TEST_F(Mailbox, ListsItsMessagesNewestFirst) {
             "L\r\n"
             "Msg# To     From   Date    Subject\r\n"
             "   3 ALL    N0ABC  20-Jan  Club meeting on Friday\r\n"
-            "   2 NOCALL N0XYZ  12-Jan  Welcome to packet radio\r\n"
+            "   2 N0ME   N0XYZ  12-Jan  Welcome to packet radio\r\n"
             "   1 ALL    N0BOX  05-Jan  Rules of this mailbox\r\n"
-            "NOCALL de N0BOX>\r\n");
+            "N0ME de N0BOX>\r\n");
 }
 
 TEST_F(Mailbox, ReadsAMessage) {
   std::string shown = Ask(" r 2\r");  // a macro's SEND: line starts with a blank
-  EXPECT_NE(shown.find("Message 2  From: N0XYZ  To: NOCALL  Date: 12-Jan\r\n"
+  EXPECT_NE(shown.find("Message 2  From: N0XYZ  To: N0ME  Date: 12-Jan\r\n"
                        "Subject: Welcome to packet radio\r\n\r\n"
                        "Hello and welcome on the air!\r\n"),
             std::string::npos)
@@ -56,16 +56,16 @@ TEST_F(Mailbox, ReadsAMessage) {
 TEST_F(Mailbox, WritesAMessageEndedByEx) {
   ASSERT_NO_FATAL_FAILURE(StartMessage("N0XYZ", "Test subject"));
   EXPECT_NE(Ask("first line\r\rthird line\r/ex\r").find("Message 4 stored."), std::string::npos);
-  EXPECT_NE(Ask("L\r").find("   4 N0XYZ  NOCALL today   Test subject\r\n"), std::string::npos);
+  EXPECT_NE(Ask("L\r").find("   4 N0XYZ  N0ME   today   Test subject\r\n"), std::string::npos);
   EXPECT_NE(Ask("R 4\r").find("Subject: Test subject\r\n\r\nfirst line\r\n\r\nthird line\r\n"
-                              "NOCALL de N0BOX>"),
+                              "N0ME de N0BOX>"),
             std::string::npos);
 }
 
 TEST_F(Mailbox, CtrlZEndsAMessageAndKeepsTheTextBeforeIt) {
   ASSERT_NO_FATAL_FAILURE(StartMessage("ALL", "Short"));
   EXPECT_NE(Ask("only line\rlast words\x1A\r").find("Message 4 stored."), std::string::npos);
-  EXPECT_NE(Ask("R 4\r").find("\r\n\r\nonly line\r\nlast words\r\nNOCALL de N0BOX>"),
+  EXPECT_NE(Ask("R 4\r").find("\r\n\r\nonly line\r\nlast words\r\nN0ME de N0BOX>"),
             std::string::npos);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Mailbox, KeepsItsMessagesForTheNextVisit) {
   ASSERT_TRUE(tnc.RunUntil("*** DISCONNECTED\r\n"));
   tnc.Type("\x03");
   Connect();
-  EXPECT_NE(Ask("L\r").find("   4 ALL    NOCALL today   Kept\r\n"), std::string::npos);
+  EXPECT_NE(Ask("L\r").find("   4 ALL    N0ME   today   Kept\r\n"), std::string::npos);
 }
 
 TEST_F(Mailbox, HelpsAndRejectsWhatItDoesNotKnow) {
@@ -98,7 +98,7 @@ const char* const kInfoTransfer =
     "My info text.\r\r73 from: N0CALL  10:01:00***01-01-2026\rENDE Remote-File Transfer\r";
 
 TEST(RemoteTester, SendsEachRemoteRequestAfterTheAnswerToThePreviousOne) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0REM\r");
   ASSERT_TRUE(tnc.RunUntil("\r\n/$H\r\n"));
   tnc.Take();
@@ -114,7 +114,7 @@ TEST(RemoteTester, SendsEachRemoteRequestAfterTheAnswerToThePreviousOne) {
 }
 
 TEST(RemoteTester, GoesOnWhenNothingComesAndLeavesWhenNotDisconnected) {
-  TncDriver tnc;
+  CalledTnc tnc;
   tnc.Type("C N0REM\r");
   ASSERT_TRUE(tnc.RunUntil("\r\n/$D\r\n"));
   ASSERT_TRUE(tnc.RunUntil("*** DISCONNECTED\r\n"));
@@ -135,7 +135,7 @@ class Monitor : public ::testing::Test {
     tnc.RunFor(3 * TncDriver::kMinuteUs);
     return tnc.Take();
   }
-  TncDriver tnc{{}, sim::SimulatedWorld()};
+  CalledTnc tnc{{}, sim::SimulatedWorld()};
 };
 
 TEST_F(Monitor, ShowsOtherStationsFramesWithTheirPath) {
@@ -150,7 +150,7 @@ TEST_F(Monitor, WaitsUntilTheLineBeingTypedIsEnded) {
   EXPECT_EQ(tnc.Take(), "MY");
   tnc.Type("\r");
   EXPECT_EQ(tnc.Take(),
-            "\r\nMYCALL   NOCALL\r\ncmd:N0WX>WX,N0DIG*:Clubhouse weather: 17 C, wind SW 3 "
+            "\r\nMYCALL   N0ME\r\ncmd:N0WX>WX,N0DIG*:Clubhouse weather: 17 C, wind SW 3 "
             "m/s, 1014 hPa\r\n\r\n");
 }
 
@@ -177,7 +177,7 @@ TEST_F(Monitor, StaysQuietWhileConnectedUnlessMconIsOn) {
 
 TEST(TncDeterminism, TheSameInputAtTheSameTimesGivesTheSameOutput) {
   auto run = [] {
-    TncDriver tnc({}, sim::SimulatedWorld());
+    CalledTnc tnc({}, sim::SimulatedWorld());
     tnc.Type("C N0BOX\r");
     tnc.RunUntil("de N0BOX>");
     tnc.Type("L\r");

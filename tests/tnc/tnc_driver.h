@@ -105,4 +105,17 @@ class TncDriver {
   bool sawCtsOff_ = false;
 };
 
+// A TNC whose MYCALL is set, as it must be before the TNC connects or sends anything.
+class CalledTnc : public TncDriver {
+ public:
+  static constexpr const char* kCall = "N0ME";
+
+  explicit CalledTnc(const tnc::TncConfig& config = {},
+                     const tnc::RadioFactory& radio = QuietWorld())
+      : TncDriver(config, radio) {
+    Type(std::string("MYCALL ") + kCall + "\r");
+    Take();
+  }
+};
+
 }  // namespace tnctest

@@ -21,7 +21,7 @@ Frame Peer(FrameType type, bool command, bool pf, int ns = 0, int nr = 0, std::s
 
 // A bench at AXVERSION 2.2 with stream A on a link of modulo 128 to the peer.
 struct Bench22 : KissBench {
-  Bench22() : KissBench({}, "2.2") {}
+  Bench22() : KissBench({}, true, "2.2") {}
   void Connect22() {
     driver.Type("C N0PEER\r");
     EXPECT_EQ(Sent(), Strings{"SABME C P"});

@@ -4,15 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/machine/uart.h"
-
 namespace pc {
 
 CharsetLine::CharsetLine(std::unique_ptr<Line> line, Charset charset)
     : line_(std::move(line)), utf8_(charset == Charset::kUtf8), decoder_(charset) {}
 
 void CharsetLine::Apply(const LineParams& params) {
-  params_ = params;
   line_->Apply(params);
 }
 
@@ -74,16 +71,12 @@ void CharsetLine::Pull() {
   if (!decoder_.Pending()) {
     leadDueUs_ = UINT64_MAX;
   } else if (leadDueUs_ == UINT64_MAX) {
-    leadDueUs_ = lastServiceUs_ + LeadWaitUs();
+    leadDueUs_ = lastServiceUs_ + kLeadWaitUs;
   }
 }
 
 bool CharsetLine::FarEndGone() const {
   return !line_->Failure().empty() || !line_->LostNotice().empty();
-}
-
-uint64_t CharsetLine::LeadWaitUs() const {
-  return Uart8250::kArrivalWindowUs + kLeadWaitCharTimes * CharTimeUs(params_);
 }
 
 int CharsetLine::PollDescriptor() const {

@@ -6,9 +6,10 @@
 // 00h-1Fh and 7Fh pass unchanged both ways, so XON/XOFF, CR, BEL and the TNC's commands
 // mean what they meant. Everything else a line does is passed through as it is.
 //
-// A UTF-8 lead byte with nothing after it (the end of a burst) waits for the rest of its
-// character for a few character times beyond the time a USB adapter may hold bytes back,
-// and is then read as Latin-1; so is one that waits when the far end is lost.
+// A started UTF-8 character waits for its rest as long as nothing else arrives: on packet
+// radio the rest may come in the next frame, seconds later. A byte that cannot continue it
+// decides at once; a lead byte with nothing after it is read as Latin-1 after kLeadWaitUs,
+// and at once when the far end is lost.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,9 @@ namespace pc {
 
 class CharsetLine : public Line {
  public:
-  // How many character times a lead byte waits, beyond the adapter's latency.
-  static constexpr uint64_t kLeadWaitCharTimes = 4;
+  // How long a started character waits for its rest: a frame of the next burst on a slow
+  // channel, short enough that a Latin-1 letter at the end of a line still shows soon.
+  static constexpr uint64_t kLeadWaitUs = 2'000'000;
 
   // charset is UTF-8 or Latin-1.
   CharsetLine(std::unique_ptr<Line> line, Charset charset);
@@ -49,13 +51,11 @@ class CharsetLine : public Line {
   // over, or whose far end is gone, is read as Latin-1.
   void Pull();
   bool FarEndGone() const;
-  uint64_t LeadWaitUs() const;
 
   std::unique_ptr<Line> line_;
   bool utf8_;
   LineTextDecoder decoder_;
   SettledCodes settled_;
-  LineParams params_;
   uint64_t lastServiceUs_ = 0;
   uint64_t leadDueUs_ = UINT64_MAX;  // when a waiting lead byte is read as Latin-1
 };

@@ -1,5 +1,6 @@
 // The processor side of the virtual PC: the interrupt flag, the vectors of IRQ 0..7, port
-// dispatch, and the synchronous delivery of interrupts at every platform call.
+// dispatch (each access brings the device addressed up to now), and the synchronous
+// delivery of interrupts at every platform call.
 #include "platform/cpu.h"
 
 #include "platform/clock.h"
@@ -46,6 +47,21 @@ void DeliverInterrupts() {
   }
 }
 
+// A line's own work may call back into the platform; the devices are serviced once.
+template <typename Service>
+void ServiceOnce(Service service) {
+  if (servicingDevices) return;
+  internal::FlagScope guard(servicingDevices, true);
+  service();
+}
+
+// Before a port access: the device behind the port is brought up to now, and what it
+// requests is taken first.
+void ServicePortAndDeliver(uint16_t port) {
+  ServiceOnce([port] { internal::ServicePort(port); });
+  DeliverInterrupts();
+}
+
 }  // namespace
 
 namespace internal {
@@ -56,11 +72,7 @@ void ResetCpu() {
 }
 
 void ServiceAndDeliver(bool forceLines) {
-  // A line's own work may call back into the platform; the devices are serviced once.
-  if (!servicingDevices) {
-    FlagScope guard(servicingDevices, true);
-    internal::ServiceDevices(forceLines);
-  }
+  ServiceOnce([forceLines] { internal::ServiceDevices(forceLines); });
   DeliverInterrupts();
 }
 
@@ -88,7 +100,7 @@ void SetVector(uint8_t vector, InterruptHandler handler) {
 
 uint8_t PortIn(uint16_t port) {
   internal::AdvanceVirtualUs(kPortAccessUs);
-  ServiceMachine();
+  ServicePortAndDeliver(port);
   uint8_t value = 0xFF;
   if (!internal::DevicePortIn(port, value)) return 0xFF;
   return value;
@@ -96,7 +108,7 @@ uint8_t PortIn(uint16_t port) {
 
 void PortOut(uint16_t port, uint8_t value) {
   internal::AdvanceVirtualUs(kPortAccessUs);
-  ServiceMachine();
+  ServicePortAndDeliver(port);
   internal::DevicePortOut(port, value);
 }
 

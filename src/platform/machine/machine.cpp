@@ -42,6 +42,9 @@ struct SerialCard {
   bool openTried = false;
   uint64_t nextOpenTryUs = 0;
   std::string openFailure;
+  // When the line was last serviced: it is read this often at most, unless a wait asks.
+  uint64_t lastLineServiceUs = 0;
+  bool lineServiced = false;
   // The line's loss as shown now (empty while it works), how often it was lost and how
   // long it was lost before the current loss.
   std::string lostNotice;
@@ -54,12 +57,14 @@ struct Machine {
   Pic8259 pic;
   std::array<SerialCard, kCards> cards{
       {SerialCard(0x3F8, 4), SerialCard(0x2F8, 3), SerialCard(0x3E8, 5), SerialCard(0x2E8, 2)}};
-  uint64_t lastLineServiceUs = 0;
-  bool linesServiced = false;
-  // The moment of the last service pass, and whether a register or a line was touched
-  // since.
+  bool servicedOnce = false;
+  // The moment of the last service pass, and whether a card's register or a line was
+  // touched since.
   uint64_t lastServiceUs = 0;
   bool devicesTouched = true;
+  // A line was given news from outside the service passes (a test's memory line): the next
+  // access to any port services every card.
+  bool linesHaveNews = false;
   uint64_t activity = 0;
   // The card whose last access found it absent (1..4), 0 when none.
   int absentCom = 0;
@@ -163,6 +168,20 @@ void FollowLoss(SerialCard& card, int com, uint64_t nowUs) {
   }
 }
 
+// Brings a card with a line up to now: the line is read at most every few tens of
+// microseconds unless forceLine is set, the card then does what is due.
+void ServiceCard(SerialCard& card, int com, uint64_t nowUs, bool forceLine) {
+  if (forceLine || !card.lineServiced ||
+      nowUs - card.lastLineServiceUs >= kLineServiceIntervalUs) {
+    card.lineServiced = true;
+    card.lastLineServiceUs = nowUs;
+    card.line->Service(nowUs);
+    FollowLoss(card, com, nowUs);
+  }
+  card.uart.Service(*card.line, nowUs);
+  DriveIrq(card);
+}
+
 // "12,3 s"
 std::string Seconds(uint64_t us) {
   uint64_t tenths = (us + 50000) / 100000;
@@ -203,12 +222,14 @@ void AddResetHook(void (*hook)()) {
   if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
 }
 
+// The controller's registers steer which request is taken, not what the cards do: only
+// an access to a card makes the next pass look at the cards again.
 bool DevicePortIn(uint16_t port, uint8_t& value) {
-  M().devicesTouched = true;
   if (port == kPicCommandPort || port == kPicDataPort) {
     value = M().pic.Read(port);
     return true;
   }
+  M().devicesTouched = true;
   int com = 0;
   SerialCard* card = CardAt(port, &com);
   if (!card) return false;
@@ -220,11 +241,11 @@ bool DevicePortIn(uint16_t port, uint8_t& value) {
 }
 
 void DevicePortOut(uint16_t port, uint8_t value) {
-  M().devicesTouched = true;
   if (port == kPicCommandPort || port == kPicDataPort) {
     M().pic.Write(port, value);
     return;
   }
+  M().devicesTouched = true;
   int com = 0;
   SerialCard* card = CardAt(port, &com);
   if (!card) return;
@@ -239,41 +260,39 @@ void ServiceDevices(bool forceLines) {
   uint64_t nowUs = NowUs();
   // Nothing can have moved since the last pass: the same moment, no register accessed, no
   // line given news from outside, no service of the lines asked for.
-  if (!forceLines && m.linesServiced && !m.devicesTouched && nowUs == m.lastServiceUs) return;
+  if (!forceLines && m.servicedOnce && !m.devicesTouched && nowUs == m.lastServiceUs) return;
+  m.servicedOnce = true;
   m.lastServiceUs = nowUs;
   m.devicesTouched = false;
-  bool serviceLines =
-      forceLines || !m.linesServiced || nowUs - m.lastLineServiceUs >= kLineServiceIntervalUs;
-  if (serviceLines) {
-    m.linesServiced = true;
-    m.lastLineServiceUs = nowUs;
-  }
+  m.linesHaveNews = false;
   for (int com = 1; com <= kCards; ++com) {
     SerialCard& card = m.cards[com - 1];
-    if (!card.line) continue;
-    if (serviceLines) {
-      card.line->Service(nowUs);
-      FollowLoss(card, com, nowUs);
-    }
-    card.uart.Service(*card.line, nowUs);
-    DriveIrq(card);
+    if (card.line) ServiceCard(card, com, nowUs, forceLines);
   }
+}
+
+void ServicePort(uint16_t port) {
+  // The controller's requests are every card's: an access to it sees them all as of now.
+  if (port == kPicCommandPort || port == kPicDataPort || M().linesHaveNews) {
+    ServiceDevices(false);
+    return;
+  }
+  int com = 0;
+  SerialCard* card = CardAt(port, &com);
+  if (card && card->line) ServiceCard(*card, com, NowUs(), false);
 }
 
 int DeliverableIrq() {
   return M().pic.DeliverableIrq();
 }
 void AcknowledgeIrq(int irq) {
-  M().devicesTouched = true;
   M().pic.Acknowledge(irq);
 }
 void EndOfInterrupt(int irq) {
-  M().devicesTouched = true;
   M().pic.Write(kPicCommandPort, static_cast<uint8_t>(0x60 | irq));
 }
 
 uint64_t NextDeviceEventUs() {
-  const uint64_t servicedUs = M().lastLineServiceUs;
   uint64_t next = UINT64_MAX;
   for (const SerialCard& card : M().cards) {
     if (!card.line) continue;
@@ -282,7 +301,7 @@ uint64_t NextDeviceEventUs() {
     // card (a byte that has arrived while RBR is full), which only the program can free.
     // One that fell due since (the clock has moved on) is served at once.
     const uint64_t lineUs = card.line->NextEventUs();
-    if (lineUs > servicedUs) next = std::min(next, lineUs);
+    if (lineUs > card.lastLineServiceUs) next = std::min(next, lineUs);
   }
   return next;
 }
@@ -305,6 +324,7 @@ void LineDescriptorReadable(int fd) {
 
 void TouchDevices() {
   M().devicesTouched = true;
+  M().linesHaveNews = true;
 }
 
 void NoteActivity() {
@@ -322,8 +342,7 @@ void ResetMachine() {
   internal::ResetClock();
   m.pic.Reset();
   for (SerialCard& card : m.cards) card.Unplug();
-  m.lastLineServiceUs = 0;
-  m.linesServiced = false;
+  m.servicedOnce = false;
   m.absentCom = 0;
   m.lostLinesPrinted = false;
   m.portInUseDevice.clear();

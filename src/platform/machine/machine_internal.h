@@ -51,6 +51,8 @@ void DevicePortOut(uint16_t port, uint8_t value);
 // Services lines and cards for the current time and drives the PIC's request lines.
 // Lines are read at most every few tens of microseconds unless forceLines is set.
 void ServiceDevices(bool forceLines);
+// The same for the device behind a port alone: its card, or every card for the PIC.
+void ServicePort(uint16_t port);
 int DeliverableIrq();
 void AcknowledgeIrq(int irq);
 void EndOfInterrupt(int irq);
@@ -62,7 +64,7 @@ uint64_t NextDeviceEventUs();
 int LineDescriptors(int* fds, int capacity);
 void LineDescriptorReadable(int fd);
 // A line changed outside the machine's service passes (a test's memory line): the next
-// pass looks at it, whatever the time.
+// pass, or the next access to any port, looks at every card, whatever the time.
 void TouchDevices();
 
 // At the end of a run: names on the host's error output the card whose last access found

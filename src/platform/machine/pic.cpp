@@ -1,6 +1,8 @@
 // The 8259A: request latching, priority, end-of-interrupt and the command words.
 #include "platform/machine/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 namespace {
@@ -32,6 +34,7 @@ void Pic8259::Write(uint16_t port, uint8_t value) {
   } else {
     WriteCommand(value);
   }
+  deliverable_ = FindDeliverable();
 }
 
 void Pic8259::WriteData(uint8_t value) {
@@ -92,40 +95,44 @@ void Pic8259::EndOfInterrupt(int irq, bool rotate) {
 void Pic8259::SetLine(int irq, bool high) {
   uint8_t bit = Bit(irq);
   bool wasHigh = (levels_ & bit) != 0;
+  if (high == wasHigh) return;
   if (high) {
     levels_ |= bit;
-    if (!wasHigh) irr_ |= bit;
+    irr_ |= bit;
   } else {
     levels_ = static_cast<uint8_t>(levels_ & ~bit);
     irr_ = static_cast<uint8_t>(irr_ & ~bit);
   }
+  deliverable_ = FindDeliverable();
+}
+
+// The lines by priority: bit 0 is the highest-ranked line, bit 7 the lowest.
+uint8_t Pic8259::ByRank(uint8_t lines) const {
+  const int first = (lowest_ + 1) & 7;
+  return static_cast<uint8_t>((lines >> first) | (lines << (kLines - first)));
+}
+
+int Pic8259::LineOfRank(int rank) const {
+  return (rank + lowest_ + 1) & 7;
 }
 
 int Pic8259::HighestInService() const {
-  int best = -1;
-  for (int irq = 0; irq < kLines; ++irq) {
-    if ((isr_ & Bit(irq)) && (best < 0 || Rank(irq) < Rank(best))) best = irq;
-  }
-  return best;
+  if (isr_ == 0) return -1;
+  return LineOfRank(std::countr_zero(ByRank(isr_)));
 }
 
-int Pic8259::DeliverableIrq() const {
-  uint8_t requests = static_cast<uint8_t>(irr_ & ~imr_);
+int Pic8259::FindDeliverable() const {
+  const uint8_t requests = static_cast<uint8_t>(irr_ & ~imr_);
   if (requests == 0) return -1;
-  int inService = HighestInService();
-  int limit = inService < 0 ? kLines : Rank(inService);
-  int best = -1;
-  for (int irq = 0; irq < kLines; ++irq) {
-    if ((requests & Bit(irq)) && Rank(irq) < limit && (best < 0 || Rank(irq) < Rank(best))) {
-      best = irq;
-    }
-  }
-  return best;
+  const int best = std::countr_zero(ByRank(requests));
+  const int limit = isr_ == 0 ? kLines : std::countr_zero(ByRank(isr_));
+  return best < limit ? LineOfRank(best) : -1;
 }
 
 void Pic8259::Acknowledge(int irq) {
   irr_ = static_cast<uint8_t>(irr_ & ~Bit(irq));
   isr_ |= Bit(irq);
+  deliverable_ = FindDeliverable();
 }
 
 }  // namespace pc

@@ -31,14 +31,17 @@ class Pic8259 {
   void SetLine(int irq, bool high);
 
   // The highest-priority unmasked request that outranks everything in service, or -1.
-  int DeliverableIrq() const;
+  // Worked out when a request, the mask or what is in service changes, not at each ask.
+  int DeliverableIrq() const { return deliverable_; }
   // The CPU takes the request: IRR -> ISR.
   void Acknowledge(int irq);
 
  private:
-  // Priority rank of a line: 0 is the highest.
-  int Rank(int irq) const { return (irq - lowest_ + 7) & 7; }
+  // The lines of a mask by priority rank, 0 the highest, and the line of a rank.
+  uint8_t ByRank(uint8_t lines) const;
+  int LineOfRank(int rank) const;
   int HighestInService() const;
+  int FindDeliverable() const;
   void EndOfInterrupt(int irq, bool rotate);
   void WriteCommand(uint8_t value);
   void WriteData(uint8_t value);
@@ -48,6 +51,7 @@ class Pic8259 {
   uint8_t isr_ = 0;
   uint8_t levels_ = 0;
   int lowest_ = 7;
+  int deliverable_ = -1;
   bool readIsr_ = false;
   // Initialisation words still expected on 21h after an ICW1.
   bool expectIcw2_ = false;

@@ -61,7 +61,7 @@ LineParams Uart8250::Params() const {
 }
 
 uint64_t Uart8250::CharTimeUs() const {
-  return pc::CharTimeUs(Params());
+  return (charTimeNs_ + 999) / 1000;
 }
 
 uint8_t Uart8250::InterruptId() const {
@@ -78,12 +78,16 @@ bool Uart8250::IrqAsserted() const {
 uint64_t Uart8250::NextEventUs() const {
   uint64_t next = UINT64_MAX;
   if (sending_) next = txDoneUs_;
-  if (holding_ && !dataReady_) next = std::min(next, (rxReadyNs_ + 999) / 1000);
+  if (holding_ && !dataReady_) {
+    const uint64_t dueUs = (rxReadyNs_ + 999) / 1000;
+    next = std::min(next, anyLoaded_ ? std::max(dueUs, lastLoadAtUs_ + kPacedWakeUs) : dueUs);
+  }
   return next;
 }
 
 void Uart8250::ApplyParams(Line& line) {
   LineParams params = Params();
+  charTimeNs_ = CharTimeNs(params);
   if (paramsApplied_ && params == applied_) return;
   paramsApplied_ = true;
   applied_ = params;
@@ -113,13 +117,15 @@ uint64_t Uart8250::ReceiveDueNs(uint64_t arrivedUs) const {
   const uint64_t earliestNs =
       arrivedUs > kArrivalWindowUs ? (arrivedUs - kArrivalWindowUs) * 1000 : 0;
   if (!anyLoaded_) return earliestNs;
-  return std::max(earliestNs, lastLoadNs_ + CharTimeNs(Params()));
+  return std::max(earliestNs, lastLoadNs_ + charTimeNs_);
 }
 
 // A line that cannot take bytes keeps the transmitter busy; when it takes them again, the
-// byte that waited in THR goes out and its character time starts.
+// byte that waited in THR goes out and its character time starts. An idle transmitter
+// asks the line only when the program looks at it (LookAtLine).
 void Uart8250::Transmit(Line& line, uint64_t nowUs) {
   const bool wasBusy = TransmitterBusy();
+  if (!wasBusy) return;
   lineTakesBytes_ = line.CanTakeBytes();
   if (thrWaiting_ && lineTakesBytes_) {
     line.Send(thr_);
@@ -131,14 +137,26 @@ void Uart8250::Transmit(Line& line, uint64_t nowUs) {
   if (wasBusy && !TransmitterBusy()) threInterrupt_ = true;
 }
 
+// An idle transmitter finds out whether the line still takes bytes (a line lost meanwhile
+// makes it busy until the line is back).
+void Uart8250::LookAtLine(Line& line) {
+  if (!TransmitterBusy()) lineTakesBytes_ = line.CanTakeBytes();
+}
+
 void Uart8250::Service(Line& line, uint64_t nowUs) {
   Transmit(line, nowUs);
   if (!dataReady_) {
     uint8_t byte = 0;
-    if (!holding_ && line.Receive(byte)) {
-      holding_ = true;
-      held_ = byte;
-      rxReadyNs_ = ReceiveDueNs(line.ArrivedUs(nowUs));
+    if (!holding_) {
+      if (line.Receive(byte)) {
+        holding_ = true;
+        held_ = byte;
+        // A byte that waited in the line while the card slept on the one before it could
+        // have been taken when that one was due.
+        rxReadyNs_ = ReceiveDueNs(line.ArrivedUs(nowUs - lateLoadUs_));
+      } else {
+        lateLoadUs_ = 0;
+      }
     }
     if (holding_ && nowUs * 1000 >= rxReadyNs_) {
       rbr_ = held_;
@@ -148,6 +166,8 @@ void Uart8250::Service(Line& line, uint64_t nowUs) {
       // The line's pace is kept from when the byte was due, not from when the machine got
       // round to it, so wake-up delays do not slow a long burst below the line speed.
       lastLoadNs_ = rxReadyNs_;
+      lastLoadAtUs_ = nowUs;
+      lateLoadUs_ = std::min(nowUs - rxReadyNs_ / 1000, kPacedWakeUs);
     }
   }
   if (ier_ & kIerModemStatus) SampleModemStatus(line);
@@ -172,6 +192,7 @@ uint8_t Uart8250::Read(uint16_t port, Line& line) {
     case kMcr:
       return mcr_;
     case kLsr:
+      LookAtLine(line);
       return static_cast<uint8_t>((dataReady_ ? kLsrDataReady : 0) |
                                   (TransmitterBusy() ? 0 : kLsrTransmitterIdle));
     case kMsr: {
@@ -205,6 +226,7 @@ void Uart8250::Write(uint16_t port, uint8_t value, Line& line, uint64_t nowUs) {
         return;
       }
       // Enabling the THR-empty interrupt while THR is empty raises it at once.
+      LookAtLine(line);
       if ((value & kIerThrEmpty) && !(ier_ & kIerThrEmpty) && !TransmitterBusy()) {
         threInterrupt_ = true;
       }

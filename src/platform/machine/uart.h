@@ -32,6 +32,11 @@
 // it unread for a while), by at most kArrivalWindowUs, one character time after the byte
 // before it. So a chunk that arrived together is due together, and only what comes faster
 // than the line could carry it keeps the line's pace.
+// That pace is exact for a program that looks (every access sees what is due by then),
+// but the card does not wake the machine for each paced byte: once it has taken a byte,
+// the next wake-up it asks for is kPacedWakeUs later at the soonest, and then it takes
+// every byte due by that moment, one after another as the program reads RBR. So a line
+// that offers more than it carries costs a few dozen wake-ups a second, not one a byte.
 // The IRQ output is high while an enabled interrupt is pending and OUT2 is on.
 #pragma once
 
@@ -47,6 +52,8 @@ class Uart8250 {
   // How long a host may hold received bytes before handing them over: the latency timer of
   // a USB serial adapter (16 ms on the common FTDI chips).
   static constexpr uint64_t kArrivalWindowUs = 16000;
+  // The shortest time between two wake-ups for bytes that wait for the line's pace.
+  static constexpr uint64_t kPacedWakeUs = 40000;
 
   Uart8250(uint16_t base, uint8_t irq) : base_(base), irq_(irq) {}
 
@@ -76,6 +83,7 @@ class Uart8250 {
   uint8_t InterruptId() const;
   bool TransmitterBusy() const { return sending_ || thrWaiting_ || !lineTakesBytes_; }
   void Transmit(Line& line, uint64_t nowUs);
+  void LookAtLine(Line& line);
   void ApplyParams(Line& line);
   void SetDivisor(uint16_t divisor, Line& line);
   void SampleModemStatus(Line& line);
@@ -105,9 +113,12 @@ class Uart8250 {
   uint8_t held_ = 0;
   uint64_t rxReadyNs_ = 0;
   bool anyLoaded_ = false;
-  uint64_t lastLoadNs_ = 0;
+  uint64_t lastLoadNs_ = 0;  // when the last byte taken was due
+  uint64_t lastLoadAtUs_ = 0;  // when the card put it into RBR
+  uint64_t lateLoadUs_ = 0;  // how long after it was due, while the line kept the next
 
   uint32_t baud_ = kClockBaud / 12;  // from the last nonzero divisor
+  uint64_t charTimeNs_ = CharTimeNs(LineParams{});  // of the parameters the registers give
   bool paramsApplied_ = false;
   LineParams applied_;
   bool modemControlApplied_ = false;

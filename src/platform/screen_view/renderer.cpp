@@ -1,9 +1,5 @@
-// The ncurses renderer. Colours: the PC numbers its colours blue-first (1 blue, 4 red), the
-// terminal red-first (ANSI 1 red, 4 blue); PC 8..15 are the bright colours, shown as
-// terminal colours 8..15 where it has sixteen, else as bold. Attribute bits 4-6 are the
-// background, bit 7 blink, or the background's intensity when blink is switched off. A
-// terminal without colour gets the monochrome rendering: a background lighter than the
-// foreground is reverse video, bright is bold.
+// The ncurses renderer: the terminal's set-up, the rows drawn from the cells that changed
+// (the look of each cell is renderer_cells'), the scroll, the notices and the cursor.
 #include "platform/screen_view/renderer.h"
 
 #include <curses.h>
@@ -14,29 +10,22 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/charsets/cp437.h"
 #include "platform/machine/host_notice.h"
+#include "platform/screen_view/renderer_cells.h"
 
 namespace pc {
 
 namespace {
 
+// The PC's colours blue-first (1 blue, 4 red), the terminal's red-first.
 constexpr int kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 constexpr int kDarkColours = 8;
 constexpr int kAllColours = 16;
-constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
 // The host's notices: bright white on red, or reverse video without colour.
 constexpr uint8_t kNoticeAttr = 0x4F;
 constexpr uint8_t kNoticeMonoAttr = 0x70;
-
-int Foreground(uint8_t attr) {
-  return attr & 0x0F;
-}
-int Background(uint8_t attr) {
-  return (attr >> 4) & 0x07;
-}
 
 // The terminal's number of a PC colour 0..15.
 int AnsiColour(int pcColour) {
@@ -65,6 +54,8 @@ FILE* OpenStream(int fd, const char* mode) {
 }
 
 }  // namespace
+
+Renderer::Renderer() : cells_(std::make_unique<RendererCells>()) {}
 
 Renderer::~Renderer() {
   Detach();
@@ -129,26 +120,30 @@ void Renderer::MakeInputRaw(int inFd) {
 }
 
 void Renderer::SetUpColours() {
-  colours_ = ColourDepth::kNone;
-  if (!has_colors() || start_color() == ERR) return;
-  const bool sixteen = COLORS >= kAllColours && COLOR_PAIRS >= kAllColours * kDarkColours;
-  colours_ = sixteen ? ColourDepth::kSixteen : ColourDepth::kEight;
-  const int foregrounds = sixteen ? kAllColours : kDarkColours;
-  backgrounds_ = brightBackgrounds_ && sixteen && COLOR_PAIRS >= kAllColours * kAllColours
-                     ? kAllColours
-                     : kDarkColours;
-  // Pair 0 is the terminal's own colours; it is used only where there is no room above it,
-  // and then it is made black on black, the PC colour pair it stands for.
-  pairOffset_ = COLOR_PAIRS > foregrounds * backgrounds_ ? 1 : 0;
-  if (pairOffset_ == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  for (int bg = 0; bg < backgrounds_; ++bg) {
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      const int pair = bg * foregrounds + fg + pairOffset_;
-      if (pair == 0) continue;
-      init_pair(static_cast<short>(pair), static_cast<short>(AnsiColour(fg)),
-                static_cast<short>(AnsiColour(bg)));
+  TerminalColours colours;
+  colours.brightBackgrounds = brightBackgrounds_;
+  if (has_colors() && start_color() != ERR) {
+    const bool sixteen = COLORS >= kAllColours && COLOR_PAIRS >= kAllColours * kDarkColours;
+    colours.depth = sixteen ? TerminalColours::Depth::kSixteen : TerminalColours::Depth::kEight;
+    const int foregrounds = sixteen ? kAllColours : kDarkColours;
+    colours.backgrounds = brightBackgrounds_ && sixteen && COLOR_PAIRS >= kAllColours * kAllColours
+                              ? kAllColours
+                              : kDarkColours;
+    // Pair 0 is the terminal's own colours; it is used only where there is no room above
+    // it, and then it is made black on black, the PC colour pair it stands for.
+    colours.pairOffset = COLOR_PAIRS > foregrounds * colours.backgrounds ? 1 : 0;
+    if (colours.pairOffset == 0) assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    for (int bg = 0; bg < colours.backgrounds; ++bg) {
+      for (int fg = 0; fg < foregrounds; ++fg) {
+        const int pair = bg * foregrounds + fg + colours.pairOffset;
+        if (pair == 0) continue;
+        init_pair(static_cast<short>(pair), static_cast<short>(AnsiColour(fg)),
+                  static_cast<short>(AnsiColour(bg)));
+      }
     }
   }
+  hasColour_ = colours.depth != TerminalColours::Depth::kNone;
+  cells_->Use(colours);
 }
 
 void Renderer::Detach() {
@@ -191,34 +186,53 @@ void Renderer::Resume() {
   Invalidate();
 }
 
-void Renderer::PutCell(int column, int row, uint8_t character, uint8_t attr) {
-  PutGlyph(column, row, static_cast<wchar_t>(Cp437Glyph(character)), attr);
+void Renderer::PutCells(int row, int fromColumn, int toColumn, const uint8_t* rowCells) {
+  if (toColumn <= fromColumn) return;
+  cchar_t run[kScreenColumns];
+  int count = 0;
+  for (int column = fromColumn; column < toColumn; ++column) {
+    const size_t at = static_cast<size_t>(column) * 2;
+    run[count++] = cells_->Cell(rowCells[at], rowCells[at + 1]);
+  }
+  mvwadd_wchnstr(stdscr, row, fromColumn, run, count);
+  cellsWritten_ += static_cast<uint64_t>(count);
 }
 
-void Renderer::PutGlyph(int column, int row, wchar_t character, uint8_t attr) {
-  const int fg = Foreground(attr);
-  int bg = Background(attr);
-  attr_t look = A_NORMAL;
-  if ((attr & kBlinkBit) && !brightBackgrounds_) look = A_BLINK;
-  if ((attr & kBlinkBit) && backgrounds_ == kAllColours) bg += kDarkColours;
-  short pair = 0;
-  switch (colours_) {
-    case ColourDepth::kSixteen:
-      pair = static_cast<short>(bg * kAllColours + fg + pairOffset_);
-      break;
-    case ColourDepth::kEight:
-      pair = static_cast<short>(bg * kDarkColours + (fg & 7) + pairOffset_);
-      if (fg & kBrightBit) look |= A_BOLD;
-      break;
-    case ColourDepth::kNone:
-      if (bg > (fg & 7)) look |= A_REVERSE;
-      if (fg & kBrightBit) look |= A_BOLD;
-      break;
+// The cells of a row that differ from what the terminal shows, in runs.
+void Renderer::DrawChangedCells(int row, const uint8_t* rowCells, int columns) {
+  const uint8_t* shownCells = shown_ + static_cast<size_t>(row) * kScreenRowBytes;
+  auto same = [&](int column) {
+    const size_t at = static_cast<size_t>(column) * 2;
+    return rowCells[at] == shownCells[at] && rowCells[at + 1] == shownCells[at + 1];
+  };
+  for (int column = 0; column < columns;) {
+    if (same(column)) {
+      ++column;
+      continue;
+    }
+    int end = column + 1;
+    while (end < columns && !same(end)) ++end;
+    PutCells(row, column, end, rowCells);
+    column = end;
   }
-  const wchar_t glyph[2] = {character, L'\0'};
-  cchar_t cell;
-  setcchar(&cell, glyph, look, pair, nullptr);
-  mvadd_wch(row, column, &cell);
+}
+
+// A row written afresh: up to its last cell that is not a blank of the row's last
+// attribute, the rest cleared in that attribute (which the terminal does by itself).
+void Renderer::DrawWholeRow(int row, const uint8_t* rowCells, int columns) {
+  if (columns <= 0) return;
+  const uint8_t endAttr = rowCells[static_cast<size_t>(columns - 1) * 2 + 1];
+  int end = columns;
+  while (end > 0 && RendererCells::Blank(rowCells[static_cast<size_t>(end - 1) * 2]) &&
+         rowCells[static_cast<size_t>(end - 1) * 2 + 1] == endAttr) {
+    --end;
+  }
+  PutCells(row, 0, end, rowCells);
+  if (end == columns) return;
+  wbkgrndset(stdscr, &cells_->Cell(' ', endAttr));
+  wmove(stdscr, row, end);
+  wclrtoeol(stdscr);
+  wbkgrndset(stdscr, &cells_->PlainBlank());
 }
 
 bool Renderer::Changed(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
@@ -242,16 +256,15 @@ int Renderer::Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool c
   const int freshFrom = shift > 0 ? rows - 1 - shift : rows;
   if (shift > 0) changed += freshFrom * columns;
   for (int row = 0; row < rows; ++row) {
+    const uint8_t* rowCells = cells + static_cast<size_t>(row) * kScreenRowBytes;
     const bool fresh = row >= freshFrom && row < rows - 1;
-    for (int column = 0; column < columns; ++column) {
-      const size_t at = static_cast<size_t>(row * kScreenColumns + column) * 2;
-      if (shownValid_ && !fresh && row >= uncovered && cells[at] == shown_[at] &&
-          cells[at + 1] == shown_[at + 1]) {
-        continue;
-      }
-      PutCell(column, row, cells[at], cells[at + 1]);
-      ++changed;
-      ++cellsWritten_;
+    if (!shownValid_ || fresh || row < uncovered) {
+      DrawWholeRow(row, rowCells, columns);
+      changed += columns;
+    } else {
+      const uint64_t before = cellsWritten_;
+      DrawChangedCells(row, rowCells, columns);
+      changed += static_cast<int>(cellsWritten_ - before);
     }
   }
   std::memcpy(shown_, cells, kVideoBytes);
@@ -337,7 +350,8 @@ void Renderer::DrawNotice(int row, int columns, const std::string& utf8) {
   text.resize(width, L' ');
   const uint8_t attr = HasColour() ? kNoticeAttr : kNoticeMonoAttr;
   for (int column = 0; column < columns; ++column) {
-    PutGlyph(column, row, text[static_cast<size_t>(column)], attr);
+    const cchar_t cell = MakeCell(text[static_cast<size_t>(column)], attr, cells_->Colours());
+    mvadd_wch(row, column, &cell);
   }
 }
 

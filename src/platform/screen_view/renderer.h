@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,11 @@ struct screen;
 
 namespace pc {
 
+class RendererCells;
+
 class Renderer {
  public:
-  Renderer() = default;
+  Renderer();
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -46,7 +49,7 @@ class Renderer {
   const std::string& ClearForLastScreen() const { return clearForLastScreen_; }
 
   // Whether the terminal shows colours at all (else the PC's monochrome mode is used).
-  bool HasColour() const { return colours_ != ColourDepth::kNone; }
+  bool HasColour() const { return hasColour_; }
   int Rows() const { return rows_; }
   int Columns() const { return columns_; }
 
@@ -59,7 +62,8 @@ class Renderer {
   int Draw(const uint8_t* cells, int cursorColumn, int cursorRow, bool cursorVisible,
            uint64_t bells);
   // The cells handed to ncurses one by one so far: what a scroll moves as a whole is not
-  // among them, which is what the scroll detection saves.
+  // among them, which is what the scroll detection saves, nor the blanks that end a fresh
+  // row, which are cleared.
   uint64_t CellsWritten() const { return cellsWritten_; }
   // The next Draw repaints every cell (after a resize or a child program).
   void Invalidate();
@@ -72,12 +76,12 @@ class Renderer {
   void Resume();
 
  private:
-  enum class ColourDepth : uint8_t { kNone, kEight, kSixteen };
   void SetUpColours();
   void MakeInputRaw(int inFd);
   int ScrollUp(const uint8_t* cells, int rows, int columns);
-  void PutCell(int column, int row, uint8_t character, uint8_t attr);
-  void PutGlyph(int column, int row, wchar_t character, uint8_t attr);
+  void DrawChangedCells(int row, const uint8_t* rowCells, int columns);
+  void DrawWholeRow(int row, const uint8_t* rowCells, int columns);
+  void PutCells(int row, int fromColumn, int toColumn, const uint8_t* rowCells);
   void DrawNotice(int row, int columns, const std::string& utf8);
 
   screen* screen_ = nullptr;
@@ -85,10 +89,9 @@ class Renderer {
   std::string clearForLastScreen_;
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;
-  ColourDepth colours_ = ColourDepth::kNone;
-  int pairOffset_ = 0;  // 1 when every colour pair fits above pair 0
+  bool hasColour_ = false;
   bool brightBackgrounds_ = false;
-  int backgrounds_ = 8;  // 16 with bright backgrounds on a terminal of sixteen colours
+  std::unique_ptr<RendererCells> cells_;
   int rows_ = 0;
   int columns_ = 0;
   uint8_t shown_[kVideoBytes] = {};

@@ -2,6 +2,7 @@
 #include "tnc/kiss/channel.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 
 namespace tnc {
@@ -91,19 +92,21 @@ uint64_t Channel::AwayForUs(uint64_t nowUs) const {
 
 void Channel::Add(uint64_t fromUs, uint64_t toUs) {
   while (!busy_.empty() && busy_.front().toUs + kMemoryUs < fromUs) busy_.pop_front();
-  // Intervals come in nearly in time order: merge from the back.
-  auto at = busy_.end();
-  while (at != busy_.begin() && std::prev(at)->fromUs > fromUs) --at;
-  at = busy_.insert(at, Busy{fromUs, toUs});
-  if (at != busy_.begin() && std::prev(at)->toUs >= at->fromUs) {
-    --at;
-    at->toUs = std::max(at->toUs, std::next(at)->toUs);
-    busy_.erase(std::next(at));
+  // The intervals it touches run from the first that ends at or after its start to the last
+  // that starts at or before its end; they come in nearly in time order, so the search
+  // starts at the back. Indices, not iterators: an erase inside a deque invalidates them all.
+  size_t first = busy_.size();
+  while (first > 0 && busy_[first - 1].toUs >= fromUs) --first;
+  size_t last = first;
+  while (last < busy_.size() && busy_[last].fromUs <= toUs) ++last;
+  if (first == last) {
+    busy_.insert(busy_.begin() + static_cast<std::ptrdiff_t>(first), Busy{fromUs, toUs});
+    return;
   }
-  while (std::next(at) != busy_.end() && std::next(at)->fromUs <= at->toUs) {
-    at->toUs = std::max(at->toUs, std::next(at)->toUs);
-    busy_.erase(std::next(at));
-  }
+  const Busy merged{std::min(fromUs, busy_[first].fromUs), std::max(toUs, busy_[last - 1].toUs)};
+  busy_.erase(busy_.begin() + static_cast<std::ptrdiff_t>(first + 1),
+              busy_.begin() + static_cast<std::ptrdiff_t>(last));
+  busy_[first] = merged;
 }
 
 uint64_t Channel::BusyUs(uint64_t fromUs, uint64_t toUs) const {

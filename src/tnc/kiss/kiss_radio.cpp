@@ -101,6 +101,7 @@ void KissRadio::ParametersReset() {
 }
 
 void KissRadio::Transmit(const Frame& frame, int stream) {
+  if (!params_.CallSet()) return listener_.HeldSilent();
   std::string bytes = EncodeFrame(frame);
   if (modemUp_) return SendToModem(bytes);
   if (waitingBytes_ + bytes.size() > kWaitingBytes) {
@@ -149,8 +150,9 @@ void KissRadio::FrameArrived(std::string_view bytes) {
     if (digi.call == params_.myCall && params_.On(Param::kDigipeat)) Repeat(frame);
     return;
   }
-  if (frame.to != params_.myCall) {
+  if (frame.to != params_.myCall || !params_.CallSet()) {
     if (shown) listener_.Heard(HeardFrame(frame));
+    if (frame.to == params_.myCall && frame.type != FrameType::kUi) listener_.HeldSilent();
     return;
   }
   DataLink* link = LinkOf(frame.from);
@@ -211,10 +213,12 @@ void KissRadio::Unlinked(const Frame& frame) {
 }
 
 void KissRadio::IncomingConnect(const Frame& sabm) {
-  const int stream = params_.On(Param::kConOk) ? FreeStream() : -1;
+  // A terminal that is behind takes no new link either: its texts would not fit.
+  const bool room = params_.On(Param::kConOk) && !listener_.TerminalFull();
+  const int stream = room ? FreeStream() : -1;
   if (stream < 0) {
     Transmit(ResponseTo(sabm, params_.myCall, FrameType::kDm));
-    listener_.Notice(-1, "*** connect request:" + sabm.from.Text());
+    listener_.ConnectRequest(sabm.from);
     return;
   }
   links_[stream]->Accept(sabm);
