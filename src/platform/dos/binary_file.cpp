@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/dos/open_error.h"
 #include "platform/file_text.h"
 
 namespace pc {
@@ -30,25 +31,6 @@ bool HostPath(std::string_view name, std::string& path) {
   return true;
 }
 
-int ErrorCode(int error) {
-  switch (error) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case ENOSPC:
-    case EDQUOT:
-    case EIO:
-      return kDosDiskWriteError;
-    default:
-      return kDosAccessDenied;
-  }
-}
 
 // DOS packs a local time as date (year-1980, month, day) and time (hours, minutes,
 // seconds / 2) in 16 bits each.
@@ -74,7 +56,7 @@ int BinaryOpenRead(BinaryFile& file, std::string_view name, uint32_t& size, uint
   if (file.IsOpen()) BinaryClose(file);
   if (!HostPath(name, path)) return kDosFileNotFound;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrorCode(errno);
+  if (fd < 0) return OpenErrorCode(errno, path);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
     close(fd);
@@ -91,7 +73,7 @@ int BinaryCreateNew(BinaryFile& file, std::string_view name) {
   if (file.IsOpen()) BinaryClose(file);
   if (!HostPath(name, path)) return kDosPathNotFound;
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-  if (fd < 0) return ErrorCode(errno);
+  if (fd < 0) return OpenErrorCode(errno, path);
   file.fd = fd;
   return kDosOk;
 }
@@ -101,7 +83,7 @@ int BinaryOpenAppend(BinaryFile& file, std::string_view name, uint32_t& size) {
   if (file.IsOpen()) BinaryClose(file);
   if (!HostPath(name, path)) return kDosFileNotFound;
   const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return ErrorCode(errno);
+  if (fd < 0) return OpenErrorCode(errno, path);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
     close(fd);
@@ -158,7 +140,7 @@ bool DosFileExists(std::string_view name) {
 int DosRemoveFile(std::string_view name) {
   std::string path;
   if (!HostPath(name, path)) return kDosFileNotFound;
-  return unlink(path.c_str()) == 0 ? kDosOk : ErrorCode(errno);
+  return unlink(path.c_str()) == 0 ? kDosOk : OpenErrorCode(errno, path);
 }
 
 uint32_t DosFileSize(std::string_view name) {
@@ -173,7 +155,7 @@ int DosRenameNoReplace(std::string_view from, std::string_view to) {
   std::string toPath;
   if (!HostPath(from, fromPath) || !HostPath(to, toPath)) return kDosFileNotFound;
   // A hard link fails where the target exists, so nothing is ever overwritten.
-  if (link(fromPath.c_str(), toPath.c_str()) != 0) return ErrorCode(errno);
+  if (link(fromPath.c_str(), toPath.c_str()) != 0) return OpenErrorCode(errno, toPath);
   unlink(fromPath.c_str());
   return kDosOk;
 }
@@ -184,7 +166,7 @@ int DosMakeFolder(std::string_view name) {
   if (mkdir(path.c_str(), kNewFolderMode) == 0) return kDosOk;
   struct stat info {};
   if (errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return kDosOk;
-  return ErrorCode(errno);
+  return OpenErrorCode(errno, path);
 }
 
 uint64_t DosFreeBytes(std::string_view folder) {

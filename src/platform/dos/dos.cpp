@@ -3,6 +3,7 @@
 // whole-file replacement, and the list of files open for writing that the program's end
 // (Halt, a host signal) flushes.
 #include "platform/dos.h"
+#include "platform/dos/open_error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,25 +60,6 @@ bool DirectoryPartMissing(const std::string& path) {
   return stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
-int OpenErrorCode(int error, const std::string& path) {
-  switch (error) {
-    case ENOENT:
-      return DirectoryPartMissing(path) ? kDosPathNotFound : kDosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kDosTooManyOpenFiles;
-    case ENOSPC:
-    case EDQUOT:
-    case EIO:
-      return kDosDiskWriteError;
-    default:  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY and the rest
-      return kDosAccessDenied;
-  }
-}
 
 bool IsDirectory(int fd) {
   struct stat info {};
@@ -245,6 +227,26 @@ int BufferAsUtf8(DosFile& file, std::string_view text) {
 }
 
 }  // namespace
+
+int OpenErrorCode(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return DirectoryPartMissing(path) ? kDosPathNotFound : kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+      return kDosDiskWriteError;
+    default:  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY and the rest
+      return kDosAccessDenied;
+  }
+}
 
 DosFile::~DosFile() {
   CloseQuietly(*this);
