@@ -21,6 +21,10 @@ namespace {
 
 constexpr uint16_t kPicCommandPort = 0x20;
 constexpr uint16_t kPicDataPort = 0x21;
+// Bits 3 and 4 of a command on 20h tell OCW2 (the end of interrupt and priority commands)
+// from OCW3 and ICW1.
+constexpr uint8_t kPicCommandKindBits = 0x18;
+constexpr uint8_t kPicOcw2 = 0x00;
 constexpr int kCards = 4;
 constexpr uint64_t kOpenRetryUs = 1000000;
 // Reading a host descriptor at every port access would cost a system call per access in
@@ -289,9 +293,17 @@ void ServicePort(uint16_t port) {
     ServiceDevices(false);
     return;
   }
+  // The card is as the last pass left it unless a register was accessed since or its work
+  // has come due.
+  const uint64_t nowUs = NowUs();
+  if (!M().devicesTouched && nowUs < M().nextPassUs) return;
   int com = 0;
   SerialCard* card = CardAt(port, &com);
-  if (card && card->line) ServiceCard(*card, com, NowUs(), false);
+  if (card && card->line) ServiceCard(*card, com, nowUs, false);
+}
+
+bool IsEndOfInterrupt(uint16_t port, uint8_t value) {
+  return port == kPicCommandPort && (value & kPicCommandKindBits) == kPicOcw2;
 }
 
 int DeliverableIrq() {

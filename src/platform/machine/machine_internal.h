@@ -53,6 +53,8 @@ void DevicePortOut(uint16_t port, uint8_t value);
 void ServiceDevices(bool forceLines);
 // The same for the device behind a port alone: its card, or every card for the PIC.
 void ServicePort(uint16_t port);
+// Whether a write to the port is an end of interrupt or priority command (OCW2).
+bool IsEndOfInterrupt(uint16_t port, uint8_t value);
 int DeliverableIrq();
 void AcknowledgeIrq(int irq);
 void EndOfInterrupt(int irq);
