@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "link/serial.h"
 #include "macro/runner.h"
+#include "ops/binary/binary_files.h"
 #include "ops/editor.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
@@ -39,6 +40,12 @@ void KeyCommand(uint8_t scan) {
       // A blank name makes it ask for the file; an end of the program during it is seen
       // by the loop.
       ops::SendFile(" ", ops::TransferStart::kKeyCommand);
+      break;
+    case kAltU:
+      ops::SendBinaryFile(" ", ops::BinaryProtocol::kBin, ops::HeldOutput::kByKeyCommand);
+      break;
+    case kAltY:
+      ops::SendBinaryFile(" ", ops::BinaryProtocol::kYapp, ops::HeldOutput::kByKeyCommand);
       break;
     case kAltD:
       output::SendText(core::DayCommand);  // the command built at start, not rebuilt

@@ -9,6 +9,8 @@ namespace app {
 constexpr uint8_t kAltE = 18;
 constexpr uint8_t kAltR = 19;
 constexpr uint8_t kAltT = 20;
+constexpr uint8_t kAltY = 21;
+constexpr uint8_t kAltU = 22;
 constexpr uint8_t kAltI = 23;
 constexpr uint8_t kAltP = 25;
 constexpr uint8_t kAltS = 31;

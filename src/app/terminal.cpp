@@ -14,6 +14,7 @@
 #include "core/remote_scanner.h"
 #include "core/settings.h"
 #include "link/serial.h"
+#include "ops/binary/binary_files.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
 #include "ops/transfer_echo.h"
@@ -56,6 +57,7 @@ struct LoopState {
   bool commandFrameOpen = false;  // a key command's XOFF went out, its XON not yet
   bool commandRan = false;        // the bytes that came during it are still to be shown
   bool remoteDisconnect = false;  // a station's disconnect runs, and leaves bytes to the loop
+  bool textGoingOut = false;      // ALT-S or TRANSMIT: runs, so no binary offer is taken
   bool bellSounded = false;
   uint64_t lastBellUs = 0;
 };
@@ -134,6 +136,14 @@ void HandleReceivedByte(uint8_t b) {
   loop.remoteDisconnect = request == core::RemoteRequest::kDisconnect;
   ActOnRemoteRequest(request);
   loop.remoteDisconnect = false;
+  // A binary file offered by the station: received at once (not in the middle of a text
+  // going out), its bytes never shown.
+  const ops::Offer offer = ops::NoteOfferByte(b);
+  if (offer != ops::Offer::kNone && !loop.textGoingOut) {
+    ops::ReceiveOffered(offer);
+    status::DrawStatusLine();
+    output::TerminalWindow();
+  }
 }
 
 // The bytes received, within the budget; after a key command first every byte that came
@@ -202,7 +212,9 @@ bool TakeQuitKeyWhileHeld(uint8_t scanCode) {
 void TakeTransferByte(uint8_t b) {
   const uint8_t attr = pc::TextAttr();
   pc::SetTextAttr(RecvAttr);
+  loop.textGoingOut = true;
   HandleReceivedByte(b);
+  loop.textGoingOut = false;
   pc::SetTextAttr(attr);
   if (core::LogOn && serial::RxCount() == 0) ops::LogBurstEnded();
 }
@@ -246,6 +258,7 @@ class LoopHooks {
 void TerminalLoop() {
   LoopHooks hooks;
   core::ResetRemoteScanner();
+  ops::ResetOfferWatch();
   screen::SetColors(core::Settings.TxColors.Fg, core::Settings.TxColors.Bg);
   EchoAttr = pc::TextAttr();
   output::TerminalWindow();

@@ -24,6 +24,7 @@ constexpr KeywordEntry kKeywordTable[] = {
     {"THEN:", kThen},          {"ELSE:", kElse},
     {"TRANSMIT:", kTransmit},  {"WAITFOR:", kWaitFor},
     {"<CR>", kCarriageReturn}, {"DELAY:", kDelay},
+    {"SENDBIN:", kSendBin},    {"SENDYAPP:", kSendYapp},
 };
 
 core::Text UpperCaseAscii(const core::Text& word) {

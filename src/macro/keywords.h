@@ -23,6 +23,8 @@ enum KeywordId : uint16_t {
   kWaitFor = 12,
   kCarriageReturn = 13,
   kDelay = 14,
+  kSendBin = 15,
+  kSendYapp = 16,
   kNoWord = 98,
   kControlSent = 99,
 };

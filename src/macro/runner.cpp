@@ -15,6 +15,7 @@
 #include "core/words.h"
 #include "link/serial.h"
 #include "macro/keywords.h"
+#include "ops/binary/binary_files.h"
 #include "ops/file_send.h"
 #include "ops/log_file.h"
 #include "output/output.h"
@@ -134,6 +135,14 @@ void ExecuteMacroLine() {
           ops::TransferEnd::kProgramEnd) {
         CurrentRun.MacroStop = true;
       }
+      break;
+    case kSendBin:
+      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kBin,
+                          ops::HeldOutput::kByKeyCommand);
+      break;
+    case kSendYapp:
+      ops::SendBinaryFile(NextArgumentWord(), ops::BinaryProtocol::kYapp,
+                          ops::HeldOutput::kByKeyCommand);
       break;
     case kWaitFor:
       WaitForText(CurrentRun.ArgumentText);

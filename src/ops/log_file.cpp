@@ -119,4 +119,11 @@ void LogBurstEnded() {
   if (pc::DosFlush(logFile) != pc::kDosOk) CloseAfterFailure();
 }
 
+void LogNote(std::string_view line) {
+  if (!core::LogOn) return;
+  for (char c : line) LogWriteByte(static_cast<uint8_t>(c));
+  LogWriteByte(ascii::kCr);
+  LogWriteByte(ascii::kLf);
+}
+
 }  // namespace ops

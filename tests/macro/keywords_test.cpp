@@ -24,6 +24,9 @@ TEST_F(LookupKeywordTest, FindsKeywordsInAnyCaseAndSendsControlCharacterWords) {
       {"Log-Off:", kLogOff, ""},
       {"delay:", kDelay, ""},
       {"IF:", kIf, ""},
+      {"SendBin:", kSendBin, ""},
+      {"SENDYAPP:", kSendYapp, ""},
+      {"SENDBINARY:", kNoMatch, ""},
       {"<CR>", kCarriageReturn, ""},
       {"<cr>", kCarriageReturn, ""},
       {"SEND", kNoMatch, ""},  // the colon belongs to the keyword

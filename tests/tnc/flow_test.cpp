@@ -137,5 +137,30 @@ TEST_P(TncInputFlow, ATerminalThatGoesOnLosesWhatOverfillsTheBuffer) {
 INSTANTIATE_TEST_SUITE_P(Tnc, TncInputFlow, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Xflow" : "Cts"; });
 
+
+// In transparent mode the flow of the terminal's line is RTS and CTS even with XFLOW ON
+// (XON and XOFF are data there): a full buffer drops CTS and sends no XOFF, and RTS off holds
+// what the TNC has for the terminal.
+TEST(TncTransparentFlow, IsHardwareOnlyWithXflowOn) {
+  tnc::TncConfig config;
+  config.bufferBytes = 256;
+  CalledTnc tnc{config};
+  tnc.Type("XFLOW ON\rC N0BOX\r");
+  ASSERT_TRUE(tnc.RunUntil("de N0BOX>\r\n"));
+  tnc.Type("\x03TRANS\r");
+  std::string data;
+  for (int i = 0; i < 40; ++i) data += "L sixteen bytes\r";
+  tnc.TypeObeyingFlow(data);
+  EXPECT_TRUE(tnc.SawCtsOff());
+  EXPECT_FALSE(tnc.SawXoff());
+  tnc.Take();
+  tnc.tnc.SetRts(false);
+  tnc.RunFor(60'000'000);
+  EXPECT_EQ(tnc.Take(), "");
+  tnc.tnc.SetRts(true);
+  tnc.RunFor(0);
+  EXPECT_NE(tnc.Take(), "");  // the mailbox's answers, held till now
+}
+
 }  // namespace
 }  // namespace tnctest

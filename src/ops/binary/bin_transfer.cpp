@@ -1,0 +1,244 @@
+// The #BIN# protocol on both sides. The TNC in transparent mode passes a byte stream, so
+// the receiver counts the announced bytes; an abort in the middle of the stream is the text
+// "\r#ABORT#\r" after which nothing more comes.
+#include "ops/binary/bin_transfer.h"
+
+#include <string>
+
+#include "ascii/control_chars.h"
+#include "link/serial.h"
+#include "ops/binary/answer_line.h"
+#include "ops/binary/received_file.h"
+#include "ops/binary/transfer_io.h"
+#include "ops/binary/transfer_progress.h"
+#include "output/output.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+namespace ops {
+
+namespace {
+
+constexpr uint32_t kAnswerMs = 120'000;     // the receiver's #OK# over a slow, lossy link
+constexpr uint32_t kStallMs = 120'000;      // no byte of the file for this long ends it
+constexpr uint32_t kHeldLimitMs = 120'000;  // a TNC that takes no byte for this long
+constexpr uint32_t kAbortQuietMs = 3'000;   // silence after "\r#ABORT#\r" in the stream
+constexpr uint32_t kFrameGapMs = 1200;      // the TNC sends what it has after 1 s quiet
+constexpr size_t kBlockBytes = 256;
+constexpr std::string_view kStreamAbort = "\r#ABORT#\r";
+
+enum class Answer { kOk, kNo, kAbort, kNone };
+
+Answer AnswerOf(const std::string& line) {
+  if (line.rfind(kBinOk, 0) == 0) return Answer::kOk;
+  if (line.rfind(kBinNo, 0) == 0) return Answer::kNo;
+  if (line.rfind(kBinAbort, 0) == 0) return Answer::kAbort;
+  return Answer::kNone;
+}
+
+// Waits for the receiver's answer; other lines are not for us.
+Answer AwaitAnswer(std::string& line, bool& cancelled) {
+  AnswerLine collected;
+  cancelled = false;
+  for (;;) {
+    uint8_t b = 0;
+    const TransferWait wait = NextTransferByte(b, kAnswerMs);
+    if (wait != TransferWait::kByte) {
+      cancelled = wait == TransferWait::kCancelled;
+      return Answer::kNone;
+    }
+    if (!CollectAnswerByte(collected, b)) continue;
+    const Answer answer = AnswerOf(collected.text);
+    if (answer != Answer::kNone) {
+      line = collected.text;
+      return answer;
+    }
+  }
+}
+
+// After a pause, so that the TNC sends what came before and the abort begins a frame.
+void SendAbort() {
+  TransferPause(kFrameGapMs);
+  SendTransferBytes(kStreamAbort, kHeldLimitMs);
+}
+
+// Whether the receiver's "#ABORT#" has come among the bytes received while sending.
+bool ReceiverAborted(AnswerLine& incoming) {
+  while (serial::RxCount() > 0) {
+    if (CollectAnswerByte(incoming, serial::ReadByte()) &&
+        AnswerOf(incoming.text) == Answer::kAbort)
+      return true;
+  }
+  return false;
+}
+
+enum class SendEnd { kDone, kCancelled, kAbortedByPeer, kStalled, kReadError };
+
+SendEnd SendBytes(pc::BinaryFile& file, TransferProgress& progress, uint32_t& sent) {
+  AnswerLine incoming;
+  uint8_t block[kBlockBytes];
+  sent = 0;
+  while (sent < progress.total) {
+    size_t got = 0;
+    if (pc::BinaryRead(file, block, sizeof block, got) != pc::kDosOk || got == 0)
+      return SendEnd::kReadError;
+    if (got > progress.total - sent) got = progress.total - sent;
+    const TransferSend result = SendTransferBytes(
+        std::string_view(reinterpret_cast<const char*>(block), got), kHeldLimitMs);
+    if (result != TransferSend::kSent) {
+      return result == TransferSend::kCancelled ? SendEnd::kCancelled : SendEnd::kStalled;
+    }
+    sent += static_cast<uint32_t>(got);
+    ShowProgress(progress, sent);
+    if (ReceiverAborted(incoming)) return SendEnd::kAbortedByPeer;
+    if (TransferCancelTyped()) return SendEnd::kCancelled;
+  }
+  return SendEnd::kDone;
+}
+
+uint16_t FileCrc(pc::BinaryFile& file, bool& ok) {
+  uint8_t block[kBlockBytes];
+  uint16_t crc = 0;
+  size_t got = 0;
+  ok = true;
+  do {
+    if (pc::BinaryRead(file, block, sizeof block, got) != pc::kDosOk) ok = false;
+    crc = BinCrcUpdate(crc, block, got);
+  } while (ok && got > 0);
+  return ok && pc::BinarySeek(file, 0) == pc::kDosOk ? crc : 0;
+}
+
+// In converse mode, as a typed line: the sender of the header is told no.
+void RefuseInConverse(std::string_view reason, const core::Text& shownName) {
+  output::SendText(core::Text(std::string(kBinNo) + std::string(reason)));
+  output::SendChar(ascii::kCr);
+  ShowRefusedOffer(">> #BIN# " + shownName + " abgelehnt: " + core::Text(reason));
+}
+
+enum class ReceiveEnd { kDone, kCancelled, kAbortedByPeer, kStalled, kWriteError };
+
+ReceiveEnd ReceiveBytes(ReceivedFile& received, TransferProgress& progress, uint16_t& crc) {
+  uint8_t block[kBlockBytes];
+  size_t inBlock = 0;
+  std::string tail;  // the last bytes, to see the sender's abort
+  crc = 0;
+  ReceiveEnd end = ReceiveEnd::kDone;
+  uint32_t count = 0;
+  while (count < progress.total) {
+    uint8_t b = 0;
+    const bool abortSeen = tail == kStreamAbort;
+    const TransferWait wait = NextTransferByte(b, abortSeen ? kAbortQuietMs : kStallMs);
+    if (wait != TransferWait::kByte) {
+      end = wait == TransferWait::kCancelled ? ReceiveEnd::kCancelled
+            : abortSeen                      ? ReceiveEnd::kAbortedByPeer
+                                             : ReceiveEnd::kStalled;
+      break;
+    }
+    tail += static_cast<char>(b);
+    if (tail.size() > kStreamAbort.size()) tail.erase(0, 1);
+    block[inBlock++] = b;
+    ++count;
+    if (inBlock == sizeof block || count == progress.total) {
+      crc = BinCrcUpdate(crc, block, inBlock);
+      if (!WriteReceived(received, block, inBlock)) return ReceiveEnd::kWriteError;
+      inBlock = 0;
+      ShowProgress(progress, count);
+    }
+  }
+  if (inBlock > 0 && !WriteReceived(received, block, inBlock)) return ReceiveEnd::kWriteError;
+  return end;
+}
+
+}  // namespace
+
+void SendBinFile(pc::BinaryFile& file, const core::Text& name, uint32_t size, uint32_t dosStamp,
+                 HeldOutput held) {
+  bool readable = true;
+  BinHeader header;
+  header.length = size;
+  header.hasCrc = true;
+  header.crc = FileCrc(file, readable);
+  header.hasStamp = true;
+  header.dosStamp = dosStamp;
+  header.name = std::string(name.View());
+  if (!readable) {
+    ReportTransferProblem(">> Fehler beim Lesen von " + name);
+    return;
+  }
+  if (!EnterTransparentMode(held)) return;
+
+  std::string line = BinHeaderLine(header);
+  line += static_cast<char>(ascii::kCr);
+  bool cancelled = false;
+  std::string answerText;
+  Answer answer = Answer::kNone;
+  if (SendTransferBytes(line, kHeldLimitMs) == TransferSend::kSent) {
+    answer = AwaitAnswer(answerText, cancelled);
+  } else {
+    cancelled = true;
+  }
+  if (answer != Answer::kOk) {
+    if (cancelled) SendAbort();
+    LeaveTransparentMode();
+    core::Text why = answer == Answer::kNo
+                         ? core::Text(" abgelehnt: ") + answerText.substr(kBinNo.size())
+                     : answer == Answer::kAbort ? core::Text(" abgebrochen")
+                     : cancelled                ? core::Text(" abgebrochen")
+                                                : core::Text(": keine Antwort");
+    ReportTransferProblem(">> #BIN# " + name + why);
+    return;
+  }
+
+  TransferProgress progress = StartProgress(name, size, 0);
+  uint32_t sent = 0;
+  const SendEnd end = SendBytes(file, progress, sent);
+  if (end == SendEnd::kCancelled || end == SendEnd::kReadError) SendAbort();
+  LeaveTransparentMode();
+  EndProgress();
+  if (end == SendEnd::kDone) {
+    ReportTransfer(sent, name, Direction::kSent);
+  } else {
+    ReportTransferProblem(">> #BIN# " + name + " abgebrochen nach " +
+                          core::Text(std::to_string(sent)) + " Bytes");
+  }
+}
+
+void ReceiveBinFile(const BinHeader& header) {
+  const core::Text offered(header.name.empty() ? std::string("DATEI") : header.name);
+  if (!LineCarriesBinary()) {
+    RefuseInConverse(kLineRefusal, offered);
+    ExplainLineForBinary();
+    return;
+  }
+  ReceivedFile received;
+  std::string refusal;
+  if (!OpenReceivedFile(received, offered.View(), header.length, refusal)) {
+    RefuseInConverse(refusal, offered);
+    return;
+  }
+  if (!EnterTransparentMode(HeldOutput::kNone)) {
+    DropReceivedFile(received);
+    return;
+  }
+  SendTransferBytes(std::string(kBinOk) + "\r", kHeldLimitMs);
+
+  TransferProgress progress = StartProgress(received.name, header.length, 0);
+  uint16_t crc = 0;
+  const ReceiveEnd end = ReceiveBytes(received, progress, crc);
+  if (end == ReceiveEnd::kCancelled || end == ReceiveEnd::kWriteError) SendAbort();
+  const bool crcGood = !header.hasCrc || crc == header.crc;
+  const core::Text kept = CloseReceivedFile(received, end == ReceiveEnd::kDone && crcGood);
+  if (end == ReceiveEnd::kDone && crcGood && header.hasStamp)
+    pc::DosSetFileStamp(kept.View(), header.dosStamp);
+  LeaveTransparentMode();
+  EndProgress();
+  if (end != ReceiveEnd::kDone) {
+    ReportTransferProblem(">> #BIN# abgebrochen, Teil gespeichert als " + kept);
+  } else if (!crcGood) {
+    ReportTransferProblem(">> #BIN# CRC-Fehler, gespeichert als " + kept);
+  } else {
+    ReportTransfer(received.written, kept, Direction::kReceived);
+  }
+}
+
+}  // namespace ops
