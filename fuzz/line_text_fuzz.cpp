@@ -41,8 +41,7 @@ struct Wired {
 
 // Long enough for any lead byte's wait to end.
 uint64_t PauseUs() {
-  return 2 * (pc::Uart8250::kArrivalWindowUs +
-              pc::CharsetLine::kLeadWaitCharTimes * pc::CharTimeUs(pc::LineParams{}));
+  return 2 * (pc::Uart8250::kArrivalWindowUs + pc::CharsetLine::kLeadWaitUs);
 }
 
 std::string Receive(pc::Charset charset, const std::string& bytes, uint8_t seed, bool split) {

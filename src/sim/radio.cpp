@@ -151,7 +151,7 @@ void Radio::SabmArrived(Link& link) {
 }
 
 void Radio::RetryTimeout(Link& link) {
-  if (link.tries > params_.Get(Param::kRetry)) {
+  if (link.tries >= params_.Get(Param::kRetry)) {
     Down(link, "retry count exceeded");
   } else {
     SendSabm(link);

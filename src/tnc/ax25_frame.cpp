@@ -16,18 +16,28 @@ constexpr size_t kMaxAddresses = 2 + kMaxDigipeaters;
 struct UType {
   FrameType type;
   uint8_t control;  // without the P/F bit
+  bool version22;   // a frame of version 2.2 only
 };
 constexpr UType kUTypes[] = {
-    {FrameType::kSabm, 0x2F}, {FrameType::kDisc, 0x43}, {FrameType::kDm, 0x0F},
-    {FrameType::kUa, 0x63},   {FrameType::kFrmr, 0x87}, {FrameType::kUi, 0x03},
+    {FrameType::kSabm, 0x2F, false}, {FrameType::kDisc, 0x43, false},
+    {FrameType::kDm, 0x0F, false},   {FrameType::kUa, 0x63, false},
+    {FrameType::kFrmr, 0x87, false}, {FrameType::kUi, 0x03, false},
+    {FrameType::kSabme, 0x6F, true}, {FrameType::kXid, 0xAF, true},
+    {FrameType::kTest, 0xE3, true},
 };
 
 struct SType {
   FrameType type;
   uint8_t code;  // bits 2 and 3 with the S-frame mark 01
+  bool version22;
 };
-constexpr SType kSTypes[] = {
-    {FrameType::kRr, 0x01}, {FrameType::kRnr, 0x05}, {FrameType::kRej, 0x09}};
+constexpr SType kSTypes[] = {{FrameType::kRr, 0x01, false},
+                             {FrameType::kRnr, 0x05, false},
+                             {FrameType::kRej, 0x09, false},
+                             {FrameType::kSrej, 0x0D, true}};
+
+// The P/F bit and N(R) in the second control byte of a modulo-128 I or S frame.
+constexpr uint8_t kPollFinal128 = 0x01;
 
 void AppendAddress(std::string& out, const Callsign& call, bool highBit, bool last) {
   for (size_t i = 0; i < kCallBytes; ++i) {
@@ -71,10 +81,14 @@ bool ReadAddress(std::string_view bytes, Callsign& call, bool& highBit) {
 
 uint8_t ControlByte(const Frame& frame) {
   const uint8_t pf = frame.pollFinal ? kPollFinal : 0;
-  const uint8_t nr = static_cast<uint8_t>((frame.nr & 7) << 5);
-  if (frame.type == FrameType::kI) return nr | pf | static_cast<uint8_t>((frame.ns & 7) << 1);
+  const bool extended = frame.extended && IsNumbered(frame.type);
+  const uint8_t nr = extended ? 0 : static_cast<uint8_t>((frame.nr & 7) << 5);
+  const uint8_t ownPf = extended ? 0 : pf;
+  if (frame.type == FrameType::kI) {
+    return nr | ownPf | static_cast<uint8_t>((frame.ns & (extended ? 0x7F : 7)) << 1);
+  }
   for (const SType& s : kSTypes) {
-    if (s.type == frame.type) return nr | pf | s.code;
+    if (s.type == frame.type) return nr | ownPf | s.code;
   }
   for (const UType& u : kUTypes) {
     if (u.type == frame.type) return u.control | pf;
@@ -114,12 +128,15 @@ std::string EncodeFrame(const Frame& frame) {
     AppendAddress(out, frame.via[i].call, frame.via[i].repeated, i + 1 == frame.via.size());
   }
   out += static_cast<char>(ControlByte(frame));
+  if (frame.extended && IsNumbered(frame.type)) {
+    out += static_cast<char>(((frame.nr & 0x7F) << 1) | (frame.pollFinal ? kPollFinal128 : 0));
+  }
   if (CarriesInfo(frame.type)) out += static_cast<char>(frame.pid);
   out += frame.info;
   return out;
 }
 
-DecodeError DecodeFrame(std::string_view bytes, Frame& frame) {
+DecodeError DecodeFrame(std::string_view bytes, Frame& frame, ControlField field) {
   size_t addresses = 0;
   while (true) {
     if (bytes.size() < (addresses + 1) * kAddressBytes) return DecodeError::kTooShort;
@@ -152,18 +169,37 @@ DecodeError DecodeFrame(std::string_view bytes, Frame& frame) {
   frame.control = control;
   frame.pollFinal = (control & kPollFinal) != 0;
   frame.type = FrameType::kUnknown;
-  if ((control & 0x01) == 0) {
+  const bool version22 = field != ControlField::kVersion20;
+  const bool extended = field == ControlField::kModulo128 && (control & 0x03) != 0x03;
+  if (extended) {  // I or S frame of modulo 128: N(R) and P/F in a second byte
+    if (bytes.empty()) return DecodeError::kTooShort;
+    const uint8_t second = static_cast<uint8_t>(bytes[0]);
+    bytes.remove_prefix(1);
+    frame.extended = true;
+    frame.pollFinal = (second & kPollFinal128) != 0;
+    frame.nr = second >> 1;
+    if ((control & 0x01) == 0) {
+      frame.type = FrameType::kI;
+      frame.ns = control >> 1;
+    } else {
+      for (const SType& s : kSTypes) {
+        if (control == s.code) frame.type = s.type;
+      }
+    }
+  } else if ((control & 0x01) == 0) {
     frame.type = FrameType::kI;
     frame.ns = (control >> 1) & 7;
     frame.nr = (control >> 5) & 7;
   } else if ((control & 0x03) == 0x01) {
     for (const SType& s : kSTypes) {
-      if ((control & 0x0F) == s.code) frame.type = s.type;
+      if ((control & 0x0F) == s.code && (version22 || !s.version22)) frame.type = s.type;
     }
     frame.nr = (control >> 5) & 7;
   } else {
     for (const UType& u : kUTypes) {
-      if ((control & ~kPollFinal) == u.control) frame.type = u.type;
+      if ((control & ~kPollFinal) == u.control && (version22 || !u.version22)) {
+        frame.type = u.type;
+      }
     }
   }
   if (CarriesInfo(frame.type)) {

@@ -1,7 +1,9 @@
-// AX.25 version 2.0 frames as they travel inside KISS (no flags, no FCS): the address field
-// with SSIDs, the command/response bits and the has-been-repeated bits of up to eight
-// digipeaters; the modulo-8 control field of I, S (RR, RNR, REJ) and U frames (SABM, UA,
-// DM, DISC, FRMR, UI); the PID of I and UI frames; the information.
+// AX.25 frames as they travel inside KISS (no flags, no FCS): the address field with SSIDs,
+// the command/response bits and the has-been-repeated bits of up to eight digipeaters; the
+// control field of version 2.0 (modulo 8: I, S frames RR, RNR, REJ and U frames SABM, UA,
+// DM, DISC, FRMR, UI) or of version 2.2, which adds SREJ, SABME, XID and TEST and, on a link
+// set up by SABME, reads I and S frames with two control bytes (modulo 128); the PID of I
+// and UI frames; the information.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +17,36 @@
 namespace tnc {
 
 constexpr uint8_t kPidNoLayer3 = 0xF0;
+// Version 2.2's segmenter: data longer than an I-frame in parts, each with a head byte.
+constexpr uint8_t kPidSegment = 0x08;
+constexpr uint8_t kFirstSegment = 0x80;
 constexpr size_t kMaxInfoBytes = 256;
 constexpr size_t kAddressBytes = 7;
-// Two addresses, eight digipeaters, control, PID and the largest information field.
-constexpr size_t kMaxFrameBytes = (2 + kMaxDigipeaters) * kAddressBytes + 2 + kMaxInfoBytes;
+// Two addresses, eight digipeaters, two control bytes, PID and the largest information
+// field.
+constexpr size_t kMaxFrameBytes = (2 + kMaxDigipeaters) * kAddressBytes + 3 + kMaxInfoBytes;
 
-enum class FrameType { kI, kRr, kRnr, kRej, kSabm, kDisc, kDm, kUa, kFrmr, kUi, kUnknown };
+enum class FrameType {
+  kI,
+  kRr,
+  kRnr,
+  kRej,
+  kSrej,
+  kSabm,
+  kSabme,
+  kDisc,
+  kDm,
+  kUa,
+  kFrmr,
+  kXid,
+  kTest,
+  kUi,
+  kUnknown
+};
+
+// How a control field reads: the frames of version 2.0 alone, or those of version 2.2 with
+// sequence numbers modulo 8 or (two control bytes for I and S frames) modulo 128.
+enum class ControlField { kVersion20, kModulo8, kModulo128 };
 
 struct Digipeater {
   Callsign call;
@@ -35,9 +61,10 @@ struct Frame {
   bool command = true;          // command or response, by the C bits of both addresses
   FrameType type = FrameType::kUi;
   bool pollFinal = false;
-  int ns = 0;           // I-frames
-  int nr = 0;           // I and S frames
-  uint8_t control = 0;  // the control byte as received (kUnknown and FRMR reports)
+  int ns = 0;             // I-frames
+  int nr = 0;             // I and S frames
+  bool extended = false;  // modulo 128: two control bytes for I and S frames
+  uint8_t control = 0;    // the (first) control byte as received (kUnknown, FRMR reports)
   uint8_t pid = kPidNoLayer3;
   std::string info;
   bool operator==(const Frame&) const = default;
@@ -48,11 +75,12 @@ std::string EncodeFrame(const Frame& frame);
 
 enum class DecodeError { kNone, kTooShort, kBadAddress };
 
-// Reads a frame's bytes. A control byte that names no frame of version 2.0 decodes as
+// Reads a frame's bytes. A control field that names no frame of the given kind decodes as
 // kUnknown (with control set); whether that makes sense is for the receiver to judge.
-DecodeError DecodeFrame(std::string_view bytes, Frame& frame);
+DecodeError DecodeFrame(std::string_view bytes, Frame& frame,
+                        ControlField field = ControlField::kVersion20);
 
-// The control byte of a frame of the given kind.
+// The control byte of a frame of the given kind (the first of two when extended).
 uint8_t ControlByte(const Frame& frame);
 
 // FRMR reasons: the control field is undefined (W), carries information it must not (X),
@@ -75,6 +103,19 @@ std::string HexBytes(std::string_view bytes);
 // True for the frames that carry a PID and information (I and UI).
 inline bool CarriesInfo(FrameType type) {
   return type == FrameType::kI || type == FrameType::kUi;
+}
+
+// True for the frames that may carry information (XID and TEST without a PID; an SREJ
+// may list further frames, as Direwolf's multi-SREJ does).
+inline bool MayCarryInfo(FrameType type) {
+  return CarriesInfo(type) || type == FrameType::kFrmr || type == FrameType::kXid ||
+         type == FrameType::kTest || type == FrameType::kSrej || type == FrameType::kUnknown;
+}
+
+// True for I and S frames: those with sequence numbers, two control bytes when extended.
+inline bool IsNumbered(FrameType type) {
+  return type == FrameType::kI || type == FrameType::kRr || type == FrameType::kRnr ||
+         type == FrameType::kRej || type == FrameType::kSrej;
 }
 
 }  // namespace tnc

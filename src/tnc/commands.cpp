@@ -35,6 +35,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"8BITCONV", 1, Action::kParameter, Param::kEightBitConv},
     {"AUTOLF", 2, Action::kParameter, Param::kAutoLf},
+    {"AXVERSION", 2, Action::kParameter, Param::kAxVersion},
     {"BEACON", 1, Action::kBeacon},
     {"BTEXT", 2, Action::kBtext},
     {"CHECK", 2, Action::kParameter, Param::kCheck},
@@ -52,6 +53,7 @@ constexpr Command kCommands[] = {
     {"DISCONNECT", 1, Action::kDisconnect},
     {"DISPLAY", 4, Action::kDisplay},
     {"ECHO", 1, Action::kParameter, Param::kEcho},
+    {"EMAXFRAME", 2, Action::kParameter, Param::kEMaxFrame},
     {"FLOW", 2, Action::kParameter, Param::kFlow},
     {"FRACK", 2, Action::kParameter, Param::kFrack},
     {"FULLDUP", 2, Action::kParameter, Param::kFullDup},
@@ -341,6 +343,13 @@ Tnc::CommandResult Tnc::DisplayCommand() {
     } else if (command.action == Action::kBtext) {
       text += Label(command.name) + params_.btext + "\r";
     }
+  }
+  // The links that are up, each with the AX.25 version it speaks.
+  for (int stream = 0; stream < kStreams; ++stream) {
+    const std::string version = radio_->LinkVersion(stream);
+    if (version.empty()) continue;
+    text += Label((std::string("LINK ") + char('A' + stream)).c_str()) + LinkStateText(stream) +
+            " (AX.25 " + version + ")\r";
   }
   return {text};
 }

@@ -14,8 +14,12 @@ const char* TypeName(FrameType type) {
       return "RNR";
     case FrameType::kRej:
       return "REJ";
+    case FrameType::kSrej:
+      return "SREJ";
     case FrameType::kSabm:
       return "C";
+    case FrameType::kSabme:
+      return "CE";
     case FrameType::kDisc:
       return "D";
     case FrameType::kDm:
@@ -24,6 +28,10 @@ const char* TypeName(FrameType type) {
       return "UA";
     case FrameType::kFrmr:
       return "FRMR";
+    case FrameType::kXid:
+      return "XID";
+    case FrameType::kTest:
+      return "TEST";
     case FrameType::kUi:
       return "UI";
     case FrameType::kUnknown:
@@ -39,10 +47,7 @@ std::string ControlText(const Frame& frame) {
   text += frame.command ? " C" : " R";
   if (frame.pollFinal) text += frame.command ? " P" : " F";
   if (frame.type == FrameType::kI) text += " S" + std::to_string(frame.ns);
-  if (frame.type == FrameType::kI || frame.type == FrameType::kRr ||
-      frame.type == FrameType::kRnr || frame.type == FrameType::kRej) {
-    text += " R" + std::to_string(frame.nr);
-  }
+  if (IsNumbered(frame.type)) text += " R" + std::to_string(frame.nr);
   if (frame.type == FrameType::kFrmr) text += " " + HexBytes(frame.info);
   if (frame.type == FrameType::kUnknown)
     text += " " + HexBytes(std::string(1, char(frame.control)));

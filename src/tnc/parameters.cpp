@@ -19,6 +19,7 @@ constexpr ParamInfo kParams[] = {
     {Param::kDelete, "DELETE", 3, ValueKind::kOnOff, 0, 1, 0},
     {Param::kEcho, "ECHO", 1, ValueKind::kOnOff, 0, 1, 1},
     {Param::kEightBitConv, "8BITCONV", 1, ValueKind::kOnOff, 0, 1, 0},
+    {Param::kEMaxFrame, "EMAXFRAME", 2, ValueKind::kNumber, 1, 127, 32},
     {Param::kFlow, "FLOW", 2, ValueKind::kOnOff, 0, 1, 1},
     {Param::kFrack, "FRACK", 2, ValueKind::kNumber, 1, 15, 3},
     {Param::kMall, "MALL", 3, ValueKind::kOnOff, 0, 1, 1},
@@ -33,6 +34,8 @@ constexpr ParamInfo kParams[] = {
     {Param::kStreamSwitch, "STREAMSWITCH", 7, ValueKind::kChar, 0, 0x7F, '|'},
     {Param::kUsers, "USERS", 2, ValueKind::kNumber, 0, 10, 1},
     {Param::kXflow, "XFLOW", 1, ValueKind::kOnOff, 0, 1, 1},
+    {Param::kAxVersion, "AXVERSION", 2, ValueKind::kVersion, kAxVersion20, kAxVersion22,
+     kAxVersion22},
     {Param::kCheck, "CHECK", 2, ValueKind::kNumber, 0, 250, 30},  // 10 s
     {Param::kConOk, "CONOK", 4, ValueKind::kOnOff, 0, 1, 1},
     {Param::kFullDup, "FULLDUP", 2, ValueKind::kOnOff, 0, 1, 0},
@@ -103,6 +106,8 @@ std::string FormatValue(const ParamInfo& info, int value) {
     }
     case ValueKind::kConMode:
       return value == kConModeTrans ? "TRANS" : "CONVERSE";
+    case ValueKind::kVersion:
+      return value == kAxVersion20 ? "2.0" : "2.2";
     case ValueKind::kNumber:
     case ValueKind::kBitRate:
       break;
@@ -130,6 +135,15 @@ ValueError ParseValue(const ParamInfo& info, std::string_view args, int& value) 
         value = kConModeConverse;
       } else if (IsPrefixOf(word, "TRANS")) {
         value = kConModeTrans;
+      } else {
+        return ValueError::kBad;
+      }
+      return ValueError::kNone;
+    case ValueKind::kVersion:
+      if (word == "2.0") {
+        value = kAxVersion20;
+      } else if (word == "2.2") {
+        value = kAxVersion22;
       } else {
         return ValueError::kBad;
       }

@@ -19,6 +19,7 @@ enum class Param {
   kDelete,
   kEcho,
   kEightBitConv,
+  kEMaxFrame,
   kFlow,
   kFrack,
   kMall,
@@ -34,6 +35,7 @@ enum class Param {
   kUsers,
   kXflow,
   // The radio side's: channel access for the modem, timers and acceptance of the links.
+  kAxVersion,
   kCheck,
   kConOk,
   kFullDup,
@@ -50,7 +52,11 @@ enum class Param {
 };
 
 // kBitRate: a number that must be one of the standard bit rates of a radio channel.
-enum class ValueKind { kOnOff, kNumber, kChar, kConMode, kBitRate };
+// kVersion: an AX.25 version, "2.0" or "2.2", kept as 20 or 22.
+enum class ValueKind { kOnOff, kNumber, kChar, kConMode, kBitRate, kVersion };
+
+constexpr int kAxVersion20 = 20;
+constexpr int kAxVersion22 = 22;
 
 // CONMODE values.
 constexpr int kConModeConverse = 0;

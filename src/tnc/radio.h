@@ -74,6 +74,11 @@ class Radio {
   virtual void ParametersReset() {}
   // The terminal has taken enough output that links may take I-frames again.
   virtual void TerminalRoom() {}
+  // Of PendingBytes, those sent and not yet acknowledged on links of version 2.2 (modulo
+  // 128), whose windows are larger than a TNC-2's buffer.
+  virtual size_t ExtendedWindowBytes() const { return 0; }
+  // The AX.25 version a link that is up speaks ("2.0", "2.2"); empty when none is known.
+  virtual const char* LinkVersion(int /*stream*/) const { return ""; }
 };
 
 // What a radio side is built on: the TNC's timeline, its parameters and itself.

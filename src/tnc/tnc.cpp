@@ -325,9 +325,11 @@ void Tnc::TransparentQuiet(uint64_t inputSeq) {
 
 // ---- Flow control of the terminal's input ------------------------------------------------
 
+// What waits to go on the air. The frames of a version 2.2 window (up to 32) that are out
+// count as on the air, so that the buffer holds as much unsent text as a TNC-2's does.
 size_t Tnc::BufferedBytes() const {
-  return radio_->PendingBytes() + (mode_ == Mode::kCommand ? 0 : line_.size()) +
-         transparentData_.size();
+  return radio_->PendingBytes() - radio_->ExtendedWindowBytes() +
+         (mode_ == Mode::kCommand ? 0 : line_.size()) + transparentData_.size();
 }
 
 void Tnc::UpdateFill() {

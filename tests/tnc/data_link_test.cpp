@@ -43,11 +43,10 @@ TEST(KissLink, UnansweredSabmIsRepeatedEveryFrackScaledByTheDigipeatersUpToRetry
       offTheAirUs = bench.OnAirUntilUs();
     }
   }
-  // Two more, 2 s x (2 x 1 digipeater + 1) after the one before; then the third period
-  // runs out.
-  ASSERT_EQ(retrySeconds.size(), 2u);
+  // RETRY SABMs in all: one more, 2 s x (2 x 1 digipeater + 1) after the first; then the
+  // second period runs out.
+  ASSERT_EQ(retrySeconds.size(), 1u);
   EXPECT_NEAR(retrySeconds[0], 6.0, 0.01);
-  EXPECT_NEAR(retrySeconds[1], 6.0, 0.01);
   EXPECT_NEAR(double(bench.driver.nowUs - offTheAirUs) / kSecondUs, 6.0, 0.01);
   EXPECT_EQ(bench.driver.Take(), "*** retry count exceeded\r\n*** DISCONNECTED\r\n");
   EXPECT_EQ(bench.modem.frames.size(), 0u);
@@ -92,6 +91,39 @@ TEST(KissLink, ReceivedFramesAreShownAndAcknowledgedAfterResptimeOrAtOnceOnPoll)
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, true, 2, 0, "three\r"));
   EXPECT_EQ(bench.Sent(), Strings{"RR R F R3"});
   EXPECT_EQ(bench.driver.Take(), "one\r\ntwo\r\nthree\r\n");
+}
+
+// At 1200 bit/s a frame of 128 bytes takes longer on the air than RESPTIME: an RR handed
+// to the modem after each would wait in it behind the peer's burst and follow it, one per
+// frame. From the third frame of a burst the acknowledgement waits for the burst's end, and
+// once the peer's bursts are known to be seven frames long, one RR RESPTIME after the
+// seventh answers each.
+TEST(KissLink, OnceThePeersBurstsAreKnownOneRrAnswersAWholeBurst) {
+  KissBench bench;
+  bench.Connect();
+  const std::string line(128, 'x');
+  std::vector<Strings> answers;
+  int ns = 0;
+  for (int burst = 0; burst < 3; ++burst) {
+    for (int i = 0; i < 7; ++i) {
+      const Frame frame = KissBench::FromPeer(FrameType::kI, true, false, ns, 0, line);
+      ns = (ns + 1) % 8;
+      bench.driver.RunFor(tnc::AirTimeUs(tnc::EncodeFrame(frame), 1200));
+      bench.Hear(frame);
+    }
+    bench.driver.RunFor(490'000);
+    answers.push_back(bench.Sent());
+    if (burst > 0) {
+      EXPECT_EQ(answers.back(), Strings{}) << "RESPTIME after the burst, no less";
+    }
+    bench.driver.RunFor(3 * kSecondUs);
+    const Strings after = bench.Sent();
+    answers.back().insert(answers.back().end(), after.begin(), after.end());
+  }
+  EXPECT_LE(answers[0].size(), 3u);  // the first: RR for the first two, then the burst's
+  EXPECT_EQ(answers[1], Strings{"RR R R6"});
+  EXPECT_EQ(answers[2], Strings{"RR R R5"});
+  EXPECT_EQ(bench.driver.Take(), std::string(21 * 128, 'x'));
 }
 
 TEST(KissLink, ALostIncomingFrameIsAskedForAgainByRej) {
@@ -300,7 +332,7 @@ TEST_P(KissFrameReject, IsAnsweredWithFrmrUntilThePeerResetsTheLink) {
   EXPECT_EQ(bench.Sent(), Strings{"UA R F"});
   bench.Hear(KissBench::FromPeer(FrameType::kI, true, true, 0, 0, "again"));
   EXPECT_EQ(bench.Sent(), Strings{"RR R F R1"});
-  EXPECT_EQ(bench.driver.Take(), "*** link reset by N0PEER\r\nagain");
+  EXPECT_EQ(bench.driver.Take(), "again");  // a reset by the peer is not shown
 }
 
 tnc::Frame Unknown(uint8_t control) {

@@ -4,6 +4,7 @@
 // modem would hand them over.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,14 +21,14 @@ inline const tnc::Callsign kPeer{"N0PEER", 0};
 
 // "SABM C P", "UA R F", "I C S2 R1 text", "RR R F R3", "FRMR R A00008" (info in hex).
 inline std::string Describe(const tnc::Frame& frame) {
-  static const char* const kNames[] = {"I",  "RR", "RNR",  "REJ", "SABM", "DISC",
-                                       "DM", "UA", "FRMR", "UI",  "?"};
+  static const char* const kNames[] = {"I",  "RR", "RNR",  "REJ", "SREJ", "SABM", "SABME", "DISC",
+                                       "DM", "UA", "FRMR", "XID", "TEST", "UI",   "?"};
   std::string text = kNames[static_cast<int>(frame.type)];
   text += frame.command ? " C" : " R";
   if (frame.pollFinal) text += frame.command ? " P" : " F";
   if (frame.type == tnc::FrameType::kI) text += " S" + std::to_string(frame.ns);
-  if (frame.type <= tnc::FrameType::kRej) text += " R" + std::to_string(frame.nr);
-  if (frame.type == tnc::FrameType::kFrmr) {
+  if (tnc::IsNumbered(frame.type)) text += " R" + std::to_string(frame.nr);
+  if (frame.type == tnc::FrameType::kFrmr || frame.type == tnc::FrameType::kXid) {
     std::string hex = ToHex(frame.info);
     std::erase(hex, ' ');
     text += " " + hex;
@@ -43,27 +44,39 @@ class FakeModem final : public tnc::ModemPort {
     raw += bytes;
     decoder_.Feed(bytes, [this](std::string_view data) {
       tnc::Frame frame;
-      if (tnc::DecodeFrame(data, frame) == tnc::DecodeError::kNone) frames.push_back(frame);
+      const tnc::ControlField field = controlField ? controlField() : tnc::ControlField::kModulo8;
+      if (tnc::DecodeFrame(data, frame, field) == tnc::DecodeError::kNone) {
+        frames.push_back(frame);
+      }
     });
   }
   std::string raw;
   std::vector<tnc::Frame> frames;
+  // How the frames read at the moment they are written (by the link they belong to).
+  std::function<tnc::ControlField()> controlField;
 
  private:
   tnc::KissDecoder decoder_{1000};
 };
 
+// The TNC speaks AX.25 version 2.0 unless the test asks for 2.2.
 class KissBench {
  public:
   // withCall false: a fresh station, MYCALL NOCALL.
-  explicit KissBench(tnc::TncConfig config = {}, bool withCall = true)
+  explicit KissBench(tnc::TncConfig config = {}, bool withCall = true,
+                     const std::string& axVersion = "2.0")
       : driver(config, [this](const tnc::RadioContext& context) {
           auto radio = std::make_unique<tnc::KissRadio>(context, modem);
           this->radio = radio.get();
           return radio;
         }) {
+    modem.controlField = [this] {
+      return radio->Link(0).Extended() ? tnc::ControlField::kModulo128
+                                       : tnc::ControlField::kModulo8;
+    };
     radio->ModemUp();
     if (withCall) driver.Type("MYCALL N0ME\r");
+    driver.Type("AXVERSION " + axVersion + "\r");
     driver.Take();
     modem.raw.clear();
   }
@@ -82,6 +95,14 @@ class KissBench {
   static tnc::Frame FromPeer(tnc::FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
                              std::string info = {}) {
     return MakeFrame(kMe, kPeer, type, command, pf, ns, nr, std::move(info));
+  }
+
+  // The same on a link of modulo 128.
+  static tnc::Frame FromPeer128(tnc::FrameType type, bool command, bool pf, int ns = 0, int nr = 0,
+                                std::string info = {}) {
+    tnc::Frame frame = FromPeer(type, command, pf, ns, nr, std::move(info));
+    frame.extended = true;
+    return frame;
   }
 
   // What the TNC has sent since the last call.

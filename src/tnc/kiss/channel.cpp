@@ -129,4 +129,11 @@ uint64_t Channel::FreeFrom(uint64_t atUs) const {
   return atUs;
 }
 
+uint64_t Channel::FreeSinceUs(uint64_t atUs) const {
+  for (auto busy = busy_.rbegin(); busy != busy_.rend(); ++busy) {
+    if (busy->fromUs <= atUs) return busy->toUs;
+  }
+  return 0;
+}
+
 }  // namespace tnc

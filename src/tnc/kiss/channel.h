@@ -34,11 +34,16 @@ class Channel {
   void Heard(std::string_view frameBytes, uint64_t nowUs);
   void ModemAway(uint64_t nowUs);
   void ModemBack(uint64_t nowUs);
+  // When this TNC's last frame handed to the modem will have left the air.
+  uint64_t OwnOnAirUntilUs() const { return ownUntilUs_; }
   // How long the modem has been away (0 while it is there).
   uint64_t AwayForUs(uint64_t nowUs) const;
 
   // How much of [fromUs, toUs) the channel was or will be busy.
   uint64_t BusyUs(uint64_t fromUs, uint64_t toUs) const;
+  // Since when the channel has been free at atUs (when it will be, if it is busy then; 0
+  // if it has not been busy).
+  uint64_t FreeSinceUs(uint64_t atUs) const;
   // The first moment at or after atUs when the channel is free (as far as is known now;
   // UINT64_MAX while the modem is away).
   uint64_t FreeFrom(uint64_t atUs) const;

@@ -22,29 +22,41 @@ void DataLink::Receive(const Frame& frame) {
 
 void DataLink::InAwaitingConnection(const Frame& frame) {
   const bool pf = frame.pollFinal;
+  const bool triedSabme = sabmesLeft_ > 0;
   switch (frame.type) {
     case FrameType::kUa:
-      // Version 2.2: only a UA with F answers our SABM.
-      if (pf) Up();
+      // Version 2.2: only a UA with F answers our SABM(E).
+      if (pf) Up(triedSabme);
       return;
     case FrameType::kDm:
-      if (pf) Down(path_.to.Text() + " busy");
+      if (!pf) return;
+      if (triedSabme && !reestablishing_) return FallBackToSabm();  // no version 2.2 there
+      Down(reestablishing_ ? "" : path_.to.Text() + " busy");
+      return;
+    case FrameType::kFrmr:  // a version 2.0 station refusing SABME
+      if (triedSabme && !reestablishing_) FallBackToSabm();
       return;
     case FrameType::kSabm:  // both called at once
       SendUnnumbered(FrameType::kUa, false, pf);
-      Up();
+      Up(false);
+      return;
+    case FrameType::kSabme:
+      SendUnnumbered(FrameType::kUa, false, pf);
+      Up(true);
       return;
     case FrameType::kDisc:
       SendUnnumbered(FrameType::kDm, false, pf);
       return;
-    case FrameType::kUnknown:  // SABME: we speak version 2.0 only
+    case FrameType::kUnknown:  // SABME of a version 2.2 station while we speak 2.0
       if (frame.command) SendUnnumbered(FrameType::kDm, false, pf);
       return;
     case FrameType::kI:
     case FrameType::kRr:
     case FrameType::kRnr:
     case FrameType::kRej:
-    case FrameType::kFrmr:
+    case FrameType::kSrej:
+    case FrameType::kXid:
+    case FrameType::kTest:
     case FrameType::kUi:
       return;
   }
@@ -69,10 +81,17 @@ void DataLink::InConnected(const Frame& frame) {
     case FrameType::kRej:
       peerBusy_ = false;
       AnswerPoll(frame);
+      if (RepeatsRewind(frame.nr)) return;
       StopT1();
       SendAgainFrom(frame.nr);
       SendPending();
+      rewindNr_ = frame.nr;
+      rewindOnAirUntilUs_ = channel_.OwnOnAirUntilUs();
       if (!T1Running()) RestartT3();
+      return;
+    case FrameType::kSrej:
+      TakeSelectiveReject(frame);
+      SendPending();
       return;
     default:
       return;
@@ -91,6 +110,15 @@ void DataLink::InTimerRecovery(const Frame& frame) {
     case FrameType::kRnr:
     case FrameType::kRej:
       peerBusy_ = frame.type == FrameType::kRnr;
+      if (!finalAnswer && Extended() && frame.type == FrameType::kRr && frame.nr == sentEnd_) {
+        // Version 2.2 (as Direwolf has it): an RR that acknowledges every frame sent ends
+        // timer recovery at once; the answer to the poll, when it comes, changes nothing.
+        AnswerPoll(frame);
+        phase_ = Phase::kConnected;
+        CheckIFrameAcknowledged(frame.nr);
+        SendPending();
+        return;
+      }
       if (!finalAnswer) {
         AnswerPoll(frame);
         TakeAcknowledgement(frame.nr);
@@ -108,6 +136,16 @@ void DataLink::InTimerRecovery(const Frame& frame) {
       if (peerBusy_ && !T1Running()) StartT1();  // ask the busy peer again after T1
       if (!T1Running()) RestartT3();
       return;
+    case FrameType::kSrej:
+      // With F it answers the poll: the frames before N(R) arrived, N(R) goes again alone.
+      if (finalAnswer) {
+        StopT1();
+        retries_ = 0;
+        phase_ = Phase::kConnected;
+      }
+      TakeSelectiveReject(frame);
+      if (finalAnswer) SendPending();
+      return;
     default:
       return;
   }
@@ -116,13 +154,20 @@ void DataLink::InTimerRecovery(const Frame& frame) {
 // Connected and in timer recovery: the fields checked, and the frames that are not I or S.
 bool DataLink::InLinkUp(const Frame& frame) {
   const bool pf = frame.pollFinal;
-  const bool mayCarryInfo = CarriesInfo(frame.type) || frame.type == FrameType::kFrmr ||
-                            frame.type == FrameType::kUnknown;
-  if (!mayCarryInfo && !frame.info.empty()) {
+  FrameType type = frame.type;
+  const bool speaks22 = params_.Get(Param::kAxVersion) == kAxVersion22;
+  if (!Extended()) {
+    // A link of version 2.0 knows none of these; a SABME resets it to version 2.2 if we
+    // speak it.
+    const bool only22 = type == FrameType::kSrej || type == FrameType::kXid ||
+                        type == FrameType::kTest || type == FrameType::kSabme;
+    if (only22 && !(type == FrameType::kSabme && speaks22)) type = FrameType::kUnknown;
+  }
+  if (!MayCarryInfo(type) && !frame.info.empty()) {
     SendFrameReject(frame, kFrmrW | kFrmrX);
     return true;
   }
-  switch (frame.type) {
+  switch (type) {
     case FrameType::kI:
       if (frame.info.size() > kMaxInfoBytes) {
         SendFrameReject(frame, kFrmrY);
@@ -132,10 +177,12 @@ bool DataLink::InLinkUp(const Frame& frame) {
     case FrameType::kRr:
     case FrameType::kRnr:
     case FrameType::kRej:
+    case FrameType::kSrej:
       if (ValidNr(frame.nr)) return false;
       SendFrameReject(frame, kFrmrZ);
       return true;
     case FrameType::kSabm:
+    case FrameType::kSabme:
       PeerReset(frame);
       return true;
     case FrameType::kDisc:
@@ -147,10 +194,20 @@ bool DataLink::InLinkUp(const Frame& frame) {
       return true;
     case FrameType::kFrmr:
       listener_.Notice(stream_, "FRMR rcvd: " + HexBytes(frame.info));
+      if (Extended()) {  // version 2.2: the link is set up again
+        Reestablish();
+        return true;
+      }
       SendUnnumbered(FrameType::kDisc, true, true);
       Down("");
       return true;
-    case FrameType::kUnknown:  // SABME among them: the peer then falls back to SABM
+    case FrameType::kXid:
+      AnswerXid(frame);
+      return true;
+    case FrameType::kTest:
+      if (frame.command) SendUnnumbered(FrameType::kTest, false, pf, frame.info);
+      return true;
+    case FrameType::kUnknown:  // on a link of version 2.0, SABME among them
       SendFrameReject(frame, kFrmrW);
       return true;
     case FrameType::kUa:
@@ -172,13 +229,17 @@ void DataLink::InAwaitingRelease(const Frame& frame) {
       Down("");
       return;
     case FrameType::kSabm:
+    case FrameType::kSabme:
       SendUnnumbered(FrameType::kDm, false, pf);
       return;
     case FrameType::kI:
     case FrameType::kRr:
     case FrameType::kRnr:
     case FrameType::kRej:
+    case FrameType::kSrej:
     case FrameType::kFrmr:
+    case FrameType::kXid:
+    case FrameType::kTest:
     case FrameType::kUi:
     case FrameType::kUnknown:
       // The link is going: a poll gets DM, so that the peer stops asking.

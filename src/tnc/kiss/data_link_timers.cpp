@@ -9,18 +9,64 @@ namespace tnc {
 namespace {
 
 constexpr uint64_t kSecondUs = 1'000'000;
+// How much later than back to back a frame of the peer may arrive and still count as the
+// same burst (the modems' own delays).
+constexpr uint64_t kBackToBackSlackUs = 50'000;
+constexpr int kWindowLikeBurst = 3;
 
 }  // namespace
 
+// An acknowledgement waits until the channel has been free for RESPTIME, so that one RR
+// answers a whole burst of the peer's I-frames instead of one RR each queueing in the modem
+// behind the burst. When it goes, it carries V(R) as it is then.
 void DataLink::ScheduleAcknowledgement() {
   if (ack_ != 0) return;
-  const uint64_t delayUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
-  ack_ = scheduler_.At(scheduler_.NowUs() + delayUs, [this] {
-    ack_ = 0;
-    if (phase_ == Phase::kConnected || phase_ == Phase::kTimerRecovery) {
-      SendReceiveState(false, false);
-    }
-  });
+  ack_ = scheduler_.At(AcknowledgementDueUs(), [this] { AcknowledgementDue(); });
+}
+
+void DataLink::AcknowledgementDue() {
+  ack_ = 0;
+  if (phase_ != Phase::kConnected && phase_ != Phase::kTimerRecovery) return;
+  const uint64_t dueUs = AcknowledgementDueUs();
+  if (dueUs > scheduler_.NowUs()) {
+    ack_ = scheduler_.At(dueUs, [this] { AcknowledgementDue(); });
+    return;
+  }
+  SendReceiveState(false, false);
+}
+
+uint64_t DataLink::AcknowledgementDueUs() const {
+  const uint64_t respTimeUs = uint64_t(params_.Get(Param::kRespTime)) * kSecondUs / 10;
+  const uint64_t freeSinceUs = channel_.FreeSinceUs(scheduler_.NowUs());
+  return std::max(freeSinceUs + respTimeUs, peerMayGoOnUntilUs_);
+}
+
+// A KISS modem says nothing of the channel while a frame is on its way: a frame heard is
+// known only once it has arrived whole. So while the peer's burst of back-to-back I-frames
+// may go on, the acknowledgement waits at least until a next frame like the last would
+// have arrived: if none has, the channel has been free since the last one. A burst ends
+// with a frame with P, or at the length of the longest burst before it; one longer than
+// all before may go on once it has three frames (two may be a line and its end; three are
+// a window).
+void DataLink::PeerMayGoOn(const Frame& frame) {
+  const uint64_t nowUs = scheduler_.NowUs();
+  const uint64_t airUs = AirTimeUs(EncodeFrame(frame), params_.Get(Param::kHBaud));
+  const uint64_t slackUs = std::max(kBackToBackSlackUs, airUs / 4);
+  if (burstFrames_ > 0 && nowUs <= peerFrameUs_ + airUs + slackUs) {
+    ++burstFrames_;
+  } else {
+    longestBurst_ = std::max(longestBurst_, burstFrames_);
+    burstFrames_ = 1;
+  }
+  peerFrameUs_ = nowUs;
+  const bool mayGoOn = !frame.pollFinal && burstFrames_ != longestBurst_ &&
+                       (burstFrames_ >= kWindowLikeBurst || longestBurst_ > 1);
+  peerMayGoOnUntilUs_ = mayGoOn ? nowUs + airUs + slackUs : 0;
+}
+
+void DataLink::AcknowledgementSent() {
+  scheduler_.Cancel(ack_);
+  ack_ = 0;
 }
 
 // FRACK for a direct link, and for each digipeater the time to go there and back again.
@@ -107,12 +153,19 @@ void DataLink::GiveUp() {
 }
 
 void DataLink::T1Expired() {
+  // Two SABMEs without an answer: the peer may be a version 2.0 station that ignores them.
+  if (phase_ == Phase::kAwaitingConnection && sabmesLeft_ > 0 && !reestablishing_) {
+    if (--sabmesLeft_ == 0) return FallBackToSabm();
+    SendConnectRequest();
+    StartT1();
+    return;
+  }
   if (phase_ != Phase::kConnected && retries_ >= params_.Get(Param::kRetry)) return GiveUp();
   switch (phase_) {
     case Phase::kDisconnected:
       return;
     case Phase::kAwaitingConnection:
-      SendUnnumbered(FrameType::kSabm, true, true);
+      SendConnectRequest();
       break;
     case Phase::kAwaitingRelease:
       SendUnnumbered(FrameType::kDisc, true, true);

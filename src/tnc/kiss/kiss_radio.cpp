@@ -128,7 +128,15 @@ void KissRadio::FromModem(std::string_view bytes) {
 void KissRadio::FrameArrived(std::string_view bytes) {
   channel_.Heard(bytes, scheduler_.NowUs());
   Frame frame;
-  if (DecodeFrame(bytes, frame) != DecodeError::kNone) {
+  const bool speaks22 = params_.Get(Param::kAxVersion) == kAxVersion22;
+  DecodeError error =
+      DecodeFrame(bytes, frame, speaks22 ? ControlField::kModulo8 : ControlField::kVersion20);
+  // The control field of a link of modulo 128 reads otherwise: its address says whose it is.
+  if (error == DecodeError::kNone && frame.to == params_.myCall) {
+    const DataLink* link = LinkOf(frame.from);
+    if (link && link->Extended()) error = DecodeFrame(bytes, frame, ControlField::kModulo128);
+  }
+  if (error != DecodeError::kNone) {
     ++counts_.dropped;
     listener_.Heard(BrokenFrame(bytes.size()));
     return;
@@ -154,7 +162,9 @@ void KissRadio::FrameArrived(std::string_view bytes) {
   }
   ++counts_.framesIn;
   // Frames for another protocol than plain text are shown, not given to the terminal.
-  const bool otherPid = CarriesInfo(frame.type) && frame.pid != kPidNoLayer3;
+  const bool segment = frame.type == FrameType::kI && frame.pid == kPidSegment && link &&
+                       link->Extended();  // its link puts the parts together
+  const bool otherPid = CarriesInfo(frame.type) && frame.pid != kPidNoLayer3 && !segment;
   if (frame.type == FrameType::kUi || otherPid) listener_.Heard(HeardFrame(frame));
   if (link) {
     link->Receive(frame);
@@ -179,6 +189,7 @@ void KissRadio::Repeat(Frame frame) {
 void KissRadio::Unlinked(const Frame& frame) {
   switch (frame.type) {
     case FrameType::kSabm:
+    case FrameType::kSabme:  // read as such only with AXVERSION 2.2
       IncomingConnect(frame);
       return;
     case FrameType::kUi:
@@ -188,7 +199,10 @@ void KissRadio::Unlinked(const Frame& frame) {
     case FrameType::kRr:
     case FrameType::kRnr:
     case FrameType::kRej:
-    case FrameType::kUnknown:  // SABME among them: a version 2.0 station refuses it
+    case FrameType::kSrej:
+    case FrameType::kXid:
+    case FrameType::kTest:
+    case FrameType::kUnknown:  // with AXVERSION 2.0, SABME among them: refused
       if (frame.command) Transmit(ResponseTo(frame, params_.myCall, FrameType::kDm));
       return;
     case FrameType::kUa:
@@ -279,6 +293,19 @@ void KissRadio::DropAll() {
   for (auto& link : links_) link->Drop();
   waiting_.clear();
   waitingBytes_ = 0;
+}
+
+size_t KissRadio::ExtendedWindowBytes() const {
+  size_t bytes = 0;
+  for (const auto& link : links_) {
+    if (link->Extended()) bytes += link->SentBytes();
+  }
+  return bytes;
+}
+
+const char* KissRadio::LinkVersion(int stream) const {
+  if (links_[stream]->State() != LinkState::kConnected) return "";
+  return links_[stream]->Extended() ? "2.2" : "2.0";
 }
 
 void KissRadio::TerminalRoom() {

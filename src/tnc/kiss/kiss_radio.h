@@ -73,6 +73,8 @@ class KissRadio final : public Radio {
   void ParameterSet(Param param) override;
   void ParametersReset() override;
   void TerminalRoom() override;
+  const char* LinkVersion(int stream) const override;
+  size_t ExtendedWindowBytes() const override;
 
  private:
   // stream: the link the frame belongs to, -1 for none.
