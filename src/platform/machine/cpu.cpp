@@ -1,6 +1,6 @@
 // The processor side of the virtual PC: the interrupt flag, the vectors of IRQ 0..7, port
-// dispatch (each access brings the device addressed up to now), and the synchronous
-// delivery of interrupts at every platform call.
+// dispatch (each access brings the device addressed up to now where anything changed or
+// fell due since), and the synchronous delivery of interrupts at every platform call.
 #include "platform/cpu.h"
 
 #include "platform/clock.h"
@@ -111,11 +111,13 @@ uint8_t PortIn(uint16_t port) {
 
 // An end of interrupt in a handler (the flag clear) changes what is in service, not what
 // the cards request: no request can be taken before it, and a request line that rises
-// before it or after it is latched alike. The cards are brought up to now at the next
-// platform call.
+// before it or after it is latched alike. The cards are brought up to now when the
+// handler returns.
 void PortOut(uint16_t port, uint8_t value) {
   internal::AdvanceVirtualUs(kPortAccessUs);
-  if (interruptsEnabled || !internal::IsEndOfInterrupt(port, value)) ServicePortAndDeliver(port);
+  if (interruptsEnabled || !internal::IsEndOfInterruptOrPriority(port, value)) {
+    ServicePortAndDeliver(port);
+  }
   internal::DevicePortOut(port, value);
 }
 

@@ -302,7 +302,7 @@ void ServicePort(uint16_t port) {
   if (card && card->line) ServiceCard(*card, com, nowUs, false);
 }
 
-bool IsEndOfInterrupt(uint16_t port, uint8_t value) {
+bool IsEndOfInterruptOrPriority(uint16_t port, uint8_t value) {
   return port == kPicCommandPort && (value & kPicCommandKindBits) == kPicOcw2;
 }
 
