@@ -1,6 +1,6 @@
 // The processor side of the virtual PC: the interrupt flag, the vectors of IRQ 0..7, port
-// dispatch (each access brings the device addressed up to now), and the synchronous
-// delivery of interrupts at every platform call.
+// dispatch (each access brings the device addressed up to now where anything changed or
+// fell due since), and the synchronous delivery of interrupts at every platform call.
 #include "platform/cpu.h"
 
 #include "platform/clock.h"
@@ -27,6 +27,14 @@ bool interruptsEnabled = true;
 InterruptHandler vectors[kIrqVectors] = {};
 bool servicingDevices = false;
 
+// A line's own work may call back into the platform; the devices are serviced once.
+template <typename Service>
+void ServiceOnce(Service service) {
+  if (servicingDevices) return;
+  internal::FlagScope guard(servicingDevices, true);
+  service();
+}
+
 // Takes every request the PIC lets through while the flag is set. The CPU clears the flag
 // on entry to a handler and the handler's return restores it; a handler that sets the flag
 // again can be interrupted only by a request of higher priority than its own, because its
@@ -44,15 +52,10 @@ void DeliverInterrupts() {
     } else {
       internal::EndOfInterrupt(irq);  // the BIOS's default handler does no more
     }
+    // What the handler changed (a byte read, its end of interrupt) may let the card raise
+    // its next request at once: a stream that has come due is taken in one go.
+    ServiceOnce([] { internal::ServiceDevices(false); });
   }
-}
-
-// A line's own work may call back into the platform; the devices are serviced once.
-template <typename Service>
-void ServiceOnce(Service service) {
-  if (servicingDevices) return;
-  internal::FlagScope guard(servicingDevices, true);
-  service();
 }
 
 // Before a port access: the device behind the port is brought up to now, and what it
@@ -106,9 +109,15 @@ uint8_t PortIn(uint16_t port) {
   return value;
 }
 
+// An end of interrupt in a handler (the flag clear) changes what is in service, not what
+// the cards request: no request can be taken before it, and a request line that rises
+// before it or after it is latched alike. The cards are brought up to now when the
+// handler returns.
 void PortOut(uint16_t port, uint8_t value) {
   internal::AdvanceVirtualUs(kPortAccessUs);
-  ServicePortAndDeliver(port);
+  if (interruptsEnabled || !internal::IsEndOfInterruptOrPriority(port, value)) {
+    ServicePortAndDeliver(port);
+  }
   internal::DevicePortOut(port, value);
 }
 

@@ -21,6 +21,10 @@ namespace {
 
 constexpr uint16_t kPicCommandPort = 0x20;
 constexpr uint16_t kPicDataPort = 0x21;
+// Bits 3 and 4 of a command on 20h tell OCW2 (the end of interrupt and priority commands)
+// from OCW3 and ICW1.
+constexpr uint8_t kPicCommandKindBits = 0x18;
+constexpr uint8_t kPicOcw2 = 0x00;
 constexpr int kCards = 4;
 constexpr uint64_t kOpenRetryUs = 1000000;
 // Reading a host descriptor at every port access would cost a system call per access in
@@ -58,10 +62,10 @@ struct Machine {
   std::array<SerialCard, kCards> cards{
       {SerialCard(0x3F8, 4), SerialCard(0x2F8, 3), SerialCard(0x3E8, 5), SerialCard(0x2E8, 2)}};
   bool servicedOnce = false;
-  // The moment of the last service pass, and whether a card's register or a line was
-  // touched since.
-  uint64_t lastServiceUs = 0;
+  // Whether a card's register or a line was touched since the last service pass, and the
+  // moment from which a pass has work again without that: a line to read, a card's event.
   bool devicesTouched = true;
+  uint64_t nextPassUs = 0;
   // A line was given news from outside the service passes (a test's memory line): the next
   // access to any port services every card.
   bool linesHaveNews = false;
@@ -182,6 +186,15 @@ void ServiceCard(SerialCard& card, int com, uint64_t nowUs, bool forceLine) {
   DriveIrq(card);
 }
 
+// The first moment after a service at nowUs at which the card or its line has work without
+// an access from the program: the line's next read, the card's own event, and at once for
+// a card that asks its line something at every pass.
+uint64_t NextCardWorkUs(const SerialCard& card, uint64_t nowUs) {
+  if (card.uart.WatchesLineAtEveryService()) return nowUs + 1;
+  const uint64_t lineUs = card.lastLineServiceUs + kLineServiceIntervalUs;
+  return std::max(nowUs + 1, std::min(lineUs, card.uart.NextEventUs()));
+}
+
 // "12,3 s"
 std::string Seconds(uint64_t us) {
   uint64_t tenths = (us + 50000) / 100000;
@@ -258,16 +271,19 @@ void DevicePortOut(uint16_t port, uint8_t value) {
 void ServiceDevices(bool forceLines) {
   Machine& m = M();
   uint64_t nowUs = NowUs();
-  // Nothing can have moved since the last pass: the same moment, no register accessed, no
-  // line given news from outside, no service of the lines asked for.
-  if (!forceLines && m.servicedOnce && !m.devicesTouched && nowUs == m.lastServiceUs) return;
+  // A pass before then would find nothing to do: no register accessed, no line given news
+  // from outside, no line due to be read, no card's event due, no service of the lines
+  // asked for. The program's console and DOS calls come here often between two bytes.
+  if (!forceLines && m.servicedOnce && !m.devicesTouched && nowUs < m.nextPassUs) return;
   m.servicedOnce = true;
-  m.lastServiceUs = nowUs;
   m.devicesTouched = false;
   m.linesHaveNews = false;
+  m.nextPassUs = UINT64_MAX;
   for (int com = 1; com <= kCards; ++com) {
     SerialCard& card = m.cards[com - 1];
-    if (card.line) ServiceCard(card, com, nowUs, forceLines);
+    if (!card.line) continue;
+    ServiceCard(card, com, nowUs, forceLines);
+    m.nextPassUs = std::min(m.nextPassUs, NextCardWorkUs(card, nowUs));
   }
 }
 
@@ -277,9 +293,17 @@ void ServicePort(uint16_t port) {
     ServiceDevices(false);
     return;
   }
+  // The card is as the last pass left it unless a register was accessed since or its work
+  // has come due.
+  const uint64_t nowUs = NowUs();
+  if (!M().devicesTouched && nowUs < M().nextPassUs) return;
   int com = 0;
   SerialCard* card = CardAt(port, &com);
-  if (card && card->line) ServiceCard(*card, com, NowUs(), false);
+  if (card && card->line) ServiceCard(*card, com, nowUs, false);
+}
+
+bool IsEndOfInterruptOrPriority(uint16_t port, uint8_t value) {
+  return port == kPicCommandPort && (value & kPicCommandKindBits) == kPicOcw2;
 }
 
 int DeliverableIrq() {

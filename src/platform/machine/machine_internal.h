@@ -51,8 +51,11 @@ void DevicePortOut(uint16_t port, uint8_t value);
 // Services lines and cards for the current time and drives the PIC's request lines.
 // Lines are read at most every few tens of microseconds unless forceLines is set.
 void ServiceDevices(bool forceLines);
-// The same for the device behind a port alone: its card, or every card for the PIC.
+// The same for the device behind a port alone: its card, or every card for the PIC. Both
+// do nothing while no register was accessed since the last pass and nothing has come due.
 void ServicePort(uint16_t port);
+// Whether a write to the port is an end of interrupt or priority command (OCW2).
+bool IsEndOfInterruptOrPriority(uint16_t port, uint8_t value);
 int DeliverableIrq();
 void AcknowledgeIrq(int irq);
 void EndOfInterrupt(int irq);

@@ -75,6 +75,10 @@ bool Uart8250::IrqAsserted() const {
   return (mcr_ & kMcrOut2) && InterruptId() != kIirNone;
 }
 
+bool Uart8250::WatchesLineAtEveryService() const {
+  return (ier_ & kIerModemStatus) || thrWaiting_ || !lineTakesBytes_;
+}
+
 uint64_t Uart8250::NextEventUs() const {
   uint64_t next = UINT64_MAX;
   if (sending_) next = txDoneUs_;

@@ -75,6 +75,10 @@ class Uart8250 {
   uint64_t NextEventUs() const;
 
   bool IrqAsserted() const;
+  // Whether every service asks the line something the card's own events do not date: the
+  // modem lines (the modem status interrupt is on), or whether it takes bytes again (a byte
+  // waits in THR, or the line refused the last).
+  bool WatchesLineAtEveryService() const;
   // The parameters the card's registers give the line now.
   LineParams Params() const;
   uint64_t CharTimeUs() const;
