@@ -278,7 +278,9 @@ TEST_P(DirewolfOnALossyChannel, SendsEveryLineExactlyOnce) {
   PrintFigures("Direwolf to Direwolf", GetParam(), Count(air_, 1, kSecondStation, kRemote, tookMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(At1200, DirewolfOnALossyChannel, ::testing::ValuesIn(kCases),
+// Two Direwolf stations on the same channel only give the figures to compare KORVIAN's with,
+// so they are not part of the suite: --gtest_also_run_disabled_tests runs them.
+INSTANTIATE_TEST_SUITE_P(DISABLED_At1200, DirewolfOnALossyChannel, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
