@@ -180,6 +180,43 @@ TEST(Version22, AnSrejBringsItsFrameAloneAndWithFAcknowledgesTheFramesBefore) {
   EXPECT_EQ(bench.driver.tnc.RadioSide().PendingBytes(), 0u);
 }
 
+// The answer to the poll of timer recovery may be an SREJ with F for the frame just sent
+// again: it brings nothing new, but the frames from it on are still unacknowledged, so T1
+// goes on counting for them. Should that frame not arrive, the link asks again instead of
+// waiting for ever.
+TEST(Version22, AnSrejWithFForAFrameStillOnTheAirLeavesT1Running) {
+  Bench22 bench;
+  bench.driver.Type("PACLEN 1\r");
+  bench.Connect22();
+  bench.driver.Type("abcd");
+  EXPECT_EQ(bench.Sent().size(), 4u);
+  const uint64_t startUs = bench.driver.nowUs;
+  Strings sent;
+  while (sent.empty() && bench.driver.nowUs < startUs + 20 * kSecondUs) {
+    bench.driver.RunFor(10'000);
+    sent = bench.Sent();
+  }
+  ASSERT_EQ(sent, Strings{"RR C P R0"});
+  EXPECT_EQ(bench.radio->Link(0).CurrentPhase(), Phase::kTimerRecovery);
+  bench.WaitForTheAir();
+  bench.Hear(Peer(FrameType::kSrej, false, false, 0, 1));
+  EXPECT_EQ(bench.Sent(), Strings{"I C S1 R0 b"});
+  // The peer's answer to the poll while b is still on the air: the SREJ again, with F.
+  bench.Hear(Peer(FrameType::kSrej, false, true, 0, 1));
+  EXPECT_EQ(bench.Sent(), Strings{});
+  EXPECT_EQ(bench.radio->Link(0).CurrentPhase(), Phase::kConnected);
+  EXPECT_EQ(bench.driver.tnc.RadioSide().PendingBytes(), 3u);
+  // b is lost: after T1 the link asks where the peer stands.
+  const uint64_t lostUs = bench.driver.nowUs;
+  sent.clear();
+  while (sent.empty() && bench.driver.nowUs < lostUs + 10 * kSecondUs) {
+    bench.driver.RunFor(10'000);
+    sent = bench.Sent();
+  }
+  EXPECT_EQ(sent, Strings{"RR C P R0"});
+  EXPECT_EQ(bench.radio->Link(0).CurrentPhase(), Phase::kTimerRecovery);
+}
+
 TEST(Version22, XidIsAnsweredAndThePeersWindowAndFrameSizeKept) {
   Bench22 bench;
   bench.driver.Type("PACLEN 0\r");

@@ -143,6 +143,8 @@ class DataLink {
   void AnswerPollFinal();
   // As sender: the one frame N(R) again.
   void TakeSelectiveReject(const Frame& frame);
+  // The frame N(S) = nr once more, unless it is not out or still on the air for an SREJ.
+  void SendSelectedAgain(int nr);
   // XID: the peer's parameters taken, this TNC's in the answer.
   void AnswerXid(const Frame& frame);
 

@@ -145,6 +145,7 @@ void DataLink::InTimerRecovery(const Frame& frame) {
       }
       TakeSelectiveReject(frame);
       if (finalAnswer) SendPending();
+      if (!T1Running()) RestartT3();
       return;
     default:
       return;

@@ -9,7 +9,8 @@
 //
 // As sender: an SREJ sends the one frame N(R) again and nothing after it; with F it also
 // acknowledges the frames before N(R). An SREJ for a frame that is still on the air since
-// the last SREJ for it changes nothing.
+// the last SREJ for it sends nothing again. Either way T1 runs while frames are
+// unacknowledged, so that one lost once more is asked for by the poll.
 #include <algorithm>
 #include <vector>
 
@@ -60,18 +61,25 @@ void DataLink::TakeSelectiveReject(const Frame& frame) {
   peerBusy_ = false;
   if (frame.pollFinal && !frame.command) TakeAcknowledgement(frame.nr);
   AnswerPoll(frame);
-  const int offset = Distance(va_, frame.nr);
+  SendSelectedAgain(frame.nr);
+  // Whether the frame went again or not, those still unacknowledged are awaited: T1 runs
+  // for them (also when timer recovery has just stopped it for this SREJ's F), so that a
+  // frame lost once more is asked for by the poll.
+  if (Distance(va_, sentEnd_) > 0 && !T1Running()) StartT1();
+}
+
+void DataLink::SendSelectedAgain(int nr) {
+  const int offset = Distance(va_, nr);
   if (offset >= Distance(va_, sentEnd_) || offset >= Distance(va_, vs_)) return;
   const uint64_t nowUs = scheduler_.NowUs();
-  auto answered = srejAnsweredUntilUs_.find(frame.nr);
+  auto answered = srejAnsweredUntilUs_.find(nr);
   if (answered != srejAnsweredUntilUs_.end() && nowUs < answered->second) return;
   Frame again = NewFrame(FrameType::kI, true, false);
-  again.ns = frame.nr;
+  again.ns = nr;
   again.info = sent_[static_cast<size_t>(offset)];
   transmit_(again);
   AcknowledgementSent();
-  srejAnsweredUntilUs_[frame.nr] = channel_.OwnOnAirUntilUs();
-  if (!T1Running()) StartT1();
+  srejAnsweredUntilUs_[nr] = channel_.OwnOnAirUntilUs();
 }
 
 // The peer's receiving window and frame size bound what this TNC sends; the answer gives
