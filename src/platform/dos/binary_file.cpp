@@ -45,6 +45,22 @@ uint32_t DosStampOf(time_t when) {
   return (date << 16) | time;
 }
 
+// Opens an existing regular file of at most 2 GB with the flags into file; its size and
+// modification time in info.
+int OpenExisting(BinaryFile& file, std::string_view name, int flags, struct stat& info) {
+  std::string path;
+  if (file.IsOpen()) BinaryClose(file);
+  if (!HostPath(name, path)) return kDosFileNotFound;
+  const int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return OpenErrorCode(errno, path);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  file.fd = fd;
+  return kDosOk;
+}
+
 }  // namespace
 
 BinaryFile::~BinaryFile() {
@@ -52,17 +68,9 @@ BinaryFile::~BinaryFile() {
 }
 
 int BinaryOpenRead(BinaryFile& file, std::string_view name, uint32_t& size, uint32_t& dosStamp) {
-  std::string path;
-  if (file.IsOpen()) BinaryClose(file);
-  if (!HostPath(name, path)) return kDosFileNotFound;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return OpenErrorCode(errno, path);
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
-    close(fd);
-    return kDosAccessDenied;
-  }
-  file.fd = fd;
+  const int result = OpenExisting(file, name, O_RDONLY, info);
+  if (result != kDosOk) return result;
   size = static_cast<uint32_t>(info.st_size);
   dosStamp = DosStampOf(info.st_mtime);
   return kDosOk;
@@ -79,17 +87,9 @@ int BinaryCreateNew(BinaryFile& file, std::string_view name) {
 }
 
 int BinaryOpenAppend(BinaryFile& file, std::string_view name, uint32_t& size) {
-  std::string path;
-  if (file.IsOpen()) BinaryClose(file);
-  if (!HostPath(name, path)) return kDosFileNotFound;
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return OpenErrorCode(errno, path);
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX) {
-    close(fd);
-    return kDosAccessDenied;
-  }
-  file.fd = fd;
+  const int result = OpenExisting(file, name, O_WRONLY | O_APPEND, info);
+  if (result != kDosOk) return result;
   size = static_cast<uint32_t>(info.st_size);
   return kDosOk;
 }
